@@ -1,0 +1,26 @@
+# Rules every target of our own follows: warnings are errors, and texts are
+# code page 936 bytes at run time while the sources stay UTF-8.
+
+if(GEO2D_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+function(geo2d_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP936)
+  elseif(MSVC)
+    target_compile_options(${target} PRIVATE /source-charset:utf-8 /execution-charset:.936)
+  endif()
+endfunction()
+
+# geo2d_add_gtest(<name> SOURCES <files...> LIBRARIES <targets...>)
+# A GoogleTest executable registered with CTest, test by test.
+function(geo2d_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  geo2d_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,42 @@
+// The basic Win32 types and values that the host's interfaces and the MFC
+// subset are written in, with the sizes they have on the 64-bit platform.
+#pragma once
+
+#include <cstdint>
+
+typedef int BOOL;
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+typedef unsigned char BYTE;
+typedef unsigned short WORD;
+typedef std::uint32_t DWORD;
+typedef std::int32_t LONG;
+typedef unsigned int UINT;
+
+// Pointer-wide integers: message parameters carry addresses in them.
+typedef std::uintptr_t UINT_PTR;
+typedef std::intptr_t LONG_PTR;
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
+
+typedef char CHAR;
+typedef char TCHAR;
+typedef const char* LPCSTR;
+typedef const char* LPCTSTR;
+typedef char* LPSTR;
+typedef char* LPTSTR;
+
+typedef DWORD COLORREF;
+
+struct HWND__;
+typedef HWND__* HWND;
+struct HMENU__;
+typedef HMENU__* HMENU;
+struct HINSTANCE__;
+typedef HINSTANCE__* HINSTANCE;
