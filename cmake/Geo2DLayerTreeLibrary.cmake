@@ -16,3 +16,74 @@ foreach(dir ${GEO2D_LIBRARY_DIRS})
     endif()
   endforeach()
 endforeach()
+
+# The platform the library is built on. The library is defined only once all
+# of it is there, so that the shared configure step stays valid meanwhile.
+set(GEO2D_LIBRARY_PLATFORM
+  geo2d::host_interfaces geo2d::platform_kernel geo2d::platform_host
+  geo2d::platform_nodestore geo2d::platform_mfc geo2d::mfc_module)
+set(GEO2D_LIBRARY_MISSING)
+foreach(dependency ${GEO2D_LIBRARY_PLATFORM})
+  if(NOT TARGET ${dependency})
+    list(APPEND GEO2D_LIBRARY_MISSING ${dependency})
+  endif()
+endforeach()
+if(GEO2D_LIBRARY_MISSING)
+  message(WARNING "Geo2D layer tree library not defined: missing ${GEO2D_LIBRARY_MISSING}")
+  return()
+endif()
+
+# ---------------------------------------------------------------- objects
+
+add_library(geo2d_layer_tree_objects OBJECT ${GEO2D_LIBRARY_SOURCES})
+geo2d_target_defaults(geo2d_layer_tree_objects)
+set_target_properties(geo2d_layer_tree_objects PROPERTIES
+  POSITION_INDEPENDENT_CODE ON
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON)
+target_compile_definitions(geo2d_layer_tree_objects PRIVATE GEO2D_LAYER_TREE_BUILDING)
+target_include_directories(geo2d_layer_tree_objects PUBLIC
+  $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
+  $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/host_interfaces>)
+target_link_libraries(geo2d_layer_tree_objects PUBLIC
+  geo2d::host_interfaces geo2d::platform_host geo2d::platform_kernel
+  geo2d::platform_nodestore geo2d::platform_mfc geo2d::mfc_module)
+if(COMMAND geo2d_add_resources)
+  geo2d_add_resources(geo2d_layer_tree_objects ${CMAKE_SOURCE_DIR}/resources/Geo2DLayerTree.rc)
+endif()
+
+# ---------------------------------------------------------------- the library
+
+add_library(geo2d_layer_tree SHARED $<TARGET_OBJECTS:geo2d_layer_tree_objects>)
+add_library(geo2d::layer_tree ALIAS geo2d_layer_tree)
+geo2d_target_defaults(geo2d_layer_tree)
+set_target_properties(geo2d_layer_tree PROPERTIES
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON
+  VERSION ${PROJECT_VERSION}
+  SOVERSION ${PROJECT_VERSION_MAJOR}
+  EXPORT_NAME layer_tree)
+target_include_directories(geo2d_layer_tree PUBLIC
+  $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
+  $<INSTALL_INTERFACE:include/geo2d>)
+target_link_libraries(geo2d_layer_tree
+  PUBLIC geo2d::host_interfaces geo2d::platform_host geo2d::platform_kernel
+         geo2d::platform_nodestore geo2d::platform_mfc
+  PRIVATE $<BUILD_INTERFACE:geo2d::mfc_module>)
+# Unresolved symbols are a build error, not a failure when the host loads it.
+target_link_options(geo2d_layer_tree PRIVATE -Wl,--no-undefined)
+
+# ---------------------------------------------------------------- tests
+
+if(GEO2D_BUILD_TESTS)
+  if(GEO2D_LIBRARY_TESTS)
+    geo2d_add_gtest(geo2d_layer_tree_test
+      SOURCES ${GEO2D_LIBRARY_TESTS}
+      LIBRARIES geo2d_layer_tree_objects)
+  endif()
+  foreach(subdir module_load package_test)
+    if(EXISTS "${CMAKE_SOURCE_DIR}/plugin/${subdir}/CMakeLists.txt")
+      add_subdirectory("${CMAKE_SOURCE_DIR}/plugin/${subdir}" "${CMAKE_BINARY_DIR}/plugin/${subdir}")
+    endif()
+  endforeach()
+endif()

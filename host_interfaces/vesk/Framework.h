@@ -8,13 +8,24 @@
 //   removeAllChild(child, true) take children out of the tree and destroy them
 //   at once, through the factory that made them (a child not made by a factory
 //   is deleted). With false the caller receives ownership.
+//   Destroying a container any other way (its destructor) takes it out of
+//   its parent and takes its subtree with it, without announcements.
 // - Elements are owned by the ElementManager that created them; a container
 //   only lists the elements attached to it. detachObject(e, true) takes the
 //   element out of the container and has its manager destroy it at once; with
 //   false it stays alive in its manager, detached. A container destroys the
-//   elements still attached to it when it is destroyed.
+//   elements still attached to it when it is destroyed. An element attached
+//   while it belongs to no manager is owned by its container (destroyed
+//   through the factory that made it, or deleted).
 // - Factories, support filters and container managers are owned by whoever
-//   registered or created them (the host); registries only borrow them.
+//   registered or created them (the host); registries only borrow them. A
+//   factory leaves its registry when it is destroyed, and must outlive the
+//   containers and elements it made (they are given back to it).
+// - Managers and objects may go in either order: a manager destroyed first
+//   clears the manager pointer of each container it held and destroys its
+//   elements (they leave their containers); an object destroyed first leaves
+//   its manager. The library's layers keep the manager pointers they were
+//   given, so a host destroys its managers only once no command can run.
 // - The singletons (Workspace, ContainerCreator, ElementCreator) exist while
 //   one object of their class exists: the host, or a test, constructs it and
 //   destroys it; getSingletonPtr() is null otherwise.
@@ -25,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "win32/WinTypes.h"
@@ -118,7 +130,7 @@ public:
     virtual void onExecute(const std::string& name, unsigned int value, long param);
     // Called before the menu is shown; the base publishes nothing.
     virtual void registerFunctions();
-    // Empties the menu.
+    // Empties the menu; the command numbers go on counting.
     virtual void unRegisterFunctions();
     // The host builds no native menus on this platform: null.
     virtual HMENU getHMenu();
@@ -135,6 +147,8 @@ private:
     unsigned int m_nNextMenuUINT = 0;
 };
 
+// A display name of its own beside the object name; empty until set.
+// setDisplayName tells the workspace's observers when the name changes.
 class PluginBase : public Object, public FunctionItemManager {
 public:
     PluginBase(const std::string& name, const std::string& guid);
@@ -164,14 +178,17 @@ class Container : public PluginBase {
 public:
     Container(const std::string& name, const std::string& guid);
     // A copy takes the object, menu, display name, visibility and manager of
-    // the source; it has no parent, children or elements of its own.
+    // the source (it joins that manager, so that the manager can clear the
+    // pointer); it has no parent, children, elements or factory of its own.
     Container(const Container& other);
+    // The same, keeping its own parent, children, elements and factory.
     Container& operator=(const Container& other);
     // Destroys the children it owns and the elements still attached to it.
     ~Container() override;
 
     // With recursive true the visibility is carried to every descendant
-    // container through its own setVisible(visible, true).
+    // container through its own setVisible(visible, true), also when this
+    // container had the value already (a descendant may differ).
     virtual void setVisible(bool visible, bool recursive);
     virtual bool isVisible() const;
 
@@ -182,14 +199,19 @@ public:
     // it or the factory makes nothing. The child joins this container's
     // manager (m_pContainerManager) and takes it as its own.
     virtual Container* createChild(const std::string& name, const std::string& type);
-    // Takes every child out; with destroy true they are destroyed.
+    // Takes every child out, the last first; with destroy true they are
+    // destroyed. Observers hear onChildRemoving for each child before it goes,
+    // and with destroy true also for every container and element beneath it.
     virtual void removeAllChild(bool destroy);
     // Takes that child out; with destroy true it is destroyed. Ignores a
     // container that is not a child of this one.
     virtual void removeAllChild(Container* child, bool destroy);
-    // Adds a child made elsewhere; this container takes ownership.
+    // Adds a child made elsewhere (moving it from its parent if it has one);
+    // this container takes ownership and the child joins this container's
+    // manager, if any. Ignores null, this container and its ancestors.
     virtual void addChild(Container* child);
     // Attaches an element (moving it from another container if needed).
+    // Ignores null and an element attached here already.
     virtual void attachObject(Element* element);
     // Detaches the element; with destroy true its manager destroys it.
     // Ignores an element that is not attached here.
@@ -211,8 +233,11 @@ public:
     ContainerManager* m_pContainerManager = nullptr;
 
 private:
+    friend class Element;
+    void takeOutChild(Container* child, bool destroy);
     void destroyChild(Container* child);
     void releaseTree();
+    void unlinkElement(Element* element);
 
     bool m_bVisible = true;
     Container* m_pParent = nullptr;
@@ -409,13 +434,17 @@ public:
 
     static ContainerCreator* getSingletonPtr();
 
-    // Replaces a factory registered under the same GUID.
+    // Replaces a factory registered under the same GUID; null is ignored.
     virtual void registerFactory(ContainerFactory* factory);
     virtual void unregisterFactory(const std::string& guid);
     // Null when nothing is registered under the GUID.
     virtual ContainerFactory* getFactory(const std::string& guid) const;
     // The factories of the family, keyed by GUID, as a copy.
     virtual std::map<std::string, ContainerFactory*> getFactoryList(const std::string& family) const;
+
+    // Removes the factory under whatever GUID it was registered; a factory
+    // calls it when it is destroyed.
+    void forgetFactory(const ContainerFactory* factory);
 
 private:
     std::map<std::string, ContainerFactory*> m_factories;
@@ -435,6 +464,8 @@ public:
     virtual ElementFactory* getFactory(const std::string& guid) const;
     virtual std::map<std::string, ElementFactory*> getFactoryList(const std::string& family) const;
 
+    void forgetFactory(const ElementFactory* factory);
+
 private:
     std::map<std::string, ElementFactory*> m_factories;
 };
@@ -442,7 +473,9 @@ private:
 // ---------------------------------------------------------------- managers
 
 // Keeps containers by their object names; borrows them (their parents own
-// them). A container leaves its manager when it is destroyed.
+// them). A container leaves its manager when it is destroyed; a container in
+// the manager points to it through m_pContainerManager (set it through
+// addContainer, which keeps both sides in step).
 class ContainerManager {
 public:
     explicit ContainerManager(const std::string& name);
@@ -452,10 +485,15 @@ public:
 
     const std::string& getName() const { return m_strName; }
     // Every container the manager holds, by name; a name taken already is
-    // kept under the name followed by "#" and a number.
+    // kept under the name followed by "#" and the smallest free number from 2.
     virtual const std::map<std::string, Container*>& getContainerList() const;
+    // Takes the container from the manager it was in, if another; sets its
+    // m_pContainerManager. Ignores null and a container held already.
     virtual void addContainer(Container* container);
+    // Ignores a container it does not hold; clears the container's pointer.
     virtual void removeContainer(Container* container);
+    // Null clears the active container; a container the manager does not
+    // hold is added first, so that the manager sees it leave.
     virtual void setActiveContainer(Container* container);
     // Null when none is active, or the active one has left.
     virtual Container* getActiveContainer() const;
@@ -463,6 +501,7 @@ public:
 private:
     std::string m_strName;
     std::map<std::string, Container*> m_containers;
+    std::unordered_map<const Container*, std::string> m_keys;
     Container* m_pActive = nullptr;
 };
 
@@ -480,9 +519,11 @@ public:
     // Makes an element through the element factory registered under the
     // type GUID; null when there is none or it makes nothing.
     virtual Element* createElement(const std::string& name, const std::string& type);
-    // Takes ownership of an element made elsewhere.
+    // Takes ownership of an element made elsewhere (from another manager, if
+    // it was in one). Ignores null and an element held already.
     virtual void addElement(Element* element);
-    // Detaches the element and destroys it through the factory that made it.
+    // Detaches the element and destroys it through the factory that made it
+    // (deletes it when none did). Ignores an element it does not hold.
     virtual void destroyElement(Element* element);
     virtual int getElementCount() const;
     virtual const std::map<std::string, Element*>& getElementMap() const;
@@ -493,12 +534,17 @@ private:
 
     std::string m_strName;
     std::map<std::string, Element*> m_elements;
+    std::unordered_map<const Element*, std::string> m_keys;
 };
 
 // Host side: told of changes to the tree, so the host can keep its own
 // records (node bindings, what it saves) without walking the tree. Each call
 // comes inside the operation that made the change; a removed container or a
-// detached element is announced before it is destroyed.
+// detached element is announced before it is destroyed. Added children and
+// attached elements are announced once they are in place; display names and
+// visibility only when the value really changes. An observer may add or
+// remove observers during a call: one removed is not called again, one added
+// hears the next change.
 class TreeObserver {
 public:
     virtual ~TreeObserver() = default;
@@ -511,7 +557,8 @@ public:
 };
 
 // The workspace: its named container managers and its default element
-// manager. It owns the managers it creates.
+// manager. It owns the managers it creates. It stops being the singleton
+// before it destroys them, so that its teardown announces nothing.
 class Workspace {
 public:
     Workspace();
@@ -526,7 +573,7 @@ public:
     // Null when the workspace has none.
     virtual ElementManager* getDefaultElementManager();
 
-    // Host side.
+    // Host side. Creating a manager that exists already returns it.
     ContainerManager* createContainerManager(const std::string& name);
     void destroyContainerManager(const std::string& name);
     ElementManager* createDefaultElementManager();

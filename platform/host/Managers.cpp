@@ -1,0 +1,134 @@
+// The workspace's managers: container managers, which borrow containers by
+// name, and element managers, which create and own elements by name.
+//
+// Invariants of both, outside any call of their own:
+// - the name-keyed map and the key index hold the same objects, each once,
+//   and the index gives each object's key in the map;
+// - an object in the manager points back to it (m_pContainerManager,
+//   getElementManager()), and the manager clears that pointer when the object
+//   leaves or the manager goes;
+// - a container manager's active container, when set, is one it holds.
+#include <cassert>
+#include <string>
+
+#include "vesk/Framework.h"
+
+namespace VESK {
+namespace {
+
+// The name itself when it is free, else name#2, name#3... the first free.
+template <class Map>
+std::string freeKey(const Map& map, const std::string& name) {
+    if (map.count(name) == 0) return name;
+    for (unsigned long n = 2;; ++n) {
+        std::string key = name + "#" + std::to_string(n);
+        if (map.count(key) == 0) return key;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- containers
+
+ContainerManager::ContainerManager(const std::string& name) : m_strName(name) {}
+
+ContainerManager::~ContainerManager() {
+    for (const auto& entry : m_containers)
+        if (entry.second->m_pContainerManager == this) entry.second->m_pContainerManager = nullptr;
+}
+
+const std::map<std::string, Container*>& ContainerManager::getContainerList() const { return m_containers; }
+
+void ContainerManager::addContainer(Container* container) {
+    if (container == nullptr || m_keys.count(container) != 0) return;
+    ContainerManager* former = container->m_pContainerManager;
+    if (former != nullptr && former != this) former->removeContainer(container);
+    std::string key = freeKey(m_containers, container->getName());
+    m_containers.emplace(key, container);
+    m_keys.emplace(container, std::move(key));
+    container->m_pContainerManager = this;
+}
+
+void ContainerManager::removeContainer(Container* container) {
+    auto found = m_keys.find(container);
+    if (found == m_keys.end()) return;
+    m_containers.erase(found->second);
+    m_keys.erase(found);
+    if (m_pActive == container) m_pActive = nullptr;
+    if (container->m_pContainerManager == this) container->m_pContainerManager = nullptr;
+}
+
+void ContainerManager::setActiveContainer(Container* container) {
+    if (container == nullptr) {
+        m_pActive = nullptr;
+        return;
+    }
+    if (m_keys.count(container) == 0) addContainer(container);
+    if (m_keys.count(container) == 0) return;
+    m_pActive = container;
+}
+
+Container* ContainerManager::getActiveContainer() const { return m_pActive; }
+
+// ---------------------------------------------------------------- elements
+
+ElementManager::ElementManager(const std::string& name) : m_strName(name) {}
+
+ElementManager::~ElementManager() {
+    while (!m_elements.empty()) {
+        Element* element = m_elements.begin()->second;
+        destroyElement(element);
+        // Only a destroyElement of a derived manager could leave it; this
+        // manager is past that part, so the base one ran.
+        assert(m_keys.count(element) == 0);
+    }
+}
+
+Element* ElementManager::createElement(const std::string& name, const std::string& type) {
+    ElementCreator* creator = ElementCreator::getSingletonPtr();
+    if (creator == nullptr) return nullptr;
+    ElementFactory* factory = creator->getFactory(type);
+    if (factory == nullptr) return nullptr;
+    Element* element = factory->createInstance(name);
+    if (element == nullptr) return nullptr;
+    element->setCreatorFactory(factory);
+    addElement(element);
+    return element;
+}
+
+void ElementManager::addElement(Element* element) {
+    if (element == nullptr || m_keys.count(element) != 0) return;
+    if (ElementManager* former = element->getElementManager()) former->forget(element);
+    std::string key = freeKey(m_elements, element->getName());
+    m_elements.emplace(key, element);
+    m_keys.emplace(element, std::move(key));
+    element->setElementManager(this);
+}
+
+void ElementManager::destroyElement(Element* element) {
+    if (element == nullptr || m_keys.count(element) == 0) return;
+    if (Container* parent = element->getParentContainer()) {
+        parent->detachObject(element, false);
+        // An observer told of the detaching may have destroyed it already.
+        if (m_keys.count(element) == 0) return;
+    }
+    forget(element);
+    if (ElementFactory* factory = element->getCreatorFactory())
+        factory->destroyInstance(element);
+    else
+        delete element;
+}
+
+int ElementManager::getElementCount() const { return static_cast<int>(m_elements.size()); }
+
+const std::map<std::string, Element*>& ElementManager::getElementMap() const { return m_elements; }
+
+void ElementManager::forget(Element* element) {
+    auto found = m_keys.find(element);
+    if (found == m_keys.end()) return;
+    m_elements.erase(found->second);
+    m_keys.erase(found);
+    if (element->getElementManager() == this) element->setElementManager(nullptr);
+}
+
+}  // namespace VESK

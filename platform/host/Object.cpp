@@ -1,0 +1,108 @@
+// Objects, their menus of functions and the plug-in base with its display
+// name. The host builds no native menus on this platform: a menu is the
+// ordered list of items that an object publishes, read back by the host.
+#include <utility>
+
+#include "TreeNotify.h"
+#include "vesk/Framework.h"
+
+namespace VESK {
+
+// ---------------------------------------------------------------- Object
+
+Object::Object(const std::string& name, const std::string& guid) : m_strName(name), m_strGUID(guid) {}
+
+Object::~Object() = default;
+
+const std::string& Object::getName() const { return m_strName; }
+const std::string& Object::getDescription() const { return m_strDescription; }
+const std::string& Object::getGUID() const { return m_strGUID; }
+const std::string& Object::getClassName() const { return m_strClassName; }
+void Object::setClassName(const std::string& className) { m_strClassName = className; }
+void Object::setDescription(const std::string& description) { m_strDescription = description; }
+
+// ---------------------------------------------------------------- menus
+
+FunctionItem::FunctionItem(FunctionItemType kind, const std::string& name) : m_kind(kind), m_strName(name) {}
+
+FunctionItem::~FunctionItem() = default;
+
+namespace {
+
+// A group copies the whole menu beneath it, sub-groups included.
+std::unique_ptr<FunctionItem> copyItem(const FunctionItem& item) {
+    if (const auto* group = dynamic_cast<const FunctionItemGroup*>(&item))
+        return std::make_unique<FunctionItemGroup>(*group);
+    return std::make_unique<FunctionItem>(item);
+}
+
+}  // namespace
+
+FunctionItemGroup::FunctionItemGroup(const std::string& name) : FunctionItem(FUNCTION_ITEM_GROUP, name) {}
+
+FunctionItemGroup::FunctionItemGroup(const FunctionItemGroup& other) : FunctionItem(other) {
+    m_items.reserve(other.m_items.size());
+    for (const auto& item : other.m_items) m_items.push_back(copyItem(*item));
+}
+
+FunctionItemGroup& FunctionItemGroup::operator=(const FunctionItemGroup& other) {
+    if (this == &other) return *this;
+    // Copied before the old items go: other may be one of them.
+    std::vector<std::unique_ptr<FunctionItem>> items;
+    items.reserve(other.m_items.size());
+    for (const auto& item : other.m_items) items.push_back(copyItem(*item));
+    FunctionItem::operator=(other);
+    m_items = std::move(items);
+    return *this;
+}
+
+FunctionItemGroup::~FunctionItemGroup() = default;
+
+FunctionItem* FunctionItemGroup::appendItem(FunctionItemType kind, const std::string& name) {
+    // A group item is a group of its own, so that a plug-in can fill it.
+    if (kind == FUNCTION_ITEM_GROUP)
+        m_items.push_back(std::make_unique<FunctionItemGroup>(name));
+    else
+        m_items.push_back(std::make_unique<FunctionItem>(kind, name));
+    return m_items.back().get();
+}
+
+void FunctionItemGroup::removeAllItems() { m_items.clear(); }
+
+FunctionItemManager::FunctionItemManager() = default;
+
+FunctionItemManager::~FunctionItemManager() = default;
+
+void FunctionItemManager::onExecute(const std::string& name, unsigned int value, long param) {
+    (void)name;
+    (void)value;
+    (void)param;
+}
+
+void FunctionItemManager::registerFunctions() {}
+
+void FunctionItemManager::unRegisterFunctions() { m_rootItem.removeAllItems(); }
+
+HMENU FunctionItemManager::getHMenu() { return nullptr; }
+
+unsigned int FunctionItemManager::_getNextMenuUINT() { return ++m_nNextMenuUINT; }
+
+void FunctionItemManager::genMenu() {}
+
+FunctionItemGroup* FunctionItemManager::getRootItem() { return &m_rootItem; }
+
+// ---------------------------------------------------------------- PluginBase
+
+PluginBase::PluginBase(const std::string& name, const std::string& guid) : Object(name, guid) {}
+
+PluginBase::~PluginBase() = default;
+
+const std::string& PluginBase::getDisplayName() const { return m_strDisplayName; }
+
+void PluginBase::setDisplayName(const std::string& displayName) {
+    if (displayName == m_strDisplayName) return;
+    m_strDisplayName = displayName;
+    host::notifyTreeObservers([this](TreeObserver* observer) { observer->onDisplayNameChanged(this); });
+}
+
+}  // namespace VESK

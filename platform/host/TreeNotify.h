@@ -1,0 +1,31 @@
+// Telling the workspace's tree observers of a change, inside the operation
+// that made it. Observers may add or remove observers, or end the workspace,
+// while they are told: each call first checks that the workspace is still
+// the same and the observer still registered.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "vesk/Framework.h"
+
+namespace VESK {
+namespace host {
+
+// call(observer) for each observer registered when the change happened and
+// still registered when its turn comes. Nothing happens without a workspace.
+template <class Call>
+void notifyTreeObservers(Call call) {
+    Workspace* workspace = Workspace::getSingletonPtr();
+    if (workspace == nullptr || workspace->getTreeObservers().empty()) return;
+    const std::vector<TreeObserver*> snapshot = workspace->getTreeObservers();
+    for (TreeObserver* observer : snapshot) {
+        if (Workspace::getSingletonPtr() != workspace) return;
+        const std::vector<TreeObserver*>& live = workspace->getTreeObservers();
+        if (std::find(live.begin(), live.end(), observer) == live.end()) continue;
+        call(observer);
+    }
+}
+
+}  // namespace host
+}  // namespace VESK

@@ -1,0 +1,166 @@
+// The kernel's message bus: the registry of live listeners and synchronous
+// delivery to one of them or to all, in registration order.
+//
+// Every listener is in the registry from the end of its construction to the
+// start of its destruction. Listeners may come and go while a message is
+// being delivered (a listener that deletes another, itself, or creates a new
+// one), and a listener may post again from inside its handler. The registry
+// therefore never moves a slot while any delivery runs: a listener that goes
+// away leaves an empty slot behind, and the slots are packed only when the
+// outermost delivery has finished.
+#include "kernel/MessageKernel.h"
+
+#include <cassert>
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+namespace ORVANE_VESK_KERNEL {
+namespace {
+
+// Invariants, outside any call of its own:
+// - m_slots holds every live listener exactly once, in registration order,
+//   and a null pointer for every listener that has gone since the last pack;
+// - m_index maps each live listener to its slot, and holds nothing else;
+// - m_vacant is the number of null slots;
+// - while m_depth > 0 (a delivery runs) no slot moves, so the slot numbers a
+//   delivery walks keep naming the same listeners.
+class ListenerRegistry {
+public:
+    ListenerRegistry(const ListenerRegistry&) = delete;
+    ListenerRegistry& operator=(const ListenerRegistry&) = delete;
+
+    // Never destroyed: listeners with static storage in other modules may go
+    // after this module's statics, and must still find the registry.
+    static ListenerRegistry& instance() {
+        static ListenerRegistry* registry = new ListenerRegistry;
+        return *registry;
+    }
+
+    void add(CMessageListenerBase* listener) {
+        assert(m_index.count(listener) == 0);
+        m_index.emplace(listener, m_slots.size());
+        m_slots.push_back(listener);
+    }
+
+    void remove(CMessageListenerBase* listener) {
+        auto found = m_index.find(listener);
+        if (found == m_index.end()) return;
+        m_slots[found->second] = nullptr;
+        m_index.erase(found);
+        ++m_vacant;
+        packIfWorthIt();
+    }
+
+    // Calls deliver(listener) for every listener registered when the call
+    // began and still alive when its turn comes.
+    template <class Deliver>
+    long deliverToAll(Deliver deliver) {
+        DeliveryScope scope(*this);
+        const size_t end = m_slots.size();
+        long reached = 0;
+        for (size_t i = 0; i < end; ++i) {
+            CMessageListenerBase* listener = m_slots[i];
+            if (listener == nullptr) continue;
+            deliver(listener);
+            ++reached;
+        }
+        return reached;
+    }
+
+    template <class Deliver>
+    long deliverTo(CMessageListenerBase* target, Deliver deliver) {
+        if (m_index.count(target) == 0) return 0;
+        DeliveryScope scope(*this);
+        deliver(target);
+        return 1;
+    }
+
+private:
+    ListenerRegistry() = default;
+
+    // Marks a delivery as running; the outermost one packs the slots when it
+    // ends, also when a handler throws.
+    class DeliveryScope {
+    public:
+        explicit DeliveryScope(ListenerRegistry& registry) : m_registry(registry) { ++m_registry.m_depth; }
+        DeliveryScope(const DeliveryScope&) = delete;
+        DeliveryScope& operator=(const DeliveryScope&) = delete;
+        ~DeliveryScope() {
+            --m_registry.m_depth;
+            m_registry.packIfWorthIt();
+        }
+
+    private:
+        ListenerRegistry& m_registry;
+    };
+
+    // Packing costs one pass over the slots; doing it only when at least half
+    // of them are empty keeps registration and removal constant on average.
+    void packIfWorthIt() {
+        if (m_depth > 0 || m_vacant < kMinVacantToPack || m_vacant * 2 < m_slots.size()) return;
+        size_t next = 0;
+        for (CMessageListenerBase* listener : m_slots) {
+            if (listener == nullptr) continue;
+            m_index[listener] = next;
+            m_slots[next++] = listener;
+        }
+        m_slots.resize(next);
+        m_vacant = 0;
+    }
+
+    static constexpr size_t kMinVacantToPack = 64;
+
+    std::vector<CMessageListenerBase*> m_slots;
+    std::unordered_map<CMessageListenerBase*, size_t> m_index;
+    size_t m_vacant = 0;
+    int m_depth = 0;
+};
+
+template <class Deliver>
+long post(CMessageListenerBase* target, Deliver deliver) {
+    ListenerRegistry& registry = ListenerRegistry::instance();
+    if (target == MSG_TARGET_ALL_LISTENERS) return registry.deliverToAll(deliver);
+    if (target == nullptr) return 0;
+    return registry.deliverTo(target, deliver);
+}
+
+}  // namespace
+
+CMessageListenerBase::CMessageListenerBase() { ListenerRegistry::instance().add(this); }
+
+CMessageListenerBase::CMessageListenerBase(const CMessageListenerBase& other) {
+    (void)other;
+    ListenerRegistry::instance().add(this);
+}
+
+CMessageListenerBase& CMessageListenerBase::operator=(const CMessageListenerBase& other) {
+    (void)other;
+    return *this;
+}
+
+CMessageListenerBase::~CMessageListenerBase() { ListenerRegistry::instance().remove(this); }
+
+long CMessageListenerBase::OnNotifyMessage(long msg, UINT_PTR wParam, LONG_PTR lParam) {
+    (void)msg;
+    (void)wParam;
+    (void)lParam;
+    return 1;
+}
+
+long CMessageListenerBase::OnNotifyMessage(const char* msg, UINT_PTR wParam, LONG_PTR lParam) {
+    (void)msg;
+    (void)wParam;
+    (void)lParam;
+    return 1;
+}
+
+long CMessageOper::PostMessageA(CMessageListenerBase* target, long msg, UINT_PTR wParam, LONG_PTR lParam) {
+    return post(target, [&](CMessageListenerBase* listener) { listener->OnNotifyMessage(msg, wParam, lParam); });
+}
+
+long CMessageOper::PostMessageA(CMessageListenerBase* target, const char* msg, UINT_PTR wParam, LONG_PTR lParam) {
+    return post(target, [&](CMessageListenerBase* listener) { listener->OnNotifyMessage(msg, wParam, lParam); });
+}
+
+}  // namespace ORVANE_VESK_KERNEL

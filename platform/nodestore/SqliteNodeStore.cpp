@@ -1,0 +1,506 @@
+// The SQLite workspace store: opening (check, then lock, then accept or
+// refuse without writing), the schema, and every node operation as a
+// parameterised statement prepared once per store.
+#include "nodestore/SqliteNodeStore.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+
+namespace geo2d::nodestore {
+
+namespace {
+
+constexpr NodeId kTopId = 1;
+constexpr char kFormatName[] = "geo2d-node-store";
+
+// Sub-nodes are found by (parent, name) and walked by (parent, ord); each
+// parent keeps the last order key it handed out (so keys are never reused)
+// and its number of sub-nodes (so counting costs nothing on a large tree).
+// AUTOINCREMENT keeps node ids from being reused after a removal.
+constexpr char kSchema[] =
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value ANY) WITHOUT ROWID;"
+    "CREATE TABLE node("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " parent INTEGER NOT NULL,"
+    " ord INTEGER NOT NULL,"
+    " name BLOB NOT NULL,"
+    " alias BLOB NOT NULL,"
+    " url BLOB,"
+    " last_ord INTEGER NOT NULL DEFAULT 0,"
+    " sub_count INTEGER NOT NULL DEFAULT 0);"
+    "CREATE UNIQUE INDEX node_by_name ON node(parent, name);"
+    "CREATE UNIQUE INDEX node_by_order ON node(parent, ord);"
+    "CREATE TABLE value("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " node INTEGER NOT NULL,"
+    " name BLOB NOT NULL,"
+    " value BLOB NOT NULL);"
+    "CREATE UNIQUE INDEX value_by_name ON value(node, name);"
+    "INSERT INTO node(id, parent, ord, name, alias) VALUES(1, 0, 0, x'', x'');";
+
+// The removed node and everything beneath it.
+#define GEO2D_SUBTREE \
+    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL " \
+    "SELECT node.id FROM node JOIN sub ON node.parent = sub.id) "
+
+bool HasSqliteHeader(const std::string& path) {
+    static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                    'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    char head[16] = {};
+    std::ifstream in(path, std::ios::binary);
+    return in.read(head, sizeof head) && std::memcmp(head, kMagic, sizeof head) == 0;
+}
+
+// Why an existing file can't be a workspace we may open, or "" when it may.
+std::string CheckExistingFile(const std::string& path, const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    if (st.st_size == 0) return "the file is empty, not a workspace";
+    if (!HasSqliteHeader(path)) return "it is not a workspace file";
+    // The permission bits are honoured even where the user could override
+    // them (root): a file marked read-only is not written behind its back.
+    if (::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) return "the file is read-only";
+    return std::string();
+}
+
+std::string ParentDirectory(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+// One use of a cached statement: bound, stepped, then reset on scope exit.
+class SqliteNodeStore::Query {
+public:
+    Query(SqliteNodeStore& store, const char* sql) : m_store(store), m_pStmt(store.Prepare(sql)) {
+        if (!m_pStmt) m_nBindError = store.m_nPrepareError;
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    ~Query() {
+        if (!m_pStmt) return;
+        sqlite3_reset(m_pStmt);
+        sqlite3_clear_bindings(m_pStmt);
+    }
+
+    Query& Bind(int index, long long number) {
+        if (m_pStmt && m_nBindError == SQLITE_OK) m_nBindError = sqlite3_bind_int64(m_pStmt, index, number);
+        return *this;
+    }
+    // Texts are bound as BLOBs with their length; data() is never null, so
+    // an empty text is an empty BLOB and never NULL.
+    Query& Bind(int index, const std::string& bytes) {
+        if (!m_pStmt || m_nBindError != SQLITE_OK) return *this;
+        m_nBindError = bytes.size() > static_cast<size_t>(INT_MAX)
+                           ? SQLITE_TOOBIG
+                           : sqlite3_bind_blob(m_pStmt, index, bytes.data(), static_cast<int>(bytes.size()),
+                                               SQLITE_TRANSIENT);
+        return *this;
+    }
+    Query& BindNull(int index) {
+        if (m_pStmt && m_nBindError == SQLITE_OK) m_nBindError = sqlite3_bind_null(m_pStmt, index);
+        return *this;
+    }
+
+    // SQLITE_ROW, SQLITE_DONE, or a failure already recorded in the store.
+    int Step() {
+        if (m_nBindError != SQLITE_OK) {
+            if (!m_pStmt) return m_nBindError;
+            m_store.Fail(std::string("cannot bind a parameter: ") + sqlite3_errstr(m_nBindError));
+            return m_nBindError;
+        }
+        int rc = sqlite3_step(m_pStmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) m_store.FailFromDb();
+        return rc;
+    }
+    bool Done() { return Step() == SQLITE_DONE; }
+
+    long long Int(int column) const { return sqlite3_column_int64(m_pStmt, column); }
+    bool IsNull(int column) const { return sqlite3_column_type(m_pStmt, column) == SQLITE_NULL; }
+    std::string Bytes(int column) const {
+        const void* data = sqlite3_column_blob(m_pStmt, column);
+        int size = sqlite3_column_bytes(m_pStmt, column);
+        return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string();
+    }
+
+private:
+    SqliteNodeStore& m_store;
+    sqlite3_stmt* m_pStmt;
+    int m_nBindError = SQLITE_OK;
+};
+
+SqliteNodeStore::SqliteNodeStore(sqlite3* db) : m_pDb(db) {}
+
+SqliteNodeStore::~SqliteNodeStore() {
+    if (m_bInBatch) Exec("ROLLBACK");
+    for (auto& entry : m_statements) sqlite3_finalize(entry.second);
+    sqlite3_close(m_pDb);
+}
+
+std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, std::string& error) {
+    const std::string prefix = "cannot open the workspace \"" + path + "\": ";
+    struct stat st;
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    std::string reason;
+    if (exists) {
+        reason = CheckExistingFile(path, st);
+    } else if (errno != ENOENT) {
+        reason = std::strerror(errno);
+    } else if (::access(ParentDirectory(path).c_str(), F_OK) != 0) {
+        reason = "the folder \"" + ParentDirectory(path) + "\" does not exist";
+    }
+    if (!reason.empty()) {
+        error = prefix + reason;
+        return nullptr;
+    }
+    // A path that looks like a URI is still a plain file name.
+    std::string fileName = path.compare(0, 5, "file:") == 0 ? "./" + path : path;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(fileName.c_str(), &db, SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE),
+                             nullptr);
+    std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(db));
+    if (rc != SQLITE_OK) {
+        error = prefix + (db ? sqlite3_errmsg(db) : "out of memory");
+        return nullptr;
+    }
+    // Until the file is accepted, closing must not checkpoint a foreign
+    // write-ahead log into it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    reason = exists ? store->CheckWorkspace() : store->CreateWorkspace();
+    if (!reason.empty()) {
+        error = prefix + reason;
+        return nullptr;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return store;
+}
+
+std::string SqliteNodeStore::DescribeFailure(int rc) const {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "it is open in another process";
+    case SQLITE_NOTADB:
+        return "it is not a workspace file";
+    case SQLITE_CORRUPT:
+        return "the file is corrupt (" + m_strError + ")";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return "the file is read-only";
+    default:
+        return m_strError.empty() ? std::string(sqlite3_errstr(rc)) : m_strError;
+    }
+}
+
+// Opens a read transaction under the exclusive lock and looks at the file;
+// nothing is written before the file has passed every check.
+std::string SqliteNodeStore::CheckWorkspace() {
+    if (sqlite3_db_readonly(m_pDb, "main") == 1) return "the file is read-only";
+    if (!Exec("PRAGMA locking_mode=EXCLUSIVE")) return DescribeFailure(sqlite3_errcode(m_pDb));
+    int rc = sqlite3_exec(m_pDb, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        FailFromDb();
+        return DescribeFailure(rc);
+    }
+    std::string reason = CheckMarkerAndContents();
+    sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    return reason.empty() ? Configure() : reason;
+}
+
+std::string SqliteNodeStore::CheckMarkerAndContents() {
+    {
+        Query q(*this, "PRAGMA application_id");
+        int rc = q.Step();
+        if (rc != SQLITE_ROW) return DescribeFailure(rc);
+        if (q.Int(0) != kApplicationId) return "it is an SQLite database of another program, not a workspace";
+    }
+    {
+        Query q(*this, "SELECT (SELECT value FROM meta WHERE key = 'format'),"
+                       " (SELECT value FROM meta WHERE key = 'version')");
+        int rc = q.Step();
+        if (rc != SQLITE_ROW) return DescribeFailure((rc & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : rc);
+        if (q.Bytes(0) != kFormatName) return "it is an SQLite database of another program, not a workspace";
+        if (q.Int(1) > kFormatVersion)
+            return "it was written by a newer version of this program (format " + std::to_string(q.Int(1)) + ")";
+    }
+    {
+        Query q(*this, "PRAGMA quick_check(1)");
+        int rc = q.Step();
+        if (rc != SQLITE_ROW) return DescribeFailure(rc);
+        if (q.Bytes(0) != "ok") return "the file is corrupt (" + q.Bytes(0) + ")";
+    }
+    Query q(*this, "SELECT parent FROM node WHERE id = 1");
+    int rc = q.Step();
+    if (rc == SQLITE_DONE || (rc == SQLITE_ROW && q.Int(0) != 0)) return "the file is corrupt (no top node)";
+    return rc == SQLITE_ROW ? std::string() : DescribeFailure(rc);
+}
+
+std::string SqliteNodeStore::CreateWorkspace() {
+    if (!Exec("PRAGMA locking_mode=EXCLUSIVE")) return DescribeFailure(sqlite3_errcode(m_pDb));
+    std::string reason = Configure();
+    if (!reason.empty()) return reason;
+    int rc = sqlite3_exec(m_pDb, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        FailFromDb();
+        return DescribeFailure(rc);
+    }
+    Query existing(*this, "SELECT count(*) FROM sqlite_schema");
+    if (existing.Step() != SQLITE_ROW || existing.Int(0) != 0) {
+        Exec("ROLLBACK");
+        return "another program created the file meanwhile";
+    }
+    const std::string marker = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                               "; PRAGMA user_version = " + std::to_string(kFormatVersion) +
+                               "; INSERT INTO meta VALUES('format', '" + kFormatName + "'), ('version', " +
+                               std::to_string(kFormatVersion) + ");";
+    if (!Exec(kSchema) || !Exec(marker.c_str()) || !Exec("COMMIT")) {
+        reason = "cannot create the workspace (" + m_strError + ")";
+        Exec("ROLLBACK");
+        return reason;
+    }
+    return std::string();
+}
+
+// Write-ahead logging with a full sync on every commit: a commit that has
+// returned survives a crash or a kill, and the file is never left half-written.
+std::string SqliteNodeStore::Configure() {
+    {
+        Query q(*this, "PRAGMA journal_mode=WAL");
+        int rc = q.Step();
+        if (rc != SQLITE_ROW) return DescribeFailure(rc);
+        if (q.Bytes(0) != "wal") return "cannot switch the file to write-ahead logging";
+    }
+    if (!Exec("PRAGMA synchronous=FULL")) return DescribeFailure(sqlite3_errcode(m_pDb));
+    return std::string();
+}
+
+sqlite3_stmt* SqliteNodeStore::Prepare(const char* sql) {
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    m_nPrepareError = sqlite3_prepare_v3(m_pDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (m_nPrepareError != SQLITE_OK) {
+        FailFromDb();
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    m_statements.emplace(sql, stmt);
+    return stmt;
+}
+
+bool SqliteNodeStore::Exec(const char* sql) {
+    char* message = nullptr;
+    int rc = sqlite3_exec(m_pDb, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) Fail(message ? message : sqlite3_errstr(rc));
+    sqlite3_free(message);
+    return rc == SQLITE_OK;
+}
+
+bool SqliteNodeStore::Fail(const std::string& what) {
+    m_strError = what;
+    return false;
+}
+
+bool SqliteNodeStore::FailFromDb() { return Fail(sqlite3_errmsg(m_pDb)); }
+
+bool SqliteNodeStore::BeginChange() {
+    Query q(*this, "SAVEPOINT change");
+    return q.Done();
+}
+
+bool SqliteNodeStore::FinishChange(bool ok) {
+    if (ok) {
+        Query release(*this, "RELEASE change");
+        return release.Done();
+    }
+    // The failure that got us here is the one worth reporting.
+    std::string error = m_strError;
+    { Query undo(*this, "ROLLBACK TO change"); undo.Done(); }
+    { Query release(*this, "RELEASE change"); release.Done(); }
+    m_strError = error;
+    return false;
+}
+
+NodeId SqliteNodeStore::TopNode() { return kTopId; }
+
+bool SqliteNodeStore::Exists(NodeId node) {
+    Query q(*this, "SELECT 1 FROM node WHERE id = ?1");
+    return q.Bind(1, node).Step() == SQLITE_ROW;
+}
+
+bool SqliteNodeStore::GetParentAndName(NodeId node, NodeId& parent, std::string& name) {
+    Query q(*this, "SELECT parent, name FROM node WHERE id = ?1");
+    int rc = q.Bind(1, node).Step();
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? Fail("no such node") : false;
+    parent = q.Int(0);
+    name = q.Bytes(1);
+    return true;
+}
+
+NodeId SqliteNodeStore::FindSubNode(NodeId parent, const std::string& name) {
+    Query q(*this, "SELECT id FROM node WHERE parent = ?1 AND name = ?2");
+    return q.Bind(1, parent).Bind(2, name).Step() == SQLITE_ROW ? q.Int(0) : kNoNode;
+}
+
+NodeId SqliteNodeStore::CreateSubNode(NodeId parent, const std::string& name) {
+    if (!IsValidNodeName(name)) {
+        Fail("a node name must not be empty or contain '/'");
+        return kNoNode;
+    }
+    if (FindSubNode(parent, name) != kNoNode) {
+        Fail("a sub-node of that name exists already");
+        return kNoNode;
+    }
+    if (!BeginChange()) return kNoNode;
+    NodeId id = kNoNode;
+    {
+        Query bump(*this, "UPDATE node SET last_ord = last_ord + 1, sub_count = sub_count + 1"
+                          " WHERE id = ?1 RETURNING last_ord");
+        int rc = bump.Bind(1, parent).Step();
+        if (rc == SQLITE_DONE) Fail("no such node");
+        if (rc == SQLITE_ROW) {
+            long long order = bump.Int(0);
+            Query insert(*this, "INSERT INTO node(parent, ord, name, alias) VALUES(?1, ?2, ?3, x'')");
+            if (insert.Bind(1, parent).Bind(2, order).Bind(3, name).Done()) id = sqlite3_last_insert_rowid(m_pDb);
+        }
+    }
+    return FinishChange(id != kNoNode) ? id : kNoNode;
+}
+
+long long SqliteNodeStore::CountSubNodes(NodeId node) {
+    Query q(*this, "SELECT sub_count FROM node WHERE id = ?1");
+    int rc = q.Bind(1, node).Step();
+    if (rc == SQLITE_ROW) return q.Int(0);
+    if (rc == SQLITE_DONE) Fail("no such node");
+    return -1;
+}
+
+Step SqliteNodeStore::NextSubNode(NodeId parent, long long after, SubNodeEntry& entry) {
+    Query q(*this, "SELECT id, ord, name FROM node WHERE parent = ?1 AND ord > ?2 ORDER BY ord LIMIT 1");
+    int rc = q.Bind(1, parent).Bind(2, after).Step();
+    if (rc == SQLITE_ROW) {
+        entry.id = q.Int(0);
+        entry.order = q.Int(1);
+        entry.name = q.Bytes(2);
+        return Step::Found;
+    }
+    if (rc != SQLITE_DONE) return Step::Failed;
+    if (Exists(parent)) return Step::End;
+    Fail("no such node");
+    return Step::Failed;
+}
+
+bool SqliteNodeStore::Remove(NodeId node) {
+    if (node == kTopId) return Fail("the top node cannot be removed");
+    NodeId parent = kNoNode;
+    std::string name;
+    if (!GetParentAndName(node, parent, name)) return false;
+    if (!BeginChange()) return false;
+    Query values(*this, GEO2D_SUBTREE "DELETE FROM value WHERE node IN (SELECT id FROM sub)");
+    Query nodes(*this, GEO2D_SUBTREE "DELETE FROM node WHERE id IN (SELECT id FROM sub)");
+    Query count(*this, "UPDATE node SET sub_count = sub_count - 1 WHERE id = ?1");
+    bool ok = values.Bind(1, node).Done() && nodes.Bind(1, node).Done() && count.Bind(1, parent).Done();
+    return FinishChange(ok);
+}
+
+bool SqliteNodeStore::GetAlias(NodeId node, std::string& alias) {
+    Query q(*this, "SELECT alias FROM node WHERE id = ?1");
+    int rc = q.Bind(1, node).Step();
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? Fail("no such node") : false;
+    alias = q.Bytes(0);
+    return true;
+}
+
+bool SqliteNodeStore::SetAlias(NodeId node, const std::string& alias) {
+    Query q(*this, "UPDATE node SET alias = ?2 WHERE id = ?1");
+    if (!q.Bind(1, node).Bind(2, alias).Done()) return false;
+    return sqlite3_changes(m_pDb) == 1 || Fail("no such node");
+}
+
+bool SqliteNodeStore::GetOwnUrl(NodeId node, bool& hasOwn, std::string& url) {
+    Query q(*this, "SELECT url FROM node WHERE id = ?1");
+    int rc = q.Bind(1, node).Step();
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? Fail("no such node") : false;
+    hasOwn = !q.IsNull(0);
+    url = q.Bytes(0);
+    return true;
+}
+
+bool SqliteNodeStore::SetOwnUrl(NodeId node, bool clear, const std::string& url) {
+    Query q(*this, "UPDATE node SET url = ?2 WHERE id = ?1");
+    q.Bind(1, node);
+    if (clear) {
+        q.BindNull(2);
+    } else {
+        q.Bind(2, url);
+    }
+    if (!q.Done()) return false;
+    return sqlite3_changes(m_pDb) == 1 || Fail("no such node");
+}
+
+bool SqliteNodeStore::SetValue(NodeId node, const std::string& key, const std::string& value) {
+    if (!Exists(node)) return Fail("no such node");
+    Query q(*this, "INSERT INTO value(node, name, value) VALUES(?1, ?2, ?3)"
+                   " ON CONFLICT(node, name) DO UPDATE SET value = excluded.value");
+    return q.Bind(1, node).Bind(2, key).Bind(3, value).Done();
+}
+
+bool SqliteNodeStore::GetValue(NodeId node, const std::string& key, std::string& value) {
+    Query q(*this, "SELECT value FROM value WHERE node = ?1 AND name = ?2");
+    int rc = q.Bind(1, node).Bind(2, key).Step();
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? Fail("no value of that name") : false;
+    value = q.Bytes(0);
+    return true;
+}
+
+bool SqliteNodeStore::RemoveValue(NodeId node, const std::string& key) {
+    Query q(*this, "DELETE FROM value WHERE node = ?1 AND name = ?2");
+    if (!q.Bind(1, node).Bind(2, key).Done()) return false;
+    return sqlite3_changes(m_pDb) == 1 || Fail("no value of that name");
+}
+
+bool SqliteNodeStore::GetValueNames(NodeId node, std::vector<std::string>& names) {
+    if (!Exists(node)) return Fail("no such node");
+    Query q(*this, "SELECT name FROM value WHERE node = ?1 ORDER BY id");
+    q.Bind(1, node);
+    std::vector<std::string> found;
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) found.push_back(q.Bytes(0));
+    if (rc != SQLITE_DONE) return false;
+    names.swap(found);
+    return true;
+}
+
+bool SqliteNodeStore::BeginBatch() {
+    if (m_bInBatch) return Fail("a batch is open already");
+    if (!Exec("BEGIN IMMEDIATE")) return false;
+    m_bInBatch = true;
+    return true;
+}
+
+bool SqliteNodeStore::CommitBatch() {
+    if (!m_bInBatch) return Fail("no batch is open");
+    m_bInBatch = false;
+    if (Exec("COMMIT")) return true;
+    // A commit that failed leaves nothing of the batch behind.
+    std::string error = m_strError;
+    if (!sqlite3_get_autocommit(m_pDb)) Exec("ROLLBACK");
+    return Fail(error);
+}
+
+bool SqliteNodeStore::RollbackBatch() {
+    if (!m_bInBatch) return Fail("no batch is open");
+    m_bInBatch = false;
+    return Exec("ROLLBACK");
+}
+
+std::string SqliteNodeStore::LastError() const { return m_strError; }
+
+}  // namespace geo2d::nodestore

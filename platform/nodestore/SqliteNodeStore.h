@@ -1,0 +1,92 @@
+// The workspace node store kept in an SQLite file.
+//
+// Invariants of an open store:
+// - The file carries the workspace marker (application_id and a meta table
+//   with the format name and version); files without it are never written.
+// - The store holds the file's lock from Open to destruction (exclusive
+//   locking mode), so no second process can open the same workspace.
+// - Every text is bound as a BLOB with its length: bytes go in and come back
+//   exactly, NUL bytes included, and no text is ever part of an SQL string.
+// - Outside a batch every change is its own transaction, committed with
+//   synchronous=FULL in WAL mode before the call returns; inside a batch the
+//   changes become durable together at CommitBatch. Each compound change
+//   (creating a sub-node, removing a subtree) runs under a savepoint, so a
+//   failure in the middle leaves nothing half-done.
+//
+// States: open and idle, or open in a batch (between BeginBatch and
+// CommitBatch/RollbackBatch). Destroying the store in a batch rolls the batch
+// back: a batch that was never committed was never acknowledged.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "nodestore/NodeStoreBackend.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace geo2d::nodestore {
+
+class SqliteNodeStore : public NodeStoreBackend {
+public:
+    // The format this build reads and writes.
+    static constexpr int kFormatVersion = 1;
+    static constexpr int kApplicationId = 0x47324454;
+
+    // Opens the workspace at path, or creates a fresh one when nothing is at
+    // path. Null with a one-line explanation in error when the file is not a
+    // workspace, is corrupt, is read-only or is open in another process; the
+    // file is then left exactly as it was.
+    static std::unique_ptr<SqliteNodeStore> Open(const std::string& path, std::string& error);
+    ~SqliteNodeStore() override;
+
+    NodeId TopNode() override;
+    bool Exists(NodeId node) override;
+    bool GetParentAndName(NodeId node, NodeId& parent, std::string& name) override;
+    NodeId FindSubNode(NodeId parent, const std::string& name) override;
+    NodeId CreateSubNode(NodeId parent, const std::string& name) override;
+    long long CountSubNodes(NodeId node) override;
+    Step NextSubNode(NodeId parent, long long after, SubNodeEntry& entry) override;
+    bool Remove(NodeId node) override;
+    bool GetAlias(NodeId node, std::string& alias) override;
+    bool SetAlias(NodeId node, const std::string& alias) override;
+    bool GetOwnUrl(NodeId node, bool& hasOwn, std::string& url) override;
+    bool SetOwnUrl(NodeId node, bool clear, const std::string& url) override;
+    bool SetValue(NodeId node, const std::string& key, const std::string& value) override;
+    bool GetValue(NodeId node, const std::string& key, std::string& value) override;
+    bool RemoveValue(NodeId node, const std::string& key) override;
+    bool GetValueNames(NodeId node, std::vector<std::string>& names) override;
+    bool BeginBatch() override;
+    bool CommitBatch() override;
+    bool RollbackBatch() override;
+    std::string LastError() const override;
+
+private:
+    class Query;
+
+    explicit SqliteNodeStore(sqlite3* db);
+    // Each gives "" on success, or why the file is refused.
+    std::string CheckWorkspace();
+    std::string CheckMarkerAndContents();
+    std::string CreateWorkspace();
+    std::string Configure();
+    std::string DescribeFailure(int rc) const;
+    sqlite3_stmt* Prepare(const char* sql);
+    bool Exec(const char* sql);
+    bool Fail(const std::string& what);
+    bool FailFromDb();
+    // A savepoint around one compound change; Finish(ok) releases or undoes it.
+    bool BeginChange();
+    bool FinishChange(bool ok);
+
+    sqlite3* m_pDb;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    int m_nPrepareError = 0;
+    bool m_bInBatch = false;
+    std::string m_strError;
+};
+
+}  // namespace geo2d::nodestore

@@ -1,0 +1,62 @@
+// The short ids the shell shows (#0 for the root, then #1, #2, ... in the
+// order objects appear) and the lookup of OBJECT words: a short id, or a path
+// of display names from the root ("/", "/Roads", "/Roads/Bridges"; a '/'
+// that belongs to a name is written "\/").
+//
+// The index borrows the objects: it learns of new ones and of removals as a
+// tree observer of the workspace, so an id never outlives its object and is
+// never given to another object. Every call comes on the host's
+// user-interface thread.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "vesk/Framework.h"
+
+namespace geo2d::shell {
+
+class ObjectIndex : public VESK::TreeObserver {
+public:
+    ObjectIndex() = default;
+    ObjectIndex(const ObjectIndex&) = delete;
+    ObjectIndex& operator=(const ObjectIndex&) = delete;
+
+    // Gives the object the next id unless it has one; returns its id.
+    int Add(VESK::PluginBase* object);
+    // Forgets a container with its whole subtree, or one element.
+    void ForgetTree(VESK::Container* container);
+    void Forget(VESK::PluginBase* object);
+    // -1 when the object has no id.
+    int IdOf(VESK::PluginBase* object) const;
+
+    // Resolves an OBJECT word (CP936) under root. Null with a message
+    // (UTF-8) when nothing, or more than one object, answers to it.
+    VESK::PluginBase* Resolve(VESK::Container* root, const std::string& word, std::string* error) const;
+    // The display-name path of an object under root, as Resolve reads it.
+    static std::string PathOf(VESK::PluginBase* object);
+
+    // Ids and paths of every object, for Tab completion (CP936).
+    std::vector<std::string> Words(VESK::Container* root) const;
+
+    void onChildCreated(VESK::Container* parent, VESK::Container* child) override;
+    void onChildRemoving(VESK::Container* parent, VESK::Container* child) override;
+    void onElementAttached(VESK::Container* parent, VESK::Element* element) override;
+    void onElementDetaching(VESK::Container* parent, VESK::Element* element) override;
+
+private:
+    VESK::PluginBase* ResolvePath(VESK::Container* root, const std::string& path, std::string* error) const;
+
+    int m_nNextId = 0;
+    std::unordered_map<VESK::PluginBase*, int> m_ids;
+    std::unordered_map<int, VESK::PluginBase*> m_objects;
+};
+
+// Splits a path into its display names, reading "\/" as a '/' of a name and
+// "\\" as a backslash.
+std::vector<std::string> SplitObjectPath(const std::string& path);
+// Writes a display name as one part of a path.
+std::string EscapePathPart(const std::string& name);
+
+}  // namespace geo2d::shell

@@ -1,0 +1,93 @@
+// ShellHost: the stand-in host process behind the shell. It owns, in the
+// order they are made and the reverse order they go:
+//   1. the registries (ContainerCreator, ElementCreator) and the workspace,
+//      with the container manager "二维图层管理器" and a default element
+//      manager;
+//   2. the workspace store "_PxWorkSpace", mounted from an SQLite file (or in
+//      memory);
+//   3. the library's root factory, registered under GUID_LAYER_ROOT with a
+//      child filter of support type 2, and the modules loaded beside it;
+//   4. one root, bound to its node, with the tree rebuilt below it;
+//   5. the tree observers: the node binder, then the short-id index and the
+//      recorder of what the host keeps in each node.
+// The tree's objects belong to the host framework (the root to the root
+// factory); ShellHost only borrows them.
+//
+// Commands run between BeginCommand and EndCommand: one store batch, so that
+// a command is one transaction, committed before its output is shown.
+//
+// Every call comes on the one thread the shell has.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ObjectIndex.h"
+#include "WorkspaceRecord.h"
+#include "vesk/Framework.h"
+
+class NodeBinder;
+
+namespace geo2d::shell {
+
+struct HostOptions {
+    // The SQLite workspace file; ignored when inMemory.
+    std::string workspacePath = "workspace.geo2d";
+    bool inMemory = false;
+    // Modules loaded beside the library (dlopen), each registering its types
+    // through geo2d_module_attach.
+    std::vector<std::string> modules;
+};
+
+class ShellHost {
+public:
+    ShellHost();
+    ShellHost(const ShellHost&) = delete;
+    ShellHost& operator=(const ShellHost&) = delete;
+    ~ShellHost();
+
+    // Brings the host up. False with a one-line message (UTF-8) when it
+    // cannot: the workspace file is then left as it was found.
+    bool Open(const HostOptions& options, std::string* error);
+    // Warnings of the start (types no module provides), UTF-8.
+    const std::vector<std::string>& StartWarnings() const { return m_startWarnings; }
+
+    VESK::Container* Root() const { return m_pRoot; }
+    ObjectIndex& Index() { return m_index; }
+    WorkspaceRecorder& Recorder() { return m_recorder; }
+    const std::string& WorkspaceDescription() const { return m_strWorkspace; }
+
+    // One batch of the workspace store around a command.
+    void BeginCommand();
+    // Commits the batch. False with a message when the store could not.
+    bool EndCommand(std::string* error);
+    // Drops the batch where the store can (an SQLite workspace); false where
+    // it cannot (in memory), when the changes stay.
+    bool AbandonCommand();
+
+private:
+    bool MountStore(const HostOptions& options, std::string* error);
+    bool LoadModules(const HostOptions& options, std::string* error);
+    bool CreateRoot(std::string* error);
+    void Close();
+
+    std::unique_ptr<VESK::ContainerCreator> m_containerCreator;
+    std::unique_ptr<VESK::ElementCreator> m_elementCreator;
+    std::unique_ptr<VESK::Workspace> m_workspace;
+    VESK::ContainerManager* m_pLayerManager = nullptr;
+    VESK::ElementManager* m_pElementManager = nullptr;
+    bool m_bStoreMounted = false;
+    std::string m_strWorkspace;
+    std::unique_ptr<VESK::ContainerFactory> m_rootFactory;
+    std::unique_ptr<VESK::ContainerSupportFilter> m_rootChildFilter;
+    std::vector<void*> m_modules;
+    VESK::Container* m_pRoot = nullptr;
+    std::unique_ptr<NodeBinder> m_binder;
+    ObjectIndex m_index;
+    WorkspaceRecorder m_recorder;
+    std::vector<std::string> m_startWarnings;
+    int m_nBatchDepth = 0;
+};
+
+}  // namespace geo2d::shell

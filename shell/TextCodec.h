@@ -1,0 +1,28 @@
+// The shell's edge between the terminal and the host: the terminal speaks
+// UTF-8, everything behind the shell speaks code page 936. Every text that
+// comes in from a script or the keyboard passes ToCp936 once, and every text
+// that goes out passes ToUtf8 once; nothing else in the shell converts.
+#pragma once
+
+#include <string>
+
+namespace geo2d::shell {
+
+// Converts UTF-8 to CP936. Returns false, and names the first character
+// that CP936 cannot hold (or the first malformed byte) in *error, when the
+// text cannot be converted; *out is then left unchanged.
+bool ToCp936(const std::string& utf8, std::string* out, std::string* error);
+
+// Converts CP936 to UTF-8. Bytes that are not valid CP936 are shown as
+// "\xNN" so that the terminal never receives broken UTF-8.
+std::string ToUtf8(const std::string& cp936);
+
+// The width in terminal columns of a CP936 text: a double-byte character
+// takes two columns, like its two bytes.
+size_t Cp936Width(const std::string& cp936);
+
+// The longest prefix of a CP936 text that fits in `columns` columns without
+// cutting a double-byte character.
+std::string Cp936Prefix(const std::string& cp936, size_t columns);
+
+}  // namespace geo2d::shell

@@ -1,0 +1,74 @@
+// What the host keeps in each node of the workspace store so that it can
+// build the same tree again when the workspace is reopened.
+//
+// Every layer and element of the 2D tree is bound to a node (the node binder
+// creates it under the parent's node when the object is added). Beside the
+// library's own values ("STATE", "CheckChange") and anything a module keeps,
+// the host writes these values, all named with the prefix "host:", which the
+// library never writes and modules are asked to leave alone:
+//   host:kind     "root", "layer" or "element"
+//   host:type     the type GUID, under which the factory is found again
+//   host:object   the object name (what the factory was asked to create)
+//   host:display  the display name
+//   host:visible  "1" or "0", the host's visibility
+// The parent is the node's parent; the order is the sub-nodes' order, which
+// the store keeps (children and elements are told apart by host:kind, each
+// kind in its own order). The alias lives in the node itself.
+//
+// WorkspaceRecorder writes these values as the tree changes, one object at a
+// time, from the workspace's tree notifications: adding an object writes its
+// own node and nothing else, whatever the size of the tree.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pxnode/PxNode.h"
+#include "vesk/Framework.h"
+
+namespace geo2d::shell {
+
+extern const char* const kValueKind;
+extern const char* const kValueType;
+extern const char* const kValueObject;
+extern const char* const kValueDisplay;
+extern const char* const kValueVisible;
+
+// The node of a layer or element of the 2D tree; null for other objects and
+// for objects that are not bound.
+CPxNode* BoundNodeOf(VESK::PluginBase* object);
+
+class WorkspaceRecorder : public VESK::TreeObserver {
+public:
+    WorkspaceRecorder() = default;
+    WorkspaceRecorder(const WorkspaceRecorder&) = delete;
+    WorkspaceRecorder& operator=(const WorkspaceRecorder&) = delete;
+
+    // Writes every host value of one object to its node (the root at start).
+    static void RecordAll(VESK::PluginBase* object, const char* kind);
+
+    // Objects added since the last call that have no node to be kept in
+    // (UTF-8 display names), for the shell's warning.
+    std::vector<std::string> TakeUnbound();
+
+    void onChildCreated(VESK::Container* parent, VESK::Container* child) override;
+    void onElementAttached(VESK::Container* parent, VESK::Element* element) override;
+    void onDisplayNameChanged(VESK::PluginBase* object) override;
+    void onVisibilityChanged(VESK::PluginBase* object) override;
+
+private:
+    void Added(VESK::PluginBase* object, const char* kind);
+
+    std::vector<std::string> m_unbound;
+};
+
+// Rebuilds the tree below root from root's node: every sub-node the host
+// recorded becomes its layer or element again, bound to that node, with its
+// display name and visibility, in the recorded order. Nothing is written to
+// the store. A node whose type no loaded module provides is left in the store
+// untouched and reported in *warnings (UTF-8), with everything below it.
+// Returns the number of objects built.
+size_t RebuildTree(VESK::Container* root, CPxNode& rootNode, VESK::ElementManager* elements,
+                   std::vector<std::string>* warnings);
+
+}  // namespace geo2d::shell
