@@ -73,6 +73,43 @@ target_link_libraries(geo2d_layer_tree
 # Unresolved symbols are a build error, not a failure when the host loads it.
 target_link_options(geo2d_layer_tree PRIVATE -Wl,--no-undefined)
 
+# ---------------------------------------------------------------- package
+
+# What another module needs to build against the library and run it: the
+# library, the public headers of the exported classes, the host interfaces
+# and the platform libraries, with an export set for find_package.
+include(CMakePackageConfigHelpers)
+set(GEO2D_PACKAGE_DIR lib/cmake/Geo2DLayerTree)
+set(GEO2D_PACKAGE_TARGETS geo2d_layer_tree geo2d_host_interfaces geo2d_platform_kernel
+  geo2d_platform_host geo2d_platform_nodestore geo2d_platform_mfc)
+set_target_properties(geo2d_layer_tree PROPERTIES INSTALL_RPATH "$ORIGIN")
+foreach(target host_interfaces platform_kernel platform_host platform_nodestore platform_mfc)
+  set_target_properties(geo2d_${target} PROPERTIES EXPORT_NAME ${target})
+endforeach()
+install(TARGETS ${GEO2D_PACKAGE_TARGETS}
+  EXPORT Geo2DLayerTreeTargets
+  LIBRARY DESTINATION lib COMPONENT Geo2DLayerTree
+  ARCHIVE DESTINATION lib COMPONENT Geo2DLayerTree
+  RUNTIME DESTINATION bin COMPONENT Geo2DLayerTree)
+install(FILES plugin/Geo2DExport.h plugin/Geo2DConstants.h plugin/Geo2DLayerRootFactory.h
+  DESTINATION include/geo2d/plugin COMPONENT Geo2DLayerTree)
+install(FILES layers/Geo2DBaseLayer.h layers/Geo2DLayerRoot.h
+  DESTINATION include/geo2d/layers COMPONENT Geo2DLayerTree)
+install(FILES elements/Geo2DBaseElement.h
+  DESTINATION include/geo2d/elements COMPONENT Geo2DLayerTree)
+install(DIRECTORY host_interfaces/ DESTINATION include/geo2d/host_interfaces
+  COMPONENT Geo2DLayerTree FILES_MATCHING PATTERN "*.h")
+install(EXPORT Geo2DLayerTreeTargets NAMESPACE geo2d:: DESTINATION ${GEO2D_PACKAGE_DIR}
+  COMPONENT Geo2DLayerTree)
+file(WRITE "${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfig.cmake"
+  "# Imports geo2d::layer_tree and the platform it is built on.\n"
+  "include(\"\${CMAKE_CURRENT_LIST_DIR}/Geo2DLayerTreeTargets.cmake\")\n")
+write_basic_package_version_file("${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfigVersion.cmake"
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES "${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfig.cmake"
+  "${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfigVersion.cmake"
+  DESTINATION ${GEO2D_PACKAGE_DIR} COMPONENT Geo2DLayerTree)
+
 # ---------------------------------------------------------------- tests
 
 if(GEO2D_BUILD_TESTS)

@@ -162,7 +162,8 @@ std::vector<std::string> ObjectIndex::Words(VESK::Container* root) const {
 }
 
 void ObjectIndex::onChildCreated(VESK::Container*, VESK::Container* child) { Add(child); }
-void ObjectIndex::onChildRemoving(VESK::Container*, VESK::Container* child) { ForgetTree(child); }
+// The host announces every container and element of a removed subtree.
+void ObjectIndex::onChildRemoving(VESK::Container*, VESK::Container* child) { Forget(child); }
 void ObjectIndex::onElementAttached(VESK::Container*, VESK::Element* element) { Add(element); }
 void ObjectIndex::onElementDetaching(VESK::Container*, VESK::Element* element) { Forget(element); }
 

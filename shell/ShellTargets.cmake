@@ -1,1 +1,53 @@
-# filled in below
+# The shell itself, once everything it stands on is defined: the library, the
+# platform, the node binder and readline.
+set(GEO2D_SHELL_NEEDS geo2d::layer_tree geo2d::platform_host geo2d::platform_kernel
+    geo2d::platform_nodestore geo2d::platform_mfc geo2d::mfc_module geo2d::node_binder)
+set(GEO2D_SHELL_MISSING)
+foreach(dependency ${GEO2D_SHELL_NEEDS})
+  if(NOT TARGET ${dependency})
+    list(APPEND GEO2D_SHELL_MISSING ${dependency})
+  endif()
+endforeach()
+find_library(GEO2D_READLINE_LIBRARY readline)
+find_path(GEO2D_READLINE_INCLUDE readline/readline.h)
+if(NOT GEO2D_READLINE_LIBRARY OR NOT GEO2D_READLINE_INCLUDE)
+  list(APPEND GEO2D_SHELL_MISSING readline)
+endif()
+if(GEO2D_SHELL_MISSING)
+  message(WARNING "geo2d-shell not defined: missing ${GEO2D_SHELL_MISSING}")
+  return()
+endif()
+
+add_library(geo2d_shell_host STATIC
+  ObjectIndex.cpp
+  WorkspaceRecord.cpp
+  WorkspaceStore.cpp
+  ShellHost.cpp
+  TreePrinter.cpp
+  DialogPrinter.cpp
+  ShellAnswerer.cpp
+  Session.cpp
+  LineSource.cpp)
+geo2d_target_defaults(geo2d_shell_host)
+target_include_directories(geo2d_shell_host PUBLIC ${CMAKE_SOURCE_DIR} ${GEO2D_READLINE_INCLUDE})
+target_link_libraries(geo2d_shell_host PUBLIC
+  geo2d_shell_text geo2d::node_binder geo2d::layer_tree geo2d::platform_host geo2d::platform_kernel
+  geo2d::platform_nodestore geo2d::platform_mfc ${GEO2D_READLINE_LIBRARY} ${CMAKE_DL_LIBS})
+
+add_executable(geo2d-shell main.cpp)
+geo2d_target_defaults(geo2d-shell)
+# The shell is a module of its own to the framework (its own module state).
+target_link_libraries(geo2d-shell PRIVATE geo2d_shell_host geo2d::mfc_module)
+
+# The example module is loaded from beside the executable.
+if(TARGET geo2d_examples)
+  set_target_properties(geo2d_examples PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  add_dependencies(geo2d-shell geo2d_examples)
+endif()
+
+if(GEO2D_BUILD_TESTS)
+  include(${CMAKE_CURRENT_SOURCE_DIR}/ShellTests.cmake OPTIONAL)
+endif()
+if(GEO2D_BUILD_BENCHMARKS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/benchmark/CMakeLists.txt)
+  add_subdirectory(benchmark)
+endif()

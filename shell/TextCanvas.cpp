@@ -51,6 +51,21 @@ std::string FitToWidth(const std::string& utf8, size_t columns) {
     return utf8;
 }
 
+std::string FitTailToWidth(const std::string& utf8, size_t columns) {
+    std::vector<size_t> starts;
+    std::vector<int> widths;
+    std::string glyph;
+    size_t total = 0;
+    for (size_t at = 0; at < utf8.size();) {
+        starts.push_back(at);
+        widths.push_back(CodePointWidth(NextCodePoint(utf8, &at, &glyph)));
+        total += widths.back();
+    }
+    size_t first = 0;
+    while (total > columns && first < starts.size()) total -= widths[first++];
+    return first < starts.size() ? utf8.substr(starts[first]) : std::string();
+}
+
 std::string PadToWidth(const std::string& utf8, size_t columns) {
     std::string fitted = FitToWidth(utf8, columns);
     return fitted + std::string(columns - DisplayWidth(fitted), ' ');

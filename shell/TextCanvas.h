@@ -12,6 +12,8 @@ namespace geo2d::shell {
 size_t DisplayWidth(const std::string& utf8);
 // The longest prefix of a UTF-8 text that fits in `columns`.
 std::string FitToWidth(const std::string& utf8, size_t columns);
+// The longest suffix of a UTF-8 text that fits in `columns`.
+std::string FitTailToWidth(const std::string& utf8, size_t columns);
 // The text padded with blanks, or cut, to exactly `columns`.
 std::string PadToWidth(const std::string& utf8, size_t columns);
 

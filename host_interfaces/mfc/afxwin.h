@@ -34,6 +34,7 @@ class CWnd;
 class CDialog;
 class CWinApp;
 class CDataExchange;
+class CDialogModalLoop;  // the platform's modal loop
 
 // ---------------------------------------------------------------------------
 // Run-time class records.
@@ -179,6 +180,7 @@ public:                                                \
 // Command targets.
 
 class AFX_PLATFORM_API CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
 public:
     CCmdTarget();
     ~CCmdTarget() override;
@@ -207,7 +209,7 @@ public:
 
     HWND m_hWnd;
 
-    HWND GetSafeHwnd() const { return this == nullptr ? nullptr : m_hWnd; }
+    HWND GetSafeHwnd() const { return m_hWnd; }
 
     // Texts of the attached window; an unattached CWnd reads "" and ignores
     // what it is given.
@@ -318,8 +320,6 @@ public:
     // Ends the modal loop with nResult once the current handler returns.
     void EndDialog(int nResult);
 
-    UINT m_nIDHelp;
-    LPCTSTR m_lpszTemplateName;
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
 
@@ -355,7 +355,8 @@ struct AFX_PLATFORM_API AFX_MODULE_STATE {
     HINSTANCE m_hCurrentInstanceHandle;
     HINSTANCE m_hCurrentResourceHandle;  // where dialog templates are looked up
     BOOL m_bDLL;
-    BOOL m_bInitialized;  // the library start-up has run InitInstance
+    BOOL m_bStartupDone;  // the module's library start-up has run
+    BOOL m_bInitialized;  // InitInstance has been called
 };
 
 // The state of the module this call is linked into. Never null.

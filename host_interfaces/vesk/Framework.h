@@ -174,6 +174,9 @@ class ElementFactory;
 
 // ---------------------------------------------------------------- tree
 
+// A node of the workspace tree: owns its child containers, lists the
+// elements attached to it (ownership rules at the top of this file), and
+// announces every change to the workspace's TreeObservers.
 class Container : public PluginBase {
 public:
     Container(const std::string& name, const std::string& guid);
@@ -195,9 +198,10 @@ public:
     // Null at the top of the tree.
     virtual Container* getParent() const;
     // Makes a child through the factory registered under the type GUID and
-    // keeps it as the last child; null when no factory is registered under
-    // it or the factory makes nothing. The child joins this container's
-    // manager (m_pContainerManager) and takes it as its own.
+    // keeps it as the last child; null when no registry or factory is there,
+    // the factory makes nothing, or an observer told of the new child took it
+    // away again. The child joins this container's manager
+    // (m_pContainerManager) and takes it as its own.
     virtual Container* createChild(const std::string& name, const std::string& type);
     // Takes every child out, the last first; with destroy true they are
     // destroyed. Observers hear onChildRemoving for each child before it goes,
@@ -208,10 +212,12 @@ public:
     virtual void removeAllChild(Container* child, bool destroy);
     // Adds a child made elsewhere (moving it from its parent if it has one);
     // this container takes ownership and the child joins this container's
-    // manager, if any. Ignores null, this container and its ancestors.
+    // manager, if any. Ignores null, this container and its ancestors; gives
+    // up a move during which an observer destroyed anything.
     virtual void addChild(Container* child);
     // Attaches an element (moving it from another container if needed).
-    // Ignores null and an element attached here already.
+    // Ignores null and an element attached here already; gives up a move
+    // during which an observer destroyed anything.
     virtual void attachObject(Element* element);
     // Detaches the element; with destroy true its manager destroys it.
     // Ignores an element that is not attached here.
@@ -246,6 +252,8 @@ private:
     std::vector<Element*> m_elements;
 };
 
+// A leaf of the workspace tree, attached to at most one container and held
+// by at most one element manager.
 class Element : public PluginBase {
 public:
     Element(const std::string& name, const std::string& guid);

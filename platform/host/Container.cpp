@@ -34,14 +34,28 @@ void destroyDetachedElement(Element* element) {
 }
 
 // Announces, top down, every container and element that goes when `child`
-// is destroyed, while all of them are still whole.
-void announceSubtreeRemoval(Container* parent, Container* child) {
+// is destroyed, while all of them are still whole. An observer that removes
+// anything meanwhile ends the announcements: the subtree may have lost
+// parts, `child` included, and is not walked further. Returns false then.
+bool announceSubtreeRemoval(Container* parent, Container* child) {
+    const unsigned long long before = host::removalCount();
     host::notifyTreeObservers([&](TreeObserver* observer) { observer->onChildRemoving(parent, child); });
+    if (host::removalCount() != before) return false;
     for (size_t i = 0; i < child->getElementCount(); ++i) {
         Element* element = child->getElement(i);
         host::notifyTreeObservers([&](TreeObserver* observer) { observer->onElementDetaching(child, element); });
+        if (host::removalCount() != before) return false;
     }
-    for (size_t i = 0; i < child->getChildCount(); ++i) announceSubtreeRemoval(child, child->getChild(i));
+    for (size_t i = 0; i < child->getChildCount(); ++i)
+        if (!announceSubtreeRemoval(child, child->getChild(i))) return false;
+    return true;
+}
+
+// By address only: `child` may be gone.
+bool isChildOf(const Container* parent, const Container* child) {
+    for (size_t i = 0; i < parent->getChildCount(); ++i)
+        if (parent->getChild(i) == child) return true;
+    return false;
 }
 
 bool isAncestorOrSelf(const Container* candidate, const Container* of) {
@@ -51,6 +65,11 @@ bool isAncestorOrSelf(const Container* candidate, const Container* of) {
 }
 
 }  // namespace
+
+unsigned long long& host::removalCount() {
+    static unsigned long long count = 0;
+    return count;
+}
 
 Container::Container(const std::string& name, const std::string& guid) : PluginBase(name, guid) {}
 
@@ -96,7 +115,11 @@ Container* Container::createChild(const std::string& name, const std::string& ty
     child->m_pParent = this;
     m_children.push_back(child);
     if (m_pContainerManager != nullptr) m_pContainerManager->addContainer(child);
+    const unsigned long long before = host::removalCount();
     host::notifyTreeObservers([&](TreeObserver* observer) { observer->onChildCreated(this, child); });
+    // An observer may have taken the new child away; the caller must not get
+    // a pointer to a container that may be gone.
+    if (host::removalCount() != before && !isChildOf(this, child)) return nullptr;
     return child;
 }
 
@@ -112,8 +135,10 @@ void Container::removeAllChild(Container* child, bool destroy) {
 void Container::addChild(Container* child) {
     if (child == nullptr || child->m_pParent == this || isAncestorOrSelf(child, this)) return;
     if (Container* former = child->m_pParent) {
+        const unsigned long long before = host::removalCount() + 1;
         former->removeAllChild(child, false);
-        if (child->m_pParent != nullptr) return;
+        // Exactly one removal (its own) means the child is alive and free.
+        if (host::removalCount() != before || child->m_pParent != nullptr) return;
     }
     child->m_pParent = this;
     m_children.push_back(child);
@@ -124,8 +149,10 @@ void Container::addChild(Container* child) {
 void Container::attachObject(Element* element) {
     if (element == nullptr || element->getParentContainer() == this) return;
     if (Container* former = element->getParentContainer()) {
+        const unsigned long long before = host::removalCount() + 1;
         former->detachObject(element, false);
-        if (element->getParentContainer() != nullptr) return;
+        // Exactly one removal (its own) means the element is alive and free.
+        if (host::removalCount() != before || element->getParentContainer() != nullptr) return;
     }
     m_elements.push_back(element);
     element->setParentContainer(this);
@@ -138,6 +165,7 @@ void Container::detachObject(Element* element, bool destroy) {
     auto found = std::find(m_elements.begin(), m_elements.end(), element);
     if (found == m_elements.end()) return;
     m_elements.erase(found);
+    ++host::removalCount();
     element->setParentContainer(nullptr);
     if (destroy) destroyDetachedElement(element);
 }
@@ -153,6 +181,7 @@ void Container::takeOutChild(Container* child, bool destroy) {
     auto found = std::find(m_children.begin(), m_children.end(), child);
     if (found == m_children.end()) return;
     m_children.erase(found);
+    ++host::removalCount();
     child->m_pParent = nullptr;
     if (destroy) destroyChild(child);
 }
@@ -170,6 +199,7 @@ void Container::destroyChild(Container* child) {
 // parent and in the manager. Nothing is announced: the derived parts of this
 // container are gone already.
 void Container::releaseTree() {
+    ++host::removalCount();
     while (!m_elements.empty()) {
         Element* element = m_elements.back();
         m_elements.pop_back();
@@ -191,6 +221,7 @@ void Container::releaseTree() {
 }
 
 void Container::unlinkElement(Element* element) {
+    ++host::removalCount();
     m_elements.erase(std::remove(m_elements.begin(), m_elements.end(), element), m_elements.end());
 }
 

@@ -20,6 +20,7 @@ Element& Element::operator=(const Element& other) {
 
 // Unlinks without announcing: the derived parts of the element are gone.
 Element::~Element() {
+    ++host::removalCount();
     if (m_pParentContainer != nullptr) m_pParentContainer->unlinkElement(this);
     if (m_pElementManager != nullptr) m_pElementManager->forget(this);
 }

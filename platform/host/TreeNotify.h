@@ -2,6 +2,10 @@
 // that made it. Observers may add or remove observers, or end the workspace,
 // while they are told: each call first checks that the workspace is still
 // the same and the observer still registered.
+//
+// Observers may also take objects out of the tree or destroy them while they
+// are told. The removal count lets an operation see that this happened
+// across an announcement, without touching an object that may be gone.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +15,10 @@
 
 namespace VESK {
 namespace host {
+
+// Counts every unlinking of a child or an element and every destruction of a
+// container or an element, since the process started.
+unsigned long long& removalCount();
 
 // call(observer) for each observer registered when the change happened and
 // still registered when its turn comes. Nothing happens without a workspace.

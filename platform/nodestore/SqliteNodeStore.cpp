@@ -44,10 +44,13 @@ constexpr char kSchema[] =
     "CREATE UNIQUE INDEX value_by_name ON value(node, name);"
     "INSERT INTO node(id, parent, ord, name, alias) VALUES(1, 0, 0, x'', x'');";
 
-// The removed node and everything beneath it.
-#define GEO2D_SUBTREE \
-    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL " \
-    "SELECT node.id FROM node JOIN sub ON node.parent = sub.id) "
+// Removing a node takes the node and everything beneath it.
+constexpr char kRemoveSubtreeValues[] =
+    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT node.id FROM node JOIN sub ON node.parent = sub.id)"
+    " DELETE FROM value WHERE node IN (SELECT id FROM sub)";
+constexpr char kRemoveSubtreeNodes[] =
+    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT node.id FROM node JOIN sub ON node.parent = sub.id)"
+    " DELETE FROM node WHERE id IN (SELECT id FROM sub)";
 
 bool HasSqliteHeader(const std::string& path) {
     static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
@@ -403,10 +406,13 @@ bool SqliteNodeStore::Remove(NodeId node) {
     std::string name;
     if (!GetParentAndName(node, parent, name)) return false;
     if (!BeginChange()) return false;
-    Query values(*this, GEO2D_SUBTREE "DELETE FROM value WHERE node IN (SELECT id FROM sub)");
-    Query nodes(*this, GEO2D_SUBTREE "DELETE FROM node WHERE id IN (SELECT id FROM sub)");
-    Query count(*this, "UPDATE node SET sub_count = sub_count - 1 WHERE id = ?1");
-    bool ok = values.Bind(1, node).Done() && nodes.Bind(1, node).Done() && count.Bind(1, parent).Done();
+    bool ok;
+    {
+        Query values(*this, kRemoveSubtreeValues);
+        Query nodes(*this, kRemoveSubtreeNodes);
+        Query count(*this, "UPDATE node SET sub_count = sub_count - 1 WHERE id = ?1");
+        ok = values.Bind(1, node).Done() && nodes.Bind(1, node).Done() && count.Bind(1, parent).Done();
+    }
     return FinishChange(ok);
 }
 

@@ -1,0 +1,40 @@
+// The registry's record of one mounted store, which is the CPlexor that
+// AcquirePlexor hands out. Internal to the node-store library: hosts use
+// NodeStore.h, the library uses pxnode/PxNode.h.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "nodestore/NodeStoreBackend.h"
+#include "pxnode/PxNode.h"
+
+namespace geo2d::nodestore {
+
+class MountedStore final : public CPlexor {
+public:
+    MountedStore(const std::string& name, std::unique_ptr<NodeStoreBackend> store, long long serial);
+
+    long Remove(const char* path) override;
+
+    NodeStoreBackend& Store() { return *m_pStore; }
+    // Unique for each mount in the process: a handle remembers it, so that
+    // it never reaches a later store mounted under the same name.
+    long long Serial() const { return m_nSerial; }
+    // The node at path ("" or "/" is the top node; segments are separated by
+    // single '/'), or kNoNode.
+    NodeId Resolve(const char* path);
+    // The path of node, "/" for the top node; false when node is gone.
+    bool PathOf(NodeId node, std::string& path);
+
+    int m_nDepth = 0;
+
+private:
+    std::unique_ptr<NodeStoreBackend> m_pStore;
+    long long m_nSerial;
+};
+
+// The store mounted under name, or null.
+MountedStore* FindMounted(const std::string& name);
+
+}  // namespace geo2d::nodestore

@@ -1,0 +1,182 @@
+// The registry of mounted stores, the paths within a store, and the store
+// access functions AcquirePlexor and ReleasePlexor that the library calls.
+#include "nodestore/NodeStore.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "nodestore/MemoryNodeStore.h"
+#include "nodestore/MountedStore.h"
+#include "nodestore/SqliteNodeStore.h"
+
+namespace geo2d::nodestore {
+
+namespace {
+
+// A node path never runs deeper than this; a longer chain of parents can
+// only come from a damaged file and must not hang the host.
+constexpr int kMaxDepth = 1 << 20;
+
+struct Registry {
+    std::map<std::string, std::unique_ptr<MountedStore>> stores;
+    long long lastSerial = 0;
+};
+
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+void SetError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+bool NameIsFree(const std::string& name, std::string& error) {
+    if (name.empty()) {
+        error = "a store needs a name";
+        return false;
+    }
+    if (TheRegistry().stores.count(name)) {
+        error = "a store named \"" + name + "\" is mounted already";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+MountedStore::MountedStore(const std::string& name, std::unique_ptr<NodeStoreBackend> store, long long serial)
+    : CPlexor(name), m_pStore(std::move(store)), m_nSerial(serial) {}
+
+// The library ignores the result; it is 1 when the subtree went, 0 when the
+// path names no node, names the top node, or the store failed.
+long MountedStore::Remove(const char* path) {
+    if (!path) return 0;
+    NodeId node = Resolve(path);
+    if (node == kNoNode || node == m_pStore->TopNode()) return 0;
+    return m_pStore->Remove(node) ? 1 : 0;
+}
+
+NodeId MountedStore::Resolve(const char* path) {
+    std::string rest(path ? path : "");
+    if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+    NodeId node = m_pStore->TopNode();
+    if (rest.empty()) return node;
+    size_t start = 0;
+    while (node != kNoNode) {
+        size_t slash = rest.find('/', start);
+        std::string name = rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (name.empty()) return kNoNode;
+        node = m_pStore->FindSubNode(node, name);
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return node;
+}
+
+bool MountedStore::PathOf(NodeId node, std::string& path) {
+    std::vector<std::string> names;
+    NodeId top = m_pStore->TopNode();
+    for (int depth = 0; node != top; ++depth) {
+        NodeId parent = kNoNode;
+        std::string name;
+        if (depth == kMaxDepth || !m_pStore->GetParentAndName(node, parent, name) || parent == kNoNode) return false;
+        names.push_back(std::move(name));
+        node = parent;
+    }
+    std::string joined;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) joined += "/" + *it;
+    path = names.empty() ? "/" : joined;
+    return true;
+}
+
+MountedStore* FindMounted(const std::string& name) {
+    auto& stores = TheRegistry().stores;
+    auto it = stores.find(name);
+    return it == stores.end() ? nullptr : it->second.get();
+}
+
+bool MountStore(const std::string& name, std::unique_ptr<NodeStoreBackend> store, std::string& error) {
+    if (!store) {
+        error = "no store to mount";
+        return false;
+    }
+    if (!NameIsFree(name, error)) return false;
+    Registry& registry = TheRegistry();
+    registry.stores[name] = std::make_unique<MountedStore>(name, std::move(store), ++registry.lastSerial);
+    return true;
+}
+
+bool MountMemoryStore(const std::string& name, std::string* error) {
+    std::string reason;
+    bool ok = MountStore(name, std::make_unique<MemoryNodeStore>(), reason);
+    SetError(error, reason);
+    return ok;
+}
+
+bool MountSqliteStore(const std::string& name, const std::string& path, std::string& error) {
+    // The name is checked first, so that a refused mount never locks the file.
+    if (!NameIsFree(name, error)) return false;
+    std::unique_ptr<SqliteNodeStore> store = SqliteNodeStore::Open(path, error);
+    return store && MountStore(name, std::move(store), error);
+}
+
+bool Unmount(const std::string& name, std::string* error) {
+    MountedStore* store = FindMounted(name);
+    if (!store) {
+        SetError(error, "no store named \"" + name + "\" is mounted");
+        return false;
+    }
+    if (store->m_nDepth > 0) {
+        SetError(error, "the store \"" + name + "\" is in use (acquired and not yet released)");
+        return false;
+    }
+    TheRegistry().stores.erase(name);
+    return true;
+}
+
+void UnmountAll() {
+    auto& stores = TheRegistry().stores;
+    for (auto& entry : stores) {
+        if (entry.second->m_nDepth > 0) entry.second->Store().RollbackBatch();
+    }
+    stores.clear();
+}
+
+bool IsMounted(const std::string& name) { return FindMounted(name) != nullptr; }
+
+int AcquireDepth(const std::string& name) {
+    MountedStore* store = FindMounted(name);
+    return store ? store->m_nDepth : 0;
+}
+
+NodeStoreBackend* FindStore(const std::string& name) {
+    MountedStore* store = FindMounted(name);
+    return store ? &store->Store() : nullptr;
+}
+
+}  // namespace geo2d::nodestore
+
+using geo2d::nodestore::FindMounted;
+using geo2d::nodestore::MountedStore;
+
+// The first acquisition opens the batch; a store whose batch can't be opened
+// is not available (null), so no change is made outside the caller's batch.
+CPlexor* AcquirePlexor(const char* name) {
+    MountedStore* store = name ? FindMounted(name) : nullptr;
+    if (!store) return nullptr;
+    if (store->m_nDepth == 0 && !store->Store().BeginBatch()) return nullptr;
+    ++store->m_nDepth;
+    return store;
+}
+
+// The last release commits the batch: 1 when that worked (or when an inner
+// release only ended its use), 0 when nothing was acquired or the commit
+// failed, in which case the batch's changes are gone.
+long ReleasePlexor(const char* name) {
+    MountedStore* store = name ? FindMounted(name) : nullptr;
+    if (!store || store->m_nDepth == 0) return 0;
+    if (--store->m_nDepth > 0) return 1;
+    return store->Store().CommitBatch() ? 1 : 0;
+}

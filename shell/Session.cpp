@@ -1,0 +1,268 @@
+// The shell's command loop; see Session.h.
+#include "Session.h"
+
+#include <cstdio>
+
+#include "ShellAnswerer.h"
+#include "TextCodec.h"
+#include "TreePrinter.h"
+#include "WorkspaceRecord.h"
+#include "kernel/MessageKernel.h"
+#include "plugin/Geo2DConstants.h"
+
+namespace geo2d::shell {
+namespace {
+
+// What one command did to the tree, told by the workspace as it happens, for
+// the line the shell prints when the command is done.
+class ChangeLog : public VESK::TreeObserver {
+public:
+    ChangeLog(VESK::Workspace* workspace, ObjectIndex& index) : m_pWorkspace(workspace), m_index(index) {
+        if (m_pWorkspace) m_pWorkspace->addTreeObserver(this);
+    }
+    ChangeLog(const ChangeLog&) = delete;
+    ChangeLog& operator=(const ChangeLog&) = delete;
+    ~ChangeLog() override {
+        if (m_pWorkspace) m_pWorkspace->removeTreeObserver(this);
+    }
+
+    void onChildCreated(VESK::Container*, VESK::Container* child) override { m_added.push_back(child); }
+    void onElementAttached(VESK::Container*, VESK::Element* element) override { m_added.push_back(element); }
+    // The host announces every container and element of a removed subtree,
+    // top down, each once.
+    void onChildRemoving(VESK::Container*, VESK::Container* child) override {
+        Forget(child);
+        m_removed.push_back(child);
+        ++m_nRemoved;
+    }
+    void onElementDetaching(VESK::Container*, VESK::Element* element) override {
+        Forget(element);
+        m_removed.push_back(element);
+        ++m_nRemoved;
+    }
+    void onDisplayNameChanged(VESK::PluginBase*) override {}
+    void onVisibilityChanged(VESK::PluginBase*) override { ++m_nVisibility; }
+
+    bool Removed(VESK::PluginBase* object) const {
+        for (VESK::PluginBase* removed : m_removed)
+            if (removed == object) return true;
+        return false;
+    }
+
+    std::string Summary() const {
+        std::string out;
+        for (VESK::PluginBase* object : m_added) out += u8"; added " + Label(object, m_index);
+        if (m_nRemoved) out += u8"; removed " + std::to_string(m_nRemoved) + (m_nRemoved == 1 ? u8" object" : u8" objects");
+        if (m_nVisibility)
+            out += u8"; visibility changed on " + std::to_string(m_nVisibility) + (m_nVisibility == 1 ? u8" object" : u8" objects");
+        return out;
+    }
+
+private:
+    void Forget(VESK::PluginBase* object) {
+        for (size_t i = 0; i < m_added.size(); ++i)
+            if (m_added[i] == object) m_added.erase(m_added.begin() + static_cast<long>(i--));
+    }
+
+    VESK::Workspace* m_pWorkspace;
+    ObjectIndex& m_index;
+    std::vector<VESK::PluginBase*> m_added;
+    std::vector<VESK::PluginBase*> m_removed;
+    size_t m_nRemoved = 0;
+    size_t m_nVisibility = 0;
+};
+
+std::string AliasOf(VESK::PluginBase* object) {
+    CString alias;
+    if (CPxNode* node = BoundNodeOf(object)) node->GetAliasName(alias);
+    return alias.str();
+}
+
+// The menu captions of an object as the host shows them: commands only,
+// in menu order (CP936).
+std::vector<std::string> MenuCommands(VESK::PluginBase* object) {
+    object->unRegisterFunctions();
+    object->registerFunctions();
+    std::vector<std::string> commands;
+    VESK::FunctionItemGroup* group = object->getRootItem();
+    for (size_t i = 0; i < group->getItemCount(); ++i)
+        if (group->getItem(i).getKind() != VESK::FUNCTION_ITEM_SEPARATOR) commands.push_back(group->getItem(i).getName());
+    return commands;
+}
+
+std::string QuoteWord(const std::string& utf8) {
+    if (utf8.find_first_of(" \t\"\\") == std::string::npos) return utf8;
+    std::string out = "\"";
+    for (char c : utf8) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+Session::Session(ShellHost& host, LineSource& source, const SessionOptions& options)
+    : m_host(host), m_source(source), m_options(options), m_answerer(std::make_unique<ShellAnswerer>(*this)) {}
+
+Session::~Session() = default;
+
+void Session::Write(const std::string& utf8) { m_output += utf8; }
+
+void Session::Flush() {
+    if (m_output.empty()) return;
+    std::fwrite(m_output.data(), 1, m_output.size(), stdout);
+    std::fflush(stdout);
+    m_output.clear();
+}
+
+void Session::Fail(const std::string& message) {
+    Flush();
+    if (m_source.Interactive()) {
+        std::fprintf(stderr, "error: %s\n", message.c_str());
+        return;
+    }
+    if (m_bStopped) return;
+    std::fprintf(stderr, "%s:%d: error: %s\n", m_source.Name().c_str(), m_source.LineNumber(), message.c_str());
+    std::fprintf(stderr, u8"%s:%d: the script stops here; nothing of the failed command was done\n",
+                 m_source.Name().c_str(), m_source.LineNumber());
+    m_bStopped = true;
+    m_nStatus = 2;
+}
+
+int Session::Run() {
+    std::string line;
+    while (!m_bStopped && !m_bQuit && m_source.ReadLine("geo2d> ", &line)) {
+        RunLine(line);
+        Flush();
+    }
+    Flush();
+    return m_nStatus;
+}
+
+VESK::PluginBase* Session::ResolveObject(const std::string& word) {
+    std::string error;
+    VESK::PluginBase* object = m_host.Index().Resolve(m_host.Root(), word, &error);
+    if (!object) Fail(error);
+    return object;
+}
+
+bool Session::RunLine(const std::string& line) {
+    Command command;
+    std::string error;
+    if (!ParseCommand(line, &command, &error) || !FitsContext(command, Context::TopLevel, &error)) {
+        Fail(error);
+        return false;
+    }
+    VESK::PluginBase* object = nullptr;
+    switch (command.verb) {
+    case Verb::None: break;
+    case Verb::Help: Write(HelpText() + "\n"); break;
+    case Verb::Quit: m_bQuit = true; break;
+    case Verb::Tree: Write(DrawTree(m_host.Root(), m_host.Index())); break;
+    case Verb::Visible: ShowVisible(); break;
+    case Verb::Menu:
+        if ((object = ResolveObject(command.object))) Write(DrawMenu(object, m_host.Index()));
+        break;
+    case Verb::Store:
+        if ((object = ResolveObject(command.object))) Write(DrawNode(object, m_host.Index()));
+        break;
+    case Verb::Pick: Pick(command); break;
+    default: break;
+    }
+    return !m_bStopped;
+}
+
+void Session::Pick(const Command& command) {
+    VESK::PluginBase* object = ResolveObject(command.object);
+    if (!object) return;
+    std::vector<std::string> commands = MenuCommands(object);
+    std::string caption;
+    for (size_t i = 0; i < commands.size(); ++i)
+        if (commands[i] == command.item || std::to_string(i + 1) == command.item) caption = commands[i];
+    std::string label = Label(object, m_host.Index());
+    if (caption.empty()) {
+        Fail(u8"the menu of " + label + u8" has no item \"" + ToUtf8(command.item) + u8"\" (menu " +
+             QuoteWord(ToUtf8(command.object)) + u8" lists them)");
+        return;
+    }
+    std::string aliasBefore = AliasOf(object);
+    m_host.BeginCommand();
+    ChangeLog log(VESK::Workspace::getSingletonPtr(), m_host.Index());
+    // The object may destroy itself in here (delete commands): nothing of
+    // it is touched afterwards unless the log shows it is still there.
+    object->onExecute(caption, 0, 0);
+    if (m_bStopped) {
+        m_host.AbandonCommand();
+        return;
+    }
+    std::string error;
+    if (!m_host.EndCommand(&error)) {
+        Flush();
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        m_bStopped = true;
+        m_nStatus = 1;
+        return;
+    }
+    std::string summary = log.Summary();
+    if (!log.Removed(object)) {
+        std::string aliasAfter = AliasOf(object);
+        if (aliasAfter != aliasBefore) summary += u8"; alias now \"" + ToUtf8(aliasAfter) + "\"";
+    }
+    for (const std::string& name : m_host.Recorder().TakeUnbound())
+        summary += u8"; warning: \"" + name + u8"\" has no node and is not kept in the workspace";
+    if (!m_options.quiet)
+        Write(u8"done: " + ToUtf8(caption) + u8" on " + label + (summary.empty() ? u8"; nothing changed" : summary) + "\n");
+}
+
+void Session::ShowVisible() {
+    VESK::Element** elements = nullptr;
+    long count = 0;
+    ORVANE_VESK_KERNEL::CMessageOper::PostMessageA(ORVANE_VESK_KERNEL::MSG_TARGET_ALL_LISTENERS,
+                                                   MSG_QUERY_VISIBLE_ELEMENTS,
+                                                   reinterpret_cast<UINT_PTR>(&elements),
+                                                   reinterpret_cast<LONG_PTR>(&count));
+    Write(u8"visible elements: " + std::to_string(count) + "\n");
+    for (long i = 0; i < count && elements; ++i) {
+        VESK::Element* element = elements[i];
+        std::string type = TypeNameOf(element);
+        Write("  " + Label(element, m_host.Index()) + "  [" + ToUtf8(type) + "]\n");
+    }
+}
+
+std::vector<std::string> Session::ObjectWords() {
+    std::vector<std::string> words;
+    for (const std::string& word : m_host.Index().Words(m_host.Root())) words.push_back(QuoteWord(ToUtf8(word)));
+    return words;
+}
+
+std::vector<std::string> Session::Complete(const std::vector<std::string>& before) {
+    if (m_context == Context::MessageBox) return before.empty() ? MessageBoxWords() : std::vector<std::string>();
+    if (m_context == Context::Dialog) {
+        if (before.empty()) return DialogWords();
+        if (before.size() == 1 && before[0] == "key") return {"up", "down"};
+        if (before.size() == 1 && before[0] == "click") {
+            std::vector<std::string> rows = {"none"};
+            const geo2d::mfc::RunningDialog* dialog = m_answerer->OpenDialog();
+            if (const geo2d::mfc::ControlView* list = dialog ? dialog->View().First(geo2d::mfc::ControlKind::ListView) : nullptr)
+                for (size_t r = 0; r < list->list.rows.size(); ++r) rows.push_back(std::to_string(r + 1));
+            return rows;
+        }
+        return {};
+    }
+    if (before.empty()) return TopLevelWords();
+    const std::string& verb = before[0];
+    if (before.size() == 1 && (verb == "menu" || verb == "pick" || verb == "store")) return ObjectWords();
+    if (before.size() == 2 && verb == "pick") {
+        std::string word, error;
+        if (!ToCp936(before[1], &word, &error)) return {};
+        VESK::PluginBase* object = m_host.Index().Resolve(m_host.Root(), word, &error);
+        std::vector<std::string> items;
+        if (object)
+            for (const std::string& caption : MenuCommands(object)) items.push_back(QuoteWord(ToUtf8(caption)));
+        return items;
+    }
+    return {};
+}
+
+}  // namespace geo2d::shell

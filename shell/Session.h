@@ -1,0 +1,78 @@
+// Session: the shell's command loop. It reads lines from a LineSource, runs
+// each command against the host, and answers the library's dialogs and
+// message boxes from the same lines, as the installed modal answerer.
+//
+// A command that picks a menu item runs as one store batch: the pick, its
+// dialogs and all it changes are committed before the session prints what
+// was done. In a script, an unknown command, object or item, or an answer
+// that does not fit what is open, stops the session with the line number and
+// the reason (status 2); a dialog or message box still open is then ended
+// the way that changes nothing, and the command's batch is dropped. At a
+// terminal the same errors are reported and the session goes on.
+//
+// Output is UTF-8, buffered per command and written to standard output when
+// the command is done (and before each prompt at a terminal).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "LineSource.h"
+#include "ShellHost.h"
+
+namespace geo2d::shell {
+
+class ShellAnswerer;
+
+struct SessionOptions {
+    // No drawings of dialogs and message boxes and no "done" lines: only
+    // what tree, menu, store and visible print, and the errors.
+    bool quiet = false;
+};
+
+class Session {
+public:
+    Session(ShellHost& host, LineSource& source, const SessionOptions& options);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    // Runs until quit or the end of the input. 0, or 2 when a script stopped
+    // on an error, or 1 when the workspace could not be saved.
+    int Run();
+
+    // Tab completion: the candidates for the word after `before` (UTF-8).
+    std::vector<std::string> Complete(const std::vector<std::string>& before);
+
+    // For the answerer.
+    void Write(const std::string& utf8);
+    void Flush();
+    // Reports an error of the current line; in a script it stops the session.
+    void Fail(const std::string& message);
+    bool Stopped() const { return m_bStopped; }
+    Context CurrentContext() const { return m_context; }
+    void SetContext(Context context) { m_context = context; }
+    LineSource& Source() { return m_source; }
+    bool Quiet() const { return m_options.quiet; }
+
+private:
+    bool RunLine(const std::string& line);
+    void Pick(const Command& command);
+    void ShowVisible();
+    VESK::PluginBase* ResolveObject(const std::string& word);
+    std::vector<std::string> ObjectWords();
+
+    ShellHost& m_host;
+    LineSource& m_source;
+    SessionOptions m_options;
+    std::unique_ptr<ShellAnswerer> m_answerer;
+    std::string m_output;
+    Context m_context = Context::TopLevel;
+    bool m_bStopped = false;
+    bool m_bQuit = false;
+    int m_nStatus = 0;
+};
+
+}  // namespace geo2d::shell

@@ -1,0 +1,169 @@
+// The stand-in host process behind the shell; see ShellHost.h.
+#include "ShellHost.h"
+
+#include <dlfcn.h>
+
+#include "NodeBinder.h"
+#include "TextCodec.h"
+#include "WorkspaceStore.h"
+#include "layers/Geo2DBaseLayer.h"
+#include "plugin/Geo2DConstants.h"
+#include "plugin/Geo2DLayerRootFactory.h"
+
+namespace geo2d::shell {
+namespace {
+
+const char* const kStoreName = "_PxWorkSpace";
+// The root's name, its display name and the name of its node under the
+// store's top node.
+const char* const kRootName = "二维图层";
+
+typedef int (*ModuleAttach)();
+typedef void (*ModuleDetach)();
+
+}  // namespace
+
+ShellHost::ShellHost() = default;
+
+ShellHost::~ShellHost() { Close(); }
+
+bool ShellHost::Open(const HostOptions& options, std::string* error) {
+    m_containerCreator = std::make_unique<VESK::ContainerCreator>();
+    m_elementCreator = std::make_unique<VESK::ElementCreator>();
+    m_workspace = std::make_unique<VESK::Workspace>();
+    m_pLayerManager = m_workspace->createContainerManager(NAME_2D_LAYER_MANAGER);
+    m_pElementManager = m_workspace->createDefaultElementManager();
+    return MountStore(options, error) && LoadModules(options, error) && CreateRoot(error);
+}
+
+bool ShellHost::MountStore(const HostOptions& options, std::string* error) {
+    std::string why;
+    if (options.inMemory) {
+        m_bStoreMounted = MountWorkspaceInMemory(kStoreName, &why);
+        m_strWorkspace = u8"an in-memory workspace (nothing is kept after quit)";
+    } else {
+        m_bStoreMounted = MountWorkspaceFile(kStoreName, options.workspacePath, &why);
+        m_strWorkspace = u8"the workspace " + options.workspacePath;
+    }
+    if (!m_bStoreMounted) *error = why;
+    return m_bStoreMounted;
+}
+
+// The library's root factory is made through its exported constructor and
+// registered by the host, as the library expects; further modules register
+// their own types when attached.
+bool ShellHost::LoadModules(const HostOptions& options, std::string* error) {
+    m_rootFactory = std::make_unique<VESK::CGeo2DLayerRootFactory>(std::string("二维图层"), GUID_LAYER_ROOT);
+    m_rootChildFilter = std::make_unique<VESK::ContainerSupportFilter>(2);
+    m_rootFactory->setContainerChildSupportFilter(m_rootChildFilter.get());
+    m_containerCreator->registerFactory(m_rootFactory.get());
+    for (const std::string& path : options.modules) {
+        // Modules stay loaded until the process ends, as the host keeps its
+        // plug-ins: their code may still be on the stack of a destructor.
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            const char* why = dlerror();
+            *error = u8"cannot load the module " + path + ": " + (why ? why : "unknown reason");
+            return false;
+        }
+        auto attach = reinterpret_cast<ModuleAttach>(dlsym(module, "geo2d_module_attach"));
+        if (!attach) {
+            *error = u8"the module " + path + u8" has no entry geo2d_module_attach";
+            return false;
+        }
+        if (attach() < 0) {
+            *error = u8"the module " + path + u8" refused to register its types";
+            return false;
+        }
+        m_modules.push_back(module);
+    }
+    return true;
+}
+
+bool ShellHost::CreateRoot(std::string* error) {
+    m_pRoot = m_rootFactory->createInstance(kRootName);
+    auto* root = dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot);
+    if (!root) {
+        *error = u8"the library made no layer root";
+        return false;
+    }
+    m_pRoot->setCreatorFactory(m_rootFactory.get());
+    m_pRoot->m_pContainerManager = m_pLayerManager;
+    m_pLayerManager->addContainer(m_pRoot);
+    m_workspace->addTreeObserver(&m_index);
+    m_index.Add(m_pRoot);
+
+    BeginCommand();
+    CPxNode top, node;
+    bool fresh = false;
+    if (top.OpenPath(kStoreName, "/") <= 0 || (node.Open(&top, kRootName) <= 0 &&
+                                                !(fresh = top.CreateSubNode(kRootName, node) > 0))) {
+        AbandonCommand();
+        *error = u8"the workspace store has no node for the layer root and cannot make one";
+        return false;
+    }
+    root->setCPxNode(node);
+    if (fresh) {
+        m_pRoot->setDisplayName(kRootName);
+        node.SetAliasName(kRootName);
+        WorkspaceRecorder::RecordAll(m_pRoot, "root");
+    } else {
+        CString display, visible;
+        node.GetValue(kValueDisplay, display);
+        m_pRoot->setDisplayName(display.str());
+        node.GetValue(kValueVisible, visible);
+        m_pRoot->VESK::Container::setVisible(visible.str() != "0", false);
+        RebuildTree(m_pRoot, node, m_pElementManager, &m_startWarnings);
+    }
+    if (!EndCommand(error)) return false;
+
+    // The binder first: the recorder writes into the nodes it binds.
+    m_binder = std::make_unique<NodeBinder>(*m_workspace, kStoreName);
+    m_workspace->addTreeObserver(&m_recorder);
+    return true;
+}
+
+void ShellHost::BeginCommand() {
+    if (!m_bStoreMounted) return;
+    if (AcquirePlexor(kStoreName)) ++m_nBatchDepth;
+}
+
+bool ShellHost::EndCommand(std::string* error) {
+    if (m_nBatchDepth == 0) return true;
+    --m_nBatchDepth;
+    if (ReleasePlexor(kStoreName) > 0) return true;
+    *error = u8"the workspace could not be saved: " + LastWorkspaceError(kStoreName);
+    return false;
+}
+
+bool ShellHost::AbandonCommand() {
+    if (m_nBatchDepth == 0) return false;
+    --m_nBatchDepth;
+    return AbandonWorkspaceBatch(kStoreName);
+}
+
+void ShellHost::Close() {
+    if (m_workspace) {
+        m_workspace->removeTreeObserver(&m_recorder);
+        m_workspace->removeTreeObserver(&m_index);
+    }
+    m_binder.reset();
+    if (m_pRoot) {
+        m_rootFactory->destroyInstance(m_pRoot);
+        m_pRoot = nullptr;
+    }
+    for (void* module : m_modules)
+        if (auto detach = reinterpret_cast<ModuleDetach>(dlsym(module, "geo2d_module_detach"))) detach();
+    m_modules.clear();
+    if (m_rootFactory) m_containerCreator->unregisterFactory(m_rootFactory->getGuid());
+    m_rootFactory.reset();
+    m_rootChildFilter.reset();
+    while (m_nBatchDepth > 0) AbandonCommand();
+    if (m_bStoreMounted) UnmountWorkspace(kStoreName);
+    m_bStoreMounted = false;
+    m_workspace.reset();
+    m_elementCreator.reset();
+    m_containerCreator.reset();
+}
+
+}  // namespace geo2d::shell

@@ -1,0 +1,145 @@
+// geo2d-shell: the host a person sits at. It brings up the stand-in host
+// with its workspace kept in SQLite, then reads commands from the terminal
+// (GNU readline), a script file, or standard input when that is not a
+// terminal. See --help, or README.md, for the grammar.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <langinfo.h>
+#include <string>
+
+#include "CommandLine.h"
+#include "LineSource.h"
+#include "Session.h"
+#include "ShellHost.h"
+
+namespace {
+
+const char* const kUsage =
+    u8R"(usage: geo2d-shell [--workspace FILE | --memory] [--script FILE] [--module FILE]...
+                   [--no-examples] [--quiet] [--help]
+
+The 2D layer tree in a stand-in of its host: build, show, hide, rename and
+tear down the tree from the objects' own menus, with the library's dialogs
+and message boxes drawn on the terminal.
+
+  --workspace FILE  the workspace file (SQLite); made when it does not exist
+                    (default: workspace.geo2d in the current directory)
+  --memory          an in-memory workspace, gone when the shell ends
+  --script FILE     read the commands from FILE; without it they come from
+                    the terminal, or from standard input when that is not one
+  --module FILE     load a further module of layer and element types
+  --no-examples     do not load the example module that sits beside the shell
+  --quiet           do not draw dialogs and message boxes, nor print the line
+                    that says what a command did
+  --help            this text
+
+Every command that changes the workspace is one transaction, committed
+before its result is printed. In a script, an unknown command, object or
+item, or an answer that does not fit what is open, stops the shell with the
+line number and the reason (exit status 2), and nothing of that command is
+done. Exit status 1: the workspace could not be opened or saved.
+
+)";
+
+struct Arguments {
+    geo2d::shell::HostOptions host;
+    geo2d::shell::SessionOptions session;
+    std::string script;
+    bool examples = true;
+    bool help = false;
+};
+
+bool ParseArguments(int argc, char** argv, Arguments* args, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") args->help = true;
+        else if (arg == "--memory") args->host.inMemory = true;
+        else if (arg == "--quiet") args->session.quiet = true;
+        else if (arg == "--no-examples") args->examples = false;
+        else if (arg == "--workspace" && hasValue) args->host.workspacePath = argv[++i];
+        else if (arg == "--script" && hasValue) args->script = argv[++i];
+        else if (arg == "--module" && hasValue) args->host.modules.push_back(argv[++i]);
+        else {
+            *error = hasValue || arg.compare(0, 2, "--") != 0 ? "unknown option " + arg : arg + " needs a value";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The example module sits beside the shell's executable.
+std::string ExamplesModulePath() {
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return "libgeo2d_examples.so";
+    std::string path(self, static_cast<size_t>(length));
+    return path.substr(0, path.rfind('/') + 1) + "libgeo2d_examples.so";
+}
+
+// readline edits multibyte UTF-8 input only under a UTF-8 locale.
+void UseUtf8Locale() {
+    if (std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C");
+}
+
+int RunSession(geo2d::shell::ShellHost& host, const Arguments& args) {
+    using namespace geo2d::shell;
+    if (!args.script.empty()) {
+        std::FILE* file = std::fopen(args.script.c_str(), "rb");
+        if (!file) {
+            std::fprintf(stderr, "geo2d-shell: cannot read the script %s: %s\n", args.script.c_str(), std::strerror(errno));
+            return 2;
+        }
+        ScriptSource source(file, args.script);
+        Session session(host, source, args.session);
+        int status = session.Run();
+        std::fclose(file);
+        return status;
+    }
+    if (!isatty(STDIN_FILENO)) {
+        ScriptSource source(stdin, "standard input");
+        Session session(host, source, args.session);
+        return session.Run();
+    }
+    Session* current = nullptr;
+    ReadlineSource source([&current](const std::vector<std::string>& before) {
+        return current ? current->Complete(before) : std::vector<std::string>();
+    });
+    Session session(host, source, args.session);
+    current = &session;
+    std::printf(u8"geo2d-shell: the 2D layer tree on %s. Type help for the commands, Tab to complete.\n",
+                host.WorkspaceDescription().c_str());
+    int status = session.Run();
+    current = nullptr;
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    UseUtf8Locale();
+    Arguments args;
+    std::string error;
+    if (!ParseArguments(argc, argv, &args, &error)) {
+        std::fprintf(stderr, "geo2d-shell: %s (--help lists the options)\n", error.c_str());
+        return 2;
+    }
+    if (args.help) {
+        std::fputs(kUsage, stdout);
+        std::fputs(geo2d::shell::HelpText().c_str(), stdout);
+        std::fputs("\n", stdout);
+        return 0;
+    }
+    if (args.examples) args.host.modules.insert(args.host.modules.begin(), ExamplesModulePath());
+    geo2d::shell::ShellHost host;
+    if (!host.Open(args.host, &error)) {
+        std::fprintf(stderr, "geo2d-shell: %s\n", error.c_str());
+        return 1;
+    }
+    for (const std::string& warning : host.StartWarnings()) std::fprintf(stderr, "geo2d-shell: warning: %s\n", warning.c_str());
+    return RunSession(host, args);
+}
