@@ -7,6 +7,7 @@
 #include "mfc/afxwin.h"
 #include "nodestore/NodeUrl.h"
 #include "plugin/Geo2DConstants.h"
+#include "plugin/HostEntryGuard.h"
 
 namespace VESK {
 
@@ -34,37 +35,19 @@ CGeo2DBaseElement::~CGeo2DBaseElement() = default;
 // The store is written first; a node without an "rpk" URL is left as it is
 // and the host state changes all the same.
 void CGeo2DBaseElement::setVisible(bool visible) {
-    WriteNodeState(m_node, visible);
-    Element::setVisible(visible);
+    GuardHostEntry([this, visible] {
+        WriteNodeState(m_node, visible);
+        Element::setVisible(visible);
+    });
 }
 
-void CGeo2DBaseElement::DoCommand(unsigned int command, unsigned int value, long param) {
-    (void)command;
-    (void)value;
-    (void)param;
-}
-
-long CGeo2DBaseElement::ReltElement(char* data) {
-    (void)data;
-    return 1;
-}
-
-long CGeo2DBaseElement::ReltElement() {
-    return 1;
-}
-
-long CGeo2DBaseElement::BeforeDelRelt() {
-    return 1;
-}
-
-long CGeo2DBaseElement::DelRelt() {
-    return 1;
-}
-
-long CGeo2DBaseElement::DispElement(IDisplay* display) {
-    (void)display;
-    return 1;
-}
+// Hooks for derived types: the base has no data to relate and nothing to draw.
+void CGeo2DBaseElement::DoCommand(unsigned int, unsigned int, long) {}
+long CGeo2DBaseElement::ReltElement(char*) { return 1; }
+long CGeo2DBaseElement::ReltElement() { return 1; }
+long CGeo2DBaseElement::BeforeDelRelt() { return 1; }
+long CGeo2DBaseElement::DelRelt() { return 1; }
+long CGeo2DBaseElement::DispElement(IDisplay*) { return 1; }
 
 CPxNode* CGeo2DBaseElement::getCPxNode() {
     return &m_node;
@@ -75,78 +58,71 @@ bool CGeo2DBaseElement::setCPxNode(CPxNode& node) {
     return true;
 }
 
-bool CGeo2DBaseElement::load(CPxNode& node) {
-    (void)node;
-    return true;
-}
-
-bool CGeo2DBaseElement::save(CPxNode& node) {
-    (void)node;
-    return true;
-}
+bool CGeo2DBaseElement::load(CPxNode&) { return true; }
+bool CGeo2DBaseElement::save(CPxNode&) { return true; }
 
 // Only an explicit Yes deletes: a box that could not be shown answers
 // neither Yes nor No and changes nothing.
 long CGeo2DBaseElement::DelteElement(int confirm) {
-    if (confirm != 0 &&
-        MessageBoxA(GetActiveWindow(), "确实要删除吗？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        return 0;
-    }
-    Container* parent = getParentContainer();
-    if (parent == nullptr) return 0;
+    return GuardHostEntry([this, confirm]() -> long {
+        if (confirm != 0 &&
+            MessageBoxA(GetActiveWindow(), "确实要删除吗？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            return 0;
+        }
+        Container* parent = getParentContainer();
+        if (parent == nullptr) return 0;
 
-    CString path;
-    m_node.GetPxPath(path);
-    // An unbound element has no node of its own: its empty path would name
-    // the store's top node, so the store is left alone.
-    if (path.GetLength() > 0) RemoveWorkspaceNodes(&m_node, path, ByPath);
-    // The host may destroy this element inside the call: nothing of it is
-    // touched afterwards.
-    parent->detachObject(this, true);
-    return 1;
+        CString path;
+        m_node.GetPxPath(path);
+        // An unbound element has no node of its own: its empty path would
+        // name the store's top node, so the store is left alone.
+        if (path.GetLength() > 0) RemoveWorkspaceNodes(&m_node, path, ByPath);
+        // The host may destroy this element inside the call: nothing of it
+        // is touched afterwards.
+        parent->detachObject(this, true);
+        return 1;
+    }, 0L);
 }
 
 // The group is emptied first, so the menu holds the seven items however
 // often the host asks for it.
 void CGeo2DBaseElement::registerFunctions() {
-    FunctionItemGroup* group = getRootItem();
-    if (group == nullptr) return;
-    group->removeAllItems();
-    group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_ELM_OPEN);
-    group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_ELM_CLOSE);
-    group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_RELT_DATA);
-    group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_DEL_RELT);
-    group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_RENAME);
-    group->appendItem(FUNCTION_ITEM_SEPARATOR, FUNC_SEPARATOR1);
-    group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_DEL_NODE);
+    GuardHostEntry([this] {
+        FunctionItemGroup* group = getRootItem();
+        group->removeAllItems();
+        group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_ELM_OPEN);
+        group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_ELM_CLOSE);
+        group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_RELT_DATA);
+        group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_DEL_RELT);
+        group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_RENAME);
+        group->appendItem(FUNCTION_ITEM_SEPARATOR, FUNC_SEPARATOR1);
+        group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_DEL_NODE);
+    });
 }
 
 // Exact, case-sensitive match in a fixed order; the separator's caption and
-// every other text do nothing. After "删除节点" the element may be gone.
-void CGeo2DBaseElement::onExecute(const std::string& command, unsigned int value, long param) {
-    (void)value;
-    (void)param;
-    if (command == FUNC_ELM_OPEN) {
-        setVisible(true);
-    } else if (command == FUNC_ELM_CLOSE) {
-        setVisible(false);
-    } else if (command == FUNC_RELT_DATA) {
-        ReltElement();
-    } else if (command == FUNC_DEL_RELT) {
-        DelRelt();
-    } else if (command == FUNC_DEL_NODE) {
-        DelteElement(1);
-    } else if (command == FUNC_RENAME) {
-        renameNode();
-    }
+// every other text do nothing. Every operation goes through the table of
+// virtual operations, and after "删除节点" nothing of the element is touched:
+// it may be gone.
+void CGeo2DBaseElement::onExecute(const std::string& command, unsigned int, long) {
+    GuardHostEntry([this, &command] {
+        if (command == FUNC_ELM_OPEN) {
+            setVisible(true);
+        } else if (command == FUNC_ELM_CLOSE) {
+            setVisible(false);
+        } else if (command == FUNC_RELT_DATA) {
+            ReltElement();
+        } else if (command == FUNC_DEL_RELT) {
+            DelRelt();
+        } else if (command == FUNC_DEL_NODE) {
+            DelteElement(1);
+        } else if (command == FUNC_RENAME) {
+            renameNode();
+        }
+    });
 }
 
-long CGeo2DBaseElement::OnNotifyMessage(long msg, UINT_PTR wParam, LONG_PTR lParam) {
-    (void)msg;
-    (void)wParam;
-    (void)lParam;
-    return 1;
-}
+long CGeo2DBaseElement::OnNotifyMessage(long, UINT_PTR, LONG_PTR) { return 1; }
 
 // Only the node's alias changes; the host display name stays. Cancel, or OK
 // with an empty name, writes the alias that was read back unchanged.

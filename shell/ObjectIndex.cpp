@@ -72,10 +72,11 @@ std::string EscapePathPart(const std::string& name) {
     return out;
 }
 
-int ObjectIndex::Add(VESK::PluginBase* object) {
+int ObjectIndex::Add(VESK::PluginBase* object, int wanted) {
     auto found = m_ids.find(object);
     if (found != m_ids.end()) return found->second;
-    int id = m_nNextId++;
+    int id = wanted >= 0 && m_objects.count(wanted) == 0 ? wanted : m_nNextId;
+    if (id >= m_nNextId) m_nNextId = id + 1;
     m_ids[object] = id;
     m_objects[id] = object;
     return id;

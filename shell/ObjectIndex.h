@@ -23,8 +23,9 @@ public:
     ObjectIndex(const ObjectIndex&) = delete;
     ObjectIndex& operator=(const ObjectIndex&) = delete;
 
-    // Gives the object the next id unless it has one; returns its id.
-    int Add(VESK::PluginBase* object);
+    // Gives the object an id unless it has one: `wanted` when it is free (an
+    // id kept in the workspace), else the next one. Returns its id.
+    int Add(VESK::PluginBase* object, int wanted = -1);
     // Forgets a container with its whole subtree, or one element.
     void ForgetTree(VESK::Container* container);
     void Forget(VESK::PluginBase* object);

@@ -90,8 +90,7 @@ bool ShellHost::CreateRoot(std::string* error) {
     m_pRoot->setCreatorFactory(m_rootFactory.get());
     m_pRoot->m_pContainerManager = m_pLayerManager;
     m_pLayerManager->addContainer(m_pRoot);
-    m_workspace->addTreeObserver(&m_index);
-    m_index.Add(m_pRoot);
+    m_index.Add(m_pRoot, 0);
 
     BeginCommand();
     CPxNode top, node;
@@ -106,19 +105,20 @@ bool ShellHost::CreateRoot(std::string* error) {
     if (fresh) {
         m_pRoot->setDisplayName(kRootName);
         node.SetAliasName(kRootName);
-        WorkspaceRecorder::RecordAll(m_pRoot, "root");
+        WorkspaceRecorder::RecordAll(m_pRoot, "root", 0);
     } else {
         CString display, visible;
         node.GetValue(kValueDisplay, display);
         m_pRoot->setDisplayName(display.str());
         node.GetValue(kValueVisible, visible);
         m_pRoot->VESK::Container::setVisible(visible.str() != "0", false);
-        RebuildTree(m_pRoot, node, m_pElementManager, &m_startWarnings);
+        RebuildTree(m_pRoot, node, m_pElementManager, m_index, &m_startWarnings);
     }
     if (!EndCommand(error)) return false;
 
     // The binder first: the recorder writes into the nodes it binds.
     m_binder = std::make_unique<NodeBinder>(*m_workspace, kStoreName);
+    m_workspace->addTreeObserver(&m_index);
     m_workspace->addTreeObserver(&m_recorder);
     return true;
 }

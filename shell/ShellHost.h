@@ -85,7 +85,7 @@ private:
     VESK::Container* m_pRoot = nullptr;
     std::unique_ptr<NodeBinder> m_binder;
     ObjectIndex m_index;
-    WorkspaceRecorder m_recorder;
+    WorkspaceRecorder m_recorder{m_index};
     std::vector<std::string> m_startWarnings;
     int m_nBatchDepth = 0;
 };

@@ -13,6 +13,7 @@ const char* const kValueType = "host:type";
 const char* const kValueObject = "host:object";
 const char* const kValueDisplay = "host:display";
 const char* const kValueVisible = "host:visible";
+const char* const kValueId = "host:id";
 
 namespace {
 
@@ -45,6 +46,7 @@ std::string Describe(CPxNode& node) {
 
 struct Rebuild {
     VESK::ElementManager* elements;
+    ObjectIndex& index;
     std::vector<std::string>* warnings;
     size_t built = 0;
 
@@ -63,6 +65,7 @@ VESK::PluginBase* Rebuild::Layer(VESK::Container* parent, CPxNode& node) {
         return nullptr;
     }
     layer->setCPxNode(node);
+    index.Add(layer, KeptId(node));
     Children(layer, node);
     return layer;
 }
@@ -91,6 +94,7 @@ void Rebuild::Children(VESK::Container* parent, CPxNode& parentNode) {
         if (kind == "layer") object = Layer(parent, node);
         else if (kind == "element") object = Element(parent, node);
         if (!object) continue;
+        index.Add(object, KeptId(node));
         object->setDisplayName(Value(node, kValueDisplay));
         RestoreVisibility(object, Value(node, kValueVisible) != "0");
         ++built;
@@ -106,7 +110,13 @@ CPxNode* BoundNodeOf(VESK::PluginBase* object) {
     return node && node->IsBound() ? node : nullptr;
 }
 
-void WorkspaceRecorder::RecordAll(VESK::PluginBase* object, const char* kind) {
+int KeptId(CPxNode& node) {
+    std::string id = Value(node, kValueId);
+    if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(id);
+}
+
+void WorkspaceRecorder::RecordAll(VESK::PluginBase* object, const char* kind, int id) {
     CPxNode* node = BoundNodeOf(object);
     if (!node) return;
     node->SetValue(kValueKind, kind, nullptr);
@@ -114,6 +124,7 @@ void WorkspaceRecorder::RecordAll(VESK::PluginBase* object, const char* kind) {
     node->SetValue(kValueObject, object->getName().c_str(), nullptr);
     node->SetValue(kValueDisplay, object->getDisplayName().c_str(), nullptr);
     node->SetValue(kValueVisible, IsVisible(object) ? "1" : "0", nullptr);
+    if (id >= 0) node->SetValue(kValueId, std::to_string(id).c_str(), nullptr);
 }
 
 std::vector<std::string> WorkspaceRecorder::TakeUnbound() {
@@ -127,7 +138,7 @@ void WorkspaceRecorder::Added(VESK::PluginBase* object, const char* kind) {
         m_unbound.push_back(ToUtf8(object->getDisplayName().empty() ? object->getName() : object->getDisplayName()));
         return;
     }
-    RecordAll(object, kind);
+    RecordAll(object, kind, m_index.IdOf(object));
 }
 
 void WorkspaceRecorder::onChildCreated(VESK::Container*, VESK::Container* child) { Added(child, "layer"); }
@@ -142,9 +153,9 @@ void WorkspaceRecorder::onVisibilityChanged(VESK::PluginBase* object) {
     if (CPxNode* node = BoundNodeOf(object)) node->SetValue(kValueVisible, IsVisible(object) ? "1" : "0", nullptr);
 }
 
-size_t RebuildTree(VESK::Container* root, CPxNode& rootNode, VESK::ElementManager* elements,
+size_t RebuildTree(VESK::Container* root, CPxNode& rootNode, VESK::ElementManager* elements, ObjectIndex& index,
                    std::vector<std::string>* warnings) {
-    Rebuild rebuild{elements, warnings};
+    Rebuild rebuild{elements, index, warnings};
     rebuild.Children(root, rootNode);
     return rebuild.built;
 }

@@ -11,6 +11,8 @@
 //   host:object   the object name (what the factory was asked to create)
 //   host:display  the display name
 //   host:visible  "1" or "0", the host's visibility
+//   host:id       the short id the shell shows, kept so that ids stay the
+//                 same from one session to the next
 // The parent is the node's parent; the order is the sub-nodes' order, which
 // the store keeps (children and elements are told apart by host:kind, each
 // kind in its own order). The alias lives in the node itself.
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ObjectIndex.h"
 #include "pxnode/PxNode.h"
 #include "vesk/Framework.h"
 
@@ -33,6 +36,7 @@ extern const char* const kValueType;
 extern const char* const kValueObject;
 extern const char* const kValueDisplay;
 extern const char* const kValueVisible;
+extern const char* const kValueId;
 
 // The node of a layer or element of the 2D tree; null for other objects and
 // for objects that are not bound.
@@ -40,12 +44,12 @@ CPxNode* BoundNodeOf(VESK::PluginBase* object);
 
 class WorkspaceRecorder : public VESK::TreeObserver {
 public:
-    WorkspaceRecorder() = default;
+    explicit WorkspaceRecorder(const ObjectIndex& index) : m_index(index) {}
     WorkspaceRecorder(const WorkspaceRecorder&) = delete;
     WorkspaceRecorder& operator=(const WorkspaceRecorder&) = delete;
 
     // Writes every host value of one object to its node (the root at start).
-    static void RecordAll(VESK::PluginBase* object, const char* kind);
+    static void RecordAll(VESK::PluginBase* object, const char* kind, int id);
 
     // Objects added since the last call that have no node to be kept in
     // (UTF-8 display names), for the shell's warning.
@@ -59,16 +63,19 @@ public:
 private:
     void Added(VESK::PluginBase* object, const char* kind);
 
+    const ObjectIndex& m_index;
     std::vector<std::string> m_unbound;
 };
 
 // Rebuilds the tree below root from root's node: every sub-node the host
 // recorded becomes its layer or element again, bound to that node, with its
 // display name and visibility, in the recorded order. Nothing is written to
-// the store. A node whose type no loaded module provides is left in the store
+// the store; the objects get their kept short ids in index. A node whose type no loaded module provides is left in the store
 // untouched and reported in *warnings (UTF-8), with everything below it.
 // Returns the number of objects built.
-size_t RebuildTree(VESK::Container* root, CPxNode& rootNode, VESK::ElementManager* elements,
+size_t RebuildTree(VESK::Container* root, CPxNode& rootNode, VESK::ElementManager* elements, ObjectIndex& index,
                    std::vector<std::string>* warnings);
+// The short id kept in a node; -1 when none is.
+int KeptId(CPxNode& node);
 
 }  // namespace geo2d::shell

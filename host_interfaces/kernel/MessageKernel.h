@@ -14,6 +14,9 @@ namespace ORVANE_VESK_KERNEL {
 class CMessageListenerBase {
 public:
     // Registers this listener, after every listener already registered.
+    // That happens before a derived class's constructor runs: a derived
+    // listener that posts to all from its own constructor receives the
+    // message itself, with its own members only partly built.
     CMessageListenerBase();
     // A copy is a listener of its own, registered like a new one.
     CMessageListenerBase(const CMessageListenerBase& other);

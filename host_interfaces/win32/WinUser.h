@@ -204,6 +204,8 @@ WINUSERAPI BOOL IsWindow(HWND hWnd);
 WINUSERAPI HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 WINUSERAPI int GetDlgCtrlID(HWND hWnd);
 WINUSERAPI HWND GetParent(HWND hWnd);
+// The client area in pixels, origin at its top left; FALSE for no window.
+WINUSERAPI BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
 // Window texts: the count excludes the terminating NUL; GetWindowTextA
 // copies at most nMaxCount - 1 bytes and answers the number copied.
 WINUSERAPI BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);

@@ -65,11 +65,13 @@ TEST_P(PxNodeTest, PathsNamesAndUrlsFollowTheTree) {
         again.GetPxPath(againPath);
         EXPECT_EQ(againPath, path);
     }
-    CPxNode roads = At("/Roads"), bridges;
-    EXPECT_GT(bridges.Open(&roads, "Bridges"), 0);
+    // Open and CreateSubNode may bind the very handle they start from.
+    CPxNode walker = At("/Roads");
+    EXPECT_GT(walker.Open(&walker, "Bridges"), 0);
+    EXPECT_GT(walker.CreateSubNode("Deep", walker), 0);
     CString path;
-    bridges.GetPxPath(path);
-    EXPECT_EQ(path, "/Roads/Bridges");
+    walker.GetPxPath(path);
+    EXPECT_EQ(path, "/Roads/Bridges/Deep");
 }
 
 TEST_P(PxNodeTest, MalformedPathsAndNamesReachNoNode) {

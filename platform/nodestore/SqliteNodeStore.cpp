@@ -71,6 +71,14 @@ std::string CheckExistingFile(const std::string& path, const struct stat& st) {
     return std::string();
 }
 
+// The integrity check's report, on one line for the host's message.
+std::string OneLine(std::string report) {
+    const std::string banner = "*** in database main ***\n";
+    if (report.compare(0, banner.size(), banner) == 0) report.erase(0, banner.size());
+    for (size_t at = report.find('\n'); at != std::string::npos; at = report.find('\n', at)) report.replace(at, 1, "; ");
+    return report;
+}
+
 std::string ParentDirectory(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -193,7 +201,7 @@ std::string SqliteNodeStore::DescribeFailure(int rc) const {
     case SQLITE_NOTADB:
         return "it is not a workspace file";
     case SQLITE_CORRUPT:
-        return "the file is corrupt (" + m_strError + ")";
+        return "the file is corrupt (" + OneLine(m_strError) + ")";
     case SQLITE_READONLY:
     case SQLITE_PERM:
         return "the file is read-only";
@@ -237,7 +245,7 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
         Query q(*this, "PRAGMA quick_check(1)");
         int rc = q.Step();
         if (rc != SQLITE_ROW) return DescribeFailure(rc);
-        if (q.Bytes(0) != "ok") return "the file is corrupt (" + q.Bytes(0) + ")";
+        if (q.Bytes(0) != "ok") return "the file is corrupt (" + OneLine(q.Bytes(0)) + ")";
     }
     Query q(*this, "SELECT parent FROM node WHERE id = 1");
     int rc = q.Step();

@@ -74,6 +74,8 @@ private:
     std::string CreateWorkspace();
     std::string Configure();
     std::string DescribeFailure(int rc) const;
+    // The statement for sql, prepared on first use and kept; sql is a
+    // literal, so its address names it.
     sqlite3_stmt* Prepare(const char* sql);
     bool Exec(const char* sql);
     bool Fail(const std::string& what);
@@ -83,7 +85,7 @@ private:
     bool FinishChange(bool ok);
 
     sqlite3* m_pDb;
-    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    std::unordered_map<const char*, sqlite3_stmt*> m_statements;
     int m_nPrepareError = 0;
     bool m_bInBatch = false;
     std::string m_strError;

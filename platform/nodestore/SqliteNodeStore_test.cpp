@@ -1,1 +1,441 @@
-// placeholder
+// The SQLite workspace file: exact round trips, the workspace marker,
+// refusing files that are not ours or not sound without touching them, the
+// lock against a second process, batches as transactions, and durability of
+// every acknowledged change when the process is killed.
+#include "nodestore/SqliteNodeStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "nodestore/NodeStore.h"
+#include "nodestore/NodeStoreTestSupport.h"
+#include "pxnode/PxNode.h"
+
+namespace geo2d::nodestore::testing {
+namespace {
+
+// The first column of the first row of sql on a connection of its own (a
+// second program looking at the file), or "<error: ...>".
+std::string RawQuery(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string result;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        result = "<error: cannot open>";
+    } else {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            result = text ? reinterpret_cast<const char*>(text) : "";
+        } else if (rc != SQLITE_DONE) {
+            result = std::string("<error: ") + sqlite3_errmsg(db) + ">";
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+void RawExec(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+class SqliteStoreTest : public ::testing::Test {
+public:
+    // A closed workspace file holding count nodes under /Bulk.
+    void MakeWorkspace(int count) {
+        MountOrFail();
+        CPxNode top, bulk;
+        top.OpenPath(kWorkspaceStore, "/");
+        ASSERT_NE(AcquirePlexor(kWorkspaceStore), nullptr);
+        top.CreateSubNode("Bulk", bulk);
+        for (int i = 0; i < count; ++i) {
+            CPxNode node;
+            bulk.CreateSubNode(("node" + std::to_string(i)).c_str(), node);
+            node.SetValue("STATE", "visible", nullptr);
+        }
+        ASSERT_EQ(ReleasePlexor(kWorkspaceStore), 1);
+        UnmountOrFail();
+    }
+
+protected:
+    void TearDown() override { UnmountAll(); }
+
+    bool Mount(std::string& error) { return MountSqliteStore(kWorkspaceStore, m_path, error); }
+    void MountOrFail() {
+        std::string error;
+        ASSERT_TRUE(Mount(error)) << error;
+    }
+    void UnmountOrFail() {
+        std::string error;
+        ASSERT_TRUE(Unmount(kWorkspaceStore, &error)) << error;
+    }
+    ScratchDir m_dir;
+    std::string m_path = m_dir.File("workspace.g2d");
+};
+
+// The same changes, in a file reopened afterwards and in memory, give the
+// same tree: names, order (after removals and later additions), aliases,
+// URLs and values.
+TEST_F(SqliteStoreTest, ReopenedFileHoldsExactlyWhatTheMemoryStoreHolds) {
+    auto build = [] {
+        CPxNode top;
+        ASSERT_GT(top.OpenPath(kWorkspaceStore, "/"), 0);
+        for (const char* name : {"c", "a", "b"}) {
+            CPxNode sub;
+            ASSERT_GT(top.CreateSubNode(name, sub), 0);
+            sub.SetAliasName((std::string("图层 ") + name).c_str());
+        }
+        CPxNode a, inner;
+        a.OpenPath(kWorkspaceStore, "/a");
+        for (const char* name : {"x", "y", "z"}) a.CreateSubNode(name, inner);
+        inner.SetURL("http://example.invalid/z?q=1;2");
+        inner.SetValue("STATE", "unvisible", nullptr);
+        inner.SetValue("CheckChange", "false", nullptr);
+        inner.SetValue("STATE", "visible", nullptr);
+        CPlexor* store = AcquirePlexor(kWorkspaceStore);
+        store->Remove("/b");
+        store->Remove("/a/y");
+        ReleasePlexor(kWorkspaceStore);
+        top.CreateSubNode("b", inner);
+        a.CreateSubNode("y", inner);
+        inner.SetValue("'; --", "%_%", nullptr);
+    };
+    ASSERT_TRUE(MountMemoryStore(kWorkspaceStore));
+    build();
+    const std::string expected = DumpStore(kWorkspaceStore);
+    UnmountOrFail();
+    MountOrFail();
+    build();
+    UnmountOrFail();
+    MountOrFail();
+    EXPECT_EQ(DumpStore(kWorkspaceStore), expected);
+    EXPECT_NE(expected.find("[/a/y]"), std::string::npos);
+    UnmountOrFail();
+    EXPECT_EQ(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
+}
+
+// Below the handle, texts are byte strings with lengths: NUL bytes and every
+// byte value come back exactly.
+TEST_F(SqliteStoreTest, EveryByteValueSurvivesTheFile) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    std::string name = all;
+    name.erase(name.find('/'), 1);
+    const std::string big(1 << 20, '\xB4');
+    NodeId node = kNoNode;
+    {
+        std::string error;
+        auto store = SqliteNodeStore::Open(m_path, error);
+        ASSERT_TRUE(store) << error;
+        node = store->CreateSubNode(store->TopNode(), name);
+        ASSERT_NE(node, kNoNode) << store->LastError();
+        EXPECT_TRUE(store->SetAlias(node, all));
+        EXPECT_TRUE(store->SetValue(node, all, big));
+        EXPECT_TRUE(store->SetValue(node, std::string("a\0b", 3), std::string("\0\0", 2)));
+        EXPECT_TRUE(store->SetValue(node, std::string("a", 1), ""));
+    }
+    std::string error;
+    auto store = SqliteNodeStore::Open(m_path, error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->FindSubNode(store->TopNode(), name), node);
+    std::string alias, value;
+    EXPECT_TRUE(store->GetAlias(node, alias));
+    EXPECT_EQ(alias, all);
+    EXPECT_TRUE(store->GetValue(node, all, value));
+    EXPECT_EQ(value, big);
+    EXPECT_TRUE(store->GetValue(node, std::string("a\0b", 3), value));
+    EXPECT_EQ(value, std::string("\0\0", 2));
+    EXPECT_TRUE(store->GetValue(node, "a", value));
+    EXPECT_EQ(value, "");
+    std::vector<std::string> names;
+    EXPECT_TRUE(store->GetValueNames(node, names));
+    EXPECT_EQ(names, (std::vector<std::string>{all, std::string("a\0b", 3), "a"}));
+}
+
+// A trigger planted in the file makes the second step of a compound change
+// fail: creating a sub-node (count and order key bumped, then the insert
+// refused) and removing a subtree (values deleted, then the nodes refused)
+// must each leave the store exactly as it was.
+TEST_F(SqliteStoreTest, ACompoundChangeThatFailsHalfwayLeavesNothingBehind) {
+    MountOrFail();
+    CPxNode top, layer, pinned;
+    top.OpenPath(kWorkspaceStore, "/");
+    top.CreateSubNode("Layer", layer);
+    layer.CreateSubNode("pinned", pinned);
+    pinned.SetValue("STATE", "visible", nullptr);
+    layer.SetValue("STATE", "visible", nullptr);
+    UnmountOrFail();
+    RawExec(m_path,
+            "CREATE TRIGGER refuse_insert BEFORE INSERT ON node WHEN NEW.name = CAST('bad' AS BLOB)"
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+            "CREATE TRIGGER refuse_delete BEFORE DELETE ON node WHEN OLD.name = CAST('pinned' AS BLOB)"
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    MountOrFail();
+    const std::string before = DumpStore(kWorkspaceStore);
+    top.OpenPath(kWorkspaceStore, "/");
+    CPxNode child;
+    EXPECT_EQ(top.CreateSubNode("bad", child), 0);
+    EXPECT_EQ(FindStore(kWorkspaceStore)->LastError(), "refused");
+    CPlexor* store = AcquirePlexor(kWorkspaceStore);
+    EXPECT_EQ(store->Remove("/Layer"), 0);
+    EXPECT_EQ(ReleasePlexor(kWorkspaceStore), 1);
+    EXPECT_EQ(DumpStore(kWorkspaceStore), before);
+    EXPECT_EQ(top.GetSubNodeNum(1), 1);
+    // The next sub-node still comes last.
+    EXPECT_GT(top.CreateSubNode("Next", child), 0);
+    CString name;
+    top.FirstSubNode(name);
+    top.NextSubNode(name);
+    EXPECT_EQ(name, "Next");
+    UnmountOrFail();
+    EXPECT_EQ(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(SqliteStoreTest, ANewPathGetsAFreshMarkedWorkspace) {
+    MountOrFail();
+    CPxNode top;
+    ASSERT_GT(top.OpenPath(kWorkspaceStore, "/"), 0);
+    EXPECT_EQ(top.GetSubNodeNum(1), 0);
+    UnmountOrFail();
+    EXPECT_EQ(RawQuery(m_path, "PRAGMA application_id"), std::to_string(SqliteNodeStore::kApplicationId));
+    EXPECT_EQ(RawQuery(m_path, "SELECT value FROM meta WHERE key = 'format'"), "geo2d-node-store");
+    EXPECT_EQ(RawQuery(m_path, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
+
+    std::string error;
+    const std::string nowhere = m_dir.File("missing/workspace.g2d");
+    EXPECT_FALSE(MountSqliteStore(kWorkspaceStore, nowhere, error));
+    EXPECT_EQ(error, "cannot open the workspace \"" + nowhere + "\": the folder \"" + m_dir.File("missing") +
+                         "\" does not exist");
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing")));
+}
+
+struct RefusalCase {
+    const char* name;
+    // Puts the file at path into the state to refuse.
+    std::function<void(SqliteStoreTest&, const std::string& path)> prepare;
+    // How the reason begins (the checker's details follow for a corrupt file).
+    const char* reason;
+};
+
+class SqliteRefusalTest : public SqliteStoreTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// Each file is refused with its reason, and its bytes stay exactly as they
+// were: nothing is written to a file before it has passed every check.
+TEST_P(SqliteRefusalTest, IsRefusedWithAClearReasonAndLeftUntouched) {
+    GetParam().prepare(*this, m_path);
+    struct stat st;
+    ASSERT_EQ(::stat(m_path.c_str(), &st), 0);
+    const std::string before = S_ISREG(st.st_mode) ? ReadFile(m_path) : std::string();
+    std::string error;
+    EXPECT_FALSE(Mount(error));
+    const std::string expected = "cannot open the workspace \"" + m_path + "\": " + GetParam().reason;
+    EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_FALSE(IsMounted(kWorkspaceStore));
+    if (S_ISREG(st.st_mode)) {
+        EXPECT_EQ(ReadFile(m_path), before);
+    }
+}
+
+const RefusalCase kRefusals[] = {
+    {"TextFile",
+     [](SqliteStoreTest&, const std::string& path) { WriteFile(path, std::string(4096, 'x') + "\nnot a database\n"); },
+     "it is not a workspace file"},
+    {"EmptyFile", [](SqliteStoreTest&, const std::string& path) { WriteFile(path, ""); },
+     "the file is empty, not a workspace"},
+    {"Folder", [](SqliteStoreTest&, const std::string& path) { std::filesystem::create_directory(path); },
+     "it is not a regular file"},
+    {"OtherProgramsDatabase",
+     [](SqliteStoreTest&, const std::string& path) {
+         RawExec(path, "CREATE TABLE meta(key, value); INSERT INTO meta VALUES('format', 'geo2d-node-store');");
+     },
+     "it is an SQLite database of another program, not a workspace"},
+    {"NewerFormat",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "UPDATE meta SET value = 99 WHERE key = 'version'");
+     },
+     "it was written by a newer version of this program (format 99)"},
+    {"CorruptPages",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3000);
+         std::string bytes = ReadFile(path);
+         ASSERT_GT(bytes.size(), 8u * 4096);
+         for (size_t i = 3 * 4096; i < bytes.size() - 4096; ++i) bytes[i] = static_cast<char>(i * 7);
+         WriteFile(path, bytes);
+     },
+     "the file is corrupt (Page "},
+    {"Truncated",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3000);
+         std::string bytes = ReadFile(path);
+         WriteFile(path, bytes.substr(0, bytes.size() / 2));
+     },
+     "the file is corrupt ("},
+    {"ReadOnly",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+     },
+     "the file is read-only"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, SqliteRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Runs body in a child process that ends with _exit, skipping every
+// destructor, as a crash would; the child's status is its result.
+int RunInChild(const std::function<int()>& body, pid_t* pidOut = nullptr) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    if (pidOut) {
+        *pidOut = pid;
+        return 0;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_F(SqliteStoreTest, AWorkspaceOpenElsewhereIsRefusedAndLeftUntouched) {
+    MakeWorkspace(3);
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t child = 0;
+    RunInChild(
+        [&] {
+            std::string error;
+            char byte = MountSqliteStore(kWorkspaceStore, m_path, error) ? 'y' : 'n';
+            if (::write(ready[1], &byte, 1) != 1) return 2;
+            return ::read(go[0], &byte, 1) == 1 ? 0 : 3;
+        },
+        &child);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    const std::string before = ReadFile(m_path);
+    std::string error;
+    EXPECT_FALSE(Mount(error));
+    EXPECT_EQ(error, "cannot open the workspace \"" + m_path + "\": it is open in another process");
+    EXPECT_EQ(ReadFile(m_path), before);
+    ASSERT_EQ(::write(go[1], "x", 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+    // The lock went with the process.
+    EXPECT_TRUE(Mount(error)) << error;
+    // One process can't open it twice either.
+    EXPECT_FALSE(MountSqliteStore("Again", m_path, error));
+    EXPECT_EQ(error, "cannot open the workspace \"" + m_path + "\": it is open in another process");
+}
+
+// What a batch changed is in the file only once the last release returned:
+// a process that dies inside the batch leaves the file as it was before it.
+TEST_F(SqliteStoreTest, ABatchIsOneTransaction) {
+    for (bool released : {false, true}) {
+        SCOPED_TRACE(released ? "released" : "died inside the batch");
+        std::filesystem::remove(m_path);
+        int result = RunInChild([&] {
+            std::string error;
+            if (!MountSqliteStore(kWorkspaceStore, m_path, error)) return 2;
+            CPxNode top, node;
+            top.OpenPath(kWorkspaceStore, "/");
+            if (top.CreateSubNode("Before", node) <= 0) return 3;
+            CPlexor* store = AcquirePlexor(kWorkspaceStore);
+            if (!store) return 4;
+            top.CreateSubNode("InBatch", node);
+            node.OpenPath(kWorkspaceStore, "/Before");
+            node.SetValue("STATE", "visible", nullptr);
+            store->Remove("/Before");
+            top.CreateSubNode("Before", node);
+            if (released && ReleasePlexor(kWorkspaceStore) != 1) return 5;
+            return 0;
+        });
+        ASSERT_EQ(result, 0);
+        MountOrFail();
+        CPxNode before, inBatch;
+        EXPECT_GT(before.OpenPath(kWorkspaceStore, "/Before"), 0);
+        EXPECT_EQ(inBatch.OpenPath(kWorkspaceStore, "/InBatch") > 0, released);
+        CString names;
+        before.GetValueNames(names);
+        EXPECT_EQ(names, "");
+        UnmountOrFail();
+        EXPECT_EQ(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
+    }
+}
+
+// The child acknowledges each change (single ones and batches of three)
+// once its call has returned; killed at an arbitrary moment, it has lost
+// none of them, and the file is sound.
+TEST_F(SqliteStoreTest, AKilledProcessLosesNoAcknowledgedChange) {
+    int acks[2];
+    ASSERT_EQ(::pipe(acks), 0);
+    pid_t child = 0;
+    RunInChild(
+        [&] {
+            ::close(acks[0]);
+            std::string error;
+            if (!MountSqliteStore(kWorkspaceStore, m_path, error)) return 2;
+            CPxNode top, node;
+            top.OpenPath(kWorkspaceStore, "/");
+            for (int i = 0; i < 100000; ++i) {
+                bool batch = i % 4 == 3;
+                if (batch && !AcquirePlexor(kWorkspaceStore)) return 3;
+                for (int k = 0; k < (batch ? 3 : 1); ++k) {
+                    std::string name = "n" + std::to_string(i) + "_" + std::to_string(k);
+                    if (top.CreateSubNode(name.c_str(), node) <= 0) return 4;
+                    if (node.SetValue("index", name.c_str(), nullptr) <= 0) return 5;
+                }
+                if (batch && ReleasePlexor(kWorkspaceStore) != 1) return 6;
+                if (::write(acks[1], &i, sizeof i) != sizeof i) return 7;
+            }
+            return 0;
+        },
+        &child);
+    ::close(acks[1]);
+    std::vector<int> acknowledged;
+    int i = 0;
+    while (acknowledged.size() < 300 && ::read(acks[0], &i, sizeof i) == sizeof i) acknowledged.push_back(i);
+    ::kill(child, SIGKILL);
+    while (::read(acks[0], &i, sizeof i) == sizeof i) acknowledged.push_back(i);
+    ::close(acks[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with " << WEXITSTATUS(status);
+    ASSERT_GE(acknowledged.size(), 300u);
+
+    MountOrFail();
+    for (int n : acknowledged) {
+        for (int k = 0; k < (n % 4 == 3 ? 3 : 1); ++k) {
+            std::string name = "n" + std::to_string(n) + "_" + std::to_string(k);
+            CPxNode node;
+            ASSERT_GT(node.OpenPath(kWorkspaceStore, ("/" + name).c_str()), 0) << name;
+            CString value;
+            node.GetValue("index", value);
+            EXPECT_EQ(value.str(), name);
+        }
+    }
+    UnmountOrFail();
+    EXPECT_EQ(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
+}
+
+}  // namespace
+}  // namespace geo2d::nodestore::testing

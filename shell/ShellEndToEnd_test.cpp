@@ -1,0 +1,220 @@
+// The shell end to end: the real binary, the real library and example
+// module, scripts on standard input, and the workspace file in between.
+// Scripts and expected texts are UTF-8 (u8 literals): what a person types
+// and reads.
+#include <gtest/gtest.h>
+
+#include "testing/ShellProcess.h"
+
+namespace geo2d::shell::testing {
+namespace {
+
+// Rows of the add-layer dialog: every type of the family, in GUID order.
+// 1 矢量图层 (vector), 2 栅格图层 (raster), 3 注记图层 (annotation).
+std::string AddLayer(const std::string& object, int row, const std::string& name) {
+    return u8"pick " + object + u8" 添加图层\nclick " + std::to_string(row) + "\ntype " + name + "\nok\n";
+}
+std::string CreateLayer(int row, const std::string& name) {
+    return u8"pick / 创建数据层\nclick " + std::to_string(row) + "\ntype " + name + "\nok\n";
+}
+// Rows of a vector layer's add-element dialog: 1 点, 2 线, 3 面.
+std::string AddElement(const std::string& layer, int row, const std::string& name) {
+    return u8"pick " + layer + u8" 添加节点\nclick " + std::to_string(row) + "\ntype " + name + "\nok\n";
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    std::vector<std::string> Args(std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"--workspace", dir.Path("w.geo2d")};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    // Runs a script that must succeed.
+    ShellResult Run(const std::string& script, std::vector<std::string> more = {}) {
+        ShellResult result = RunShell(Args(more), script);
+        EXPECT_EQ(result.status, 0) << result.err << "\n" << result.out;
+        EXPECT_EQ(result.err, "");
+        return result;
+    }
+    // What a reopened workspace shows: the tree and every node asked for.
+    std::string Snapshot(const std::vector<std::string>& objects = {}) {
+        std::string script = "tree\nvisible\nstore /\n";
+        for (const std::string& object : objects) script += "store " + object + "\n";
+        return Run(script, {"--quiet"}).out;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ShellTest, BuildsATreeFromTheMenusAndReopensItUnchanged) {
+    ShellResult built = Run(CreateLayer(1, "Roads") + CreateLayer(2, "Sat") + AddLayer("/Roads", 3, "Labels") +
+                            AddElement("/Roads", 1, "p1") + AddElement("/Roads/Labels", 1, "t1") +
+                            u8"pick /Sat 关闭\npick /Roads/p1 关闭\n"
+                            u8"pick /Roads 重命名\nclear\ntype Main roads\nok\n"
+                            u8"pick /Roads 关联数据\ntree\n");
+    // Each command says what it did, after it was committed.
+    EXPECT_NE(built.out.find(u8"done: 创建数据层 on #0 /; added #1 /Roads\n"), std::string::npos) << built.out;
+    EXPECT_NE(built.out.find(u8"done: 添加节点 on #1 /Roads; added #4 /Roads/p1\n"), std::string::npos);
+    EXPECT_NE(built.out.find(u8"done: 重命名 on #1 /Roads; alias now \"Main roads\"\n"), std::string::npos);
+    // The dialogs were drawn from their templates.
+    EXPECT_NE(built.out.find(u8"添加容器"), std::string::npos);
+    EXPECT_NE(built.out.find(u8"请输入容器名称："), std::string::npos);
+    EXPECT_NE(built.out.find(u8"类型名称"), std::string::npos);
+    EXPECT_NE(built.out.find(u8"1 矢量图层"), std::string::npos);
+    EXPECT_NE(built.out.find(u8"请选择元素类型："), std::string::npos);
+
+    const std::string tree = u8"#0 二维图层  [二维图层根结点] visible\n"
+                             u8"├─ #1 Roads  [矢量图层] visible  alias \"Main roads\"\n"
+                             u8"│  ├─ #3 Labels  [注记图层] visible\n"
+                             u8"│  │  └─ • #5 t1  [注记] visible\n"
+                             u8"│  └─ • #4 p1  [点] hidden\n"
+                             u8"└─ #2 Sat  [栅格图层] hidden\n";
+    EXPECT_NE(built.out.find(tree), std::string::npos) << built.out;
+
+    const std::vector<std::string> objects = {"/Roads", "/Roads/Labels/t1", "/Roads/p1", "/Sat"};
+    std::string first = Snapshot(objects);
+    EXPECT_EQ(first.find(tree), 0u) << first;
+    EXPECT_NE(first.find(u8"visible elements: 1\n  #5 /Roads/Labels/t1  [注记]\n"), std::string::npos) << first;
+    // The library's state words, the module's own value and the host's record.
+    EXPECT_NE(first.find(u8"value  \"STATE\" = \"unvisible\""), std::string::npos);
+    EXPECT_NE(first.find(u8"value  \"DataSource\" = \"vector:Roads\""), std::string::npos);
+    EXPECT_NE(first.find(u8"value  \"host:type\" = \"{6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1}\""), std::string::npos);
+    EXPECT_NE(first.find(u8"value  \"host:object\" = \"Roads1\""), std::string::npos) << first;
+    EXPECT_NE(first.find(u8"path   \"/二维图层/Roads/Labels/t1\""), std::string::npos);
+    EXPECT_EQ(Snapshot(objects), first);
+}
+
+TEST_F(ShellTest, TheAddDialogsRefuseWhatTheyMust) {
+    ShellResult result = Run(CreateLayer(1, "Roads") + CreateLayer(2, "Sat") +
+                             u8"pick / 创建数据层\n"
+                             u8"ok\nok\n"                      // no type chosen
+                             u8"click 1\nok\nok\n"             // no name typed
+                             u8"key down\nclick none\ntype X\nok\nok\n"  // the empty area dropped the choice
+                             u8"key up\nok\nok\n"              // the keyboard chooses nothing
+                             u8"click 2\ntype \"   \"\nok\n"   // blanks are a name
+                             u8"pick /Roads 添加节点\nok\nok\nclick 2\nok\nok\ntype e\nok\n"
+                             u8"pick /Sat 添加节点\nok\nok\ncancel\n"  // a raster layer admits nothing
+                             u8"tree\n");
+    EXPECT_EQ(Count(result.out, u8"请选择容器类型!"), 3u) << result.out;
+    EXPECT_EQ(Count(result.out, u8"请输入容器名称!"), 1u);
+    EXPECT_EQ(Count(result.out, u8"请选择元素类型!"), 2u);
+    EXPECT_EQ(Count(result.out, u8"请输入元素名称!"), 1u);
+    EXPECT_EQ(Count(result.out, u8"┌─ 提示! "), 7u);
+    EXPECT_NE(result.out.find(u8"(no rows)"), std::string::npos);
+    EXPECT_NE(result.out.find(u8"done: 添加节点 on #2 /Sat; nothing changed"), std::string::npos);
+    EXPECT_NE(result.out.find(u8"├─ #3      [栅格图层] visible\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(u8"│  └─ • #4 e  [线] visible\n"), std::string::npos);
+}
+
+TEST_F(ShellTest, DeletingAllDataLayersAsksFirst) {
+    Run(CreateLayer(1, "Roads") + AddLayer("/Roads", 1, "Bridges") + AddElement("/Roads", 1, "p") +
+        CreateLayer(3, "Notes"));
+    const std::string before = Snapshot();
+
+    ShellResult no = Run(u8"pick / 删除所有数据层\nno\n");
+    EXPECT_NE(no.out.find(u8"(?) 确实要删除吗？"), std::string::npos) << no.out;
+    EXPECT_NE(no.out.find(u8"[ 是(Y) ]  [ 否(N) ]"), std::string::npos);
+    EXPECT_NE(no.out.find(u8"nothing changed"), std::string::npos);
+    EXPECT_EQ(Snapshot(), before);
+
+    ShellResult yes = Run(u8"pick / 删除所有数据层\nyes\n");
+    EXPECT_NE(yes.out.find(u8"removed 4 objects"), std::string::npos) << yes.out;
+    std::string after = Snapshot();
+    EXPECT_EQ(after.find(u8"#0 二维图层  [二维图层根结点] visible\nvisible elements: 0\n"), 0u) << after;
+    EXPECT_NE(after.find(u8"sub-nodes 0"), std::string::npos);
+}
+
+TEST_F(ShellTest, TheVisibleQueryAnswersThroughTheKernel) {
+    ShellResult result = Run(CreateLayer(1, "Roads") + AddElement("/Roads", 1, "a") + AddElement("/Roads", 2, "b") +
+                             AddElement("/Roads", 3, "c") + u8"visible\npick /Roads/b 关闭\nvisible\n"
+                             u8"pick /Roads/b 打开\npick /Roads/a 关闭\npick /Roads/c 关闭\nvisible\n");
+    EXPECT_NE(result.out.find(u8"visible elements: 3\n  #2 /Roads/a  [点]\n  #3 /Roads/b  [线]\n  #4 /Roads/c  [面]\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(u8"visible elements: 2\n  #2 /Roads/a  [点]\n  #4 /Roads/c  [面]\n"), std::string::npos);
+    EXPECT_NE(result.out.find(u8"visible elements: 1\n  #3 /Roads/b  [线]\n"), std::string::npos);
+}
+
+TEST_F(ShellTest, NamesAreKeptAsDataAndReachNoOtherNode) {
+    // Quotes, SQL, '%', '/' and "../" are names like any other: stored
+    // exactly, each in a node of its own ('/' cannot be part of a node name,
+    // so the node is named with '_' and the alias keeps the name).
+    Run(CreateLayer(1, u8"\"O'Brien \\\"x\\\"; DROP TABLE nodes; --\"") + CreateLayer(1, "a/b") +
+        CreateLayer(1, "../..") + CreateLayer(1, "%s%n") + AddElement(u8"/a\\/b", 1, "../p"));
+    std::string shown = Snapshot({"/a\\/b", "/a\\/b/..\\/p", "/..\\/.."});
+    EXPECT_NE(shown.find(u8"├─ #1 O'Brien \"x\"; DROP TABLE nodes; --  [矢量图层] visible\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(u8"├─ #2 a/b  [矢量图层] visible\n│  └─ • #5 ../p  [点] visible\n"), std::string::npos);
+    EXPECT_NE(shown.find(u8"├─ #3 ../..  [矢量图层] visible\n"), std::string::npos);
+    EXPECT_NE(shown.find(u8"└─ #4 %s%n  [矢量图层] visible\n"), std::string::npos);
+    EXPECT_NE(shown.find(u8"path   \"/二维图层/a_b\"\n  url    \"rpk://_PxWorkSpace/二维图层/a_b\"\n  alias  \"a/b\"\n"),
+              std::string::npos);
+    EXPECT_NE(shown.find(u8"path   \"/二维图层/a_b/.._p\""), std::string::npos);
+    EXPECT_NE(shown.find(u8"path   \"/二维图层/.._..\""), std::string::npos);
+    EXPECT_NE(shown.find(u8"sub-nodes 4"), std::string::npos);
+}
+
+// Every bad line stops the script at its number with its reason, exit
+// status 2, and leaves the workspace as it was.
+TEST_F(ShellTest, BadInputStopsTheScriptAndChangesNothing) {
+    Run(CreateLayer(1, "Roads") + AddElement("/Roads", 1, "p"));
+    const std::string before = Snapshot({"/Roads", "/Roads/p"});
+    struct Case {
+        std::string script;
+        int line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {u8"tree\nmenu /Nope\n", 2, u8"no object at /Nope"},
+        {u8"pick #42 打开\n", 1, u8"no object has the id #42"},
+        {u8"pick /Roads 添加\n", 1, u8"the menu of #1 /Roads has no item \"添加\""},
+        {u8"pick /Roads 分隔符1\n", 1, u8"has no item \"分隔符1\""},
+        {u8"pick /Roads 99\n", 1, u8"has no item \"99\""},
+        {u8"frobnicate\n", 1, u8"unknown command \"frobnicate\""},
+        {u8"ok\n", 1, u8"no dialog or message box is open"},
+        {u8"yes\n", 1, u8"no dialog or message box is open"},
+        {u8"click 1\n", 1, u8"no dialog or message box is open"},
+        {u8"pick / 创建数据层\nyes\n", 2, u8"a dialog is open"},
+        {u8"pick / 创建数据层\ntree\n", 2, u8"a dialog is open"},
+        {u8"pick / 创建数据层\nclick 9\n", 2, u8"cannot do that"},
+        {u8"pick / 创建数据层\nclick 1\ntype Ro😀ads\nok\n", 3, u8"\"😀\" (U+1F600) cannot be written in code page 936"},
+        {u8"pick / 创建数据层\nclick 1\ntype \"Roads\nok\n", 3, u8"not closed"},
+        {u8"pick / 创建数据层\nclick 1\ntype Roads2\n", 3, u8"the script ended while the dialog \"添加容器\" is open"},
+        {u8"pick /Roads 删除图层\nok\n", 2, u8"the message box \"提示\" offers yes, no, not ok"},
+        {u8"pick /Roads/p 删除节点\ncancel\n", 2, u8"a message box is open"},
+        {u8"pick /Roads 重命名\nclear\ntype 😀\nok\n", 3, u8"cannot be written in code page 936"},
+        {u8"menu /Roads/😀\n", 1, u8"U+1F600"},
+    };
+    for (const Case& c : cases) {
+        ShellResult result = RunShell(Args(), c.script);
+        EXPECT_EQ(result.status, 2) << c.script;
+        std::string where = "standard input:" + std::to_string(c.line) + ": error: ";
+        EXPECT_NE(result.err.find(where), std::string::npos) << c.script << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.script << "\n" << result.err;
+        EXPECT_EQ(result.out.find("done:"), std::string::npos) << c.script;
+        EXPECT_EQ(Snapshot({"/Roads", "/Roads/p"}), before) << c.script;
+    }
+}
+
+TEST_F(ShellTest, HelpDocumentsTheGrammar) {
+    ShellResult result = RunShell({"--help"}, "");
+    EXPECT_EQ(result.status, 0);
+    for (const char* word : {"--workspace FILE", "--memory", "--script FILE", "pick OBJECT ITEM", "click none",
+                             "key up", "type TEXT", "store [OBJECT]", "yes, no or ok", "exit status 2"})
+        EXPECT_NE(result.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(ShellTest, AScriptFileAndAnInMemoryWorkspace) {
+    WriteFile(dir.Path("build.txt"), CreateLayer(1, "Roads") + "tree\n");
+    ShellResult result = RunShell({"--memory", "--quiet", "--script", dir.Path("build.txt")}, "");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(u8"└─ #1 Roads  [矢量图层] visible\n"), std::string::npos) << result.out;
+    ShellResult again = RunShell({"--memory", "--quiet"}, "tree\n");
+    EXPECT_EQ(again.out, u8"#0 二维图层  [二维图层根结点] visible\n");
+    WriteFile(dir.Path("bad.txt"), "tree\n\nmenu /x\n");
+    ShellResult bad = RunShell({"--memory", "--script", dir.Path("bad.txt")}, "");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find(dir.Path("bad.txt") + ":3: error: no object at /x"), std::string::npos) << bad.err;
+}
+
+}  // namespace
+}  // namespace geo2d::shell::testing

@@ -1,0 +1,71 @@
+// Runs the real geo2d-shell binary for the end-to-end tests: with a whole
+// script on standard input, or line by line through a pipe while the test
+// reads what the shell prints (to kill it at a chosen moment).
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace geo2d::shell::testing {
+
+struct ShellResult {
+    int status = -1;  // exit status; 128 + signal when killed
+    std::string out;  // standard output (UTF-8)
+    std::string err;  // standard error
+};
+
+// The binary under test (set by the build).
+std::string ShellBinary();
+
+// Runs the shell with these arguments, the script on standard input, and
+// waits for it (killing it after timeoutSeconds).
+ShellResult RunShell(const std::vector<std::string>& args, const std::string& script, int timeoutSeconds = 120);
+
+// A shell left running with pipes to it.
+class ShellProcess {
+public:
+    explicit ShellProcess(const std::vector<std::string>& args);
+    ShellProcess(const ShellProcess&) = delete;
+    ShellProcess& operator=(const ShellProcess&) = delete;
+    // Kills the shell if it still runs.
+    ~ShellProcess();
+
+    void Send(const std::string& line);
+    // Reads standard output until it holds `count` occurrences of `text` in
+    // all, or the shell ends, or the timeout passes; true when found.
+    bool WaitForOutput(const std::string& text, size_t count, int timeoutMs = 20000);
+    // Closes standard input and waits for the end (killing the shell after
+    // timeoutSeconds).
+    ShellResult Finish(int timeoutSeconds = 120);
+    void Kill(int signal);
+    const std::string& Out() const { return m_out; }
+
+private:
+    void Pump(int timeoutMs);
+
+    pid_t m_pid = -1;
+    int m_in = -1, m_outFd = -1, m_errFd = -1;
+    std::string m_out, m_err;
+    int m_status = -1;
+};
+
+// A fresh directory for one test, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+    std::string Path(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+size_t Count(const std::string& text, const std::string& part);
+
+}  // namespace geo2d::shell::testing
