@@ -1,13 +1,17 @@
 // The visible-elements query on workspaces of 10^3 to 10^6 elements, half of
 // them visible (every other one in key order), beside its limit: the bare
-// walk of the same map collecting the visible pointers into a vector. Both
-// report time per element through the items-per-second counter.
+// walk of the same map collecting the visible pointers into a vector. A third
+// walk gathers into the framework's CArray with its standard growth (a step
+// of at most 1024 entries), to show why the query does not: that list copies
+// itself over and over on large workspaces. Each reports time per element
+// through the items-per-second counter.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "mfc/afxtempl.h"
 #include "plugin/Geo2dBaseMsgObj.h"
 #include "vesk/Framework.h"
 
@@ -77,6 +81,20 @@ void BM_BareWalk(benchmark::State& state) {
 
 }  // namespace
 
+void BM_CArrayStandardGrowthWalk(benchmark::State& state) {
+    const long count = state.range(0);
+    const VESK::ElementManager& manager = WorkspaceOf(count).manager();
+    for (auto _ : state) {
+        CArray<VESK::Element*, VESK::Element*> visible;
+        for (const auto& entry : manager.getElementMap()) {
+            if (entry.second != nullptr && entry.second->isVisible()) visible.Add(entry.second);
+        }
+        benchmark::DoNotOptimize(visible.GetData());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 // Each size runs the query and then the walk on the same workspace.
 int main(int argc, char** argv) {
     for (long count = 1000; count <= 1000000; count *= 10) {
@@ -84,6 +102,9 @@ int main(int argc, char** argv) {
             ->Arg(count)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BareWalk", BM_BareWalk)->Arg(count)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("CArrayStandardGrowthWalk", BM_CArrayStandardGrowthWalk)
+            ->Arg(count)
+            ->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

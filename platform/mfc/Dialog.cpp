@@ -1,1 +1,342 @@
-// placeholder
+// Modal dialogs: DoModal builds the dialog from its template in the current
+// module state's resources, runs OnInitDialog, hands the modal loop to the
+// installed answerer and tears the window down again. RunningDialog is the
+// answerer's view of it, and its actions reach the dialog by the messages
+// a user's input would send.
+//
+// A dialog goes through: not running (m_hWnd null) -> built (window and
+// controls exist, the dialog's CWnd gets its messages) -> initialised
+// (OnInitDialog returned) -> ended (EndDialog called) -> not running again.
+#include <cassert>
+#include <cctype>
+#include <string>
+
+#include "mfc/afxcmn.h"
+#include "platform/mfc/Internal.h"
+#include "platform/mfc/ModalSeam.h"
+#include "platform/mfc/WindowBackend.h"
+
+using geo2d::mfc::CurrentWindowBackend;
+
+// The platform's hands on a running dialog.
+class CDialogModalLoop {
+public:
+    static bool Ended(const CDialog& dialog) { return dialog.m_bEnded != FALSE; }
+    static INT_PTR Result(const CDialog& dialog) { return dialog.m_nModalResult; }
+    static void Run(CDialog& dialog, const geo2d::mfc::DialogResource& resource,
+                    geo2d::mfc::ModalAnswerer& answerer) {
+        geo2d::mfc::RunningDialog running(dialog, resource);
+        answerer.RunDialog(running);
+    }
+};
+
+namespace {
+
+// Undoes what DoModal set up, on every way out of it.
+class ModalScope {
+public:
+    ModalScope(CDialog& dialog, HWND window) : m_dialog(dialog), m_window(window) {
+        geo2d::mfc::PushActiveDialog(window);
+    }
+    ~ModalScope() {
+        geo2d::mfc::PopActiveDialog(m_window);
+        for (HWND child : CurrentWindowBackend().Children(m_window)) geo2d::mfc::ForgetWindow(child);
+        m_dialog.Detach();
+        geo2d::mfc::ForgetWindow(m_window);
+        CurrentWindowBackend().DestroyWindow(m_window);
+    }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    CDialog& m_dialog;
+    HWND m_window;
+};
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+    ON_COMMAND(IDOK, &CDialog::OnOK)
+    ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd), m_nModalResult(-1), m_bEnded(FALSE) {}
+
+CDialog::~CDialog() = default;
+
+INT_PTR CDialog::DoModal() {
+    assert(m_hWnd == nullptr && "DoModal of a dialog that is already running");
+    const geo2d::mfc::DialogResource* resource =
+        geo2d::mfc::FindDialogResource(AfxGetResourceHandle(), m_nIDTemplate);
+    if (!resource || m_hWnd) return -1;
+    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
+    HWND window = CurrentWindowBackend().CreateDialogWindow(*resource, owner);
+    Attach(window);
+    m_bEnded = FALSE;
+    m_nModalResult = -1;
+    ModalScope scope(*this, window);
+    OnInitDialog();
+    if (!m_bEnded) {
+        if (geo2d::mfc::ModalAnswerer* answerer = geo2d::mfc::GetModalAnswerer())
+            CDialogModalLoop::Run(*this, *resource, *answerer);
+    }
+    // Nobody answered (or the answerer gave up): the dialog is dismissed
+    // without running its handlers, so nothing happens that no one chose.
+    if (!m_bEnded) EndDialog(IDCANCEL);
+    return m_nModalResult;
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::EndDialog(int nResult) {
+    m_nModalResult = nResult;
+    m_bEnded = TRUE;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+// ---------------------------------------------------------------------------
+// The answerer's view.
+
+namespace geo2d::mfc {
+namespace {
+
+bool SameText(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+ControlKind KindOf(const DialogControlResource& control) {
+    if (SameText(control.className, "Button")) {
+        switch (control.style & BS_TYPEMASK) {
+            case BS_PUSHBUTTON: return ControlKind::PushButton;
+            case BS_DEFPUSHBUTTON: return ControlKind::DefaultPushButton;
+            case BS_GROUPBOX: return ControlKind::GroupBox;
+            case BS_CHECKBOX:
+            case BS_AUTOCHECKBOX: return ControlKind::CheckBox;
+            default: return ControlKind::Other;
+        }
+    }
+    if (SameText(control.className, "Static")) return ControlKind::Static;
+    if (SameText(control.className, "Edit")) return ControlKind::Edit;
+    if (SameText(control.className, WC_LISTVIEWA)) return ControlKind::ListView;
+    return ControlKind::Other;
+}
+
+std::string WindowText(HWND window) {
+    int length = ::GetWindowTextLengthA(window);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    text.resize(static_cast<size_t>(::GetWindowTextA(window, &text[0], length + 1)));
+    return text;
+}
+
+std::string ItemText(HWND list, int row, int column) {
+    for (int size = 256;; size *= 2) {
+        std::string buffer(static_cast<size_t>(size), '\0');
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.pszText = &buffer[0];
+        item.cchTextMax = size;
+        int copied = static_cast<int>(::SendMessage(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+        if (copied < size - 1) return buffer.substr(0, static_cast<size_t>(copied));
+    }
+}
+
+ListViewState ReadList(HWND list) {
+    ListViewState state;
+    for (int c = 0;; ++c) {
+        char heading[512] = {0};
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
+        column.pszText = heading;
+        column.cchTextMax = sizeof heading;
+        if (!::SendMessage(list, LVM_GETCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column))) break;
+        state.columns.push_back(ListColumnView{heading, column.cx, column.fmt});
+    }
+    int rows = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    size_t columns = state.columns.empty() ? 1 : state.columns.size();
+    for (int r = 0; r < rows; ++r) {
+        std::vector<std::string> texts;
+        for (size_t c = 0; c < columns; ++c) texts.push_back(ItemText(list, r, static_cast<int>(c)));
+        state.rows.push_back(texts);
+    }
+    state.bkColor = static_cast<COLORREF>(::SendMessage(list, LVM_GETBKCOLOR, 0, 0));
+    state.textColor = static_cast<COLORREF>(::SendMessage(list, LVM_GETTEXTCOLOR, 0, 0));
+    state.textBkColor = static_cast<COLORREF>(::SendMessage(list, LVM_GETTEXTBKCOLOR, 0, 0));
+    state.extendedStyle = static_cast<DWORD>(::SendMessage(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    state.focusedRow = static_cast<int>(::SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    state.selectedRow = static_cast<int>(::SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return state;
+}
+
+ActionResult Done() { return ActionResult{true, std::string()}; }
+ActionResult Refused(std::string problem) { return ActionResult{false, std::move(problem)}; }
+
+}  // namespace
+
+RunningDialog::RunningDialog(CDialog& dialog, const DialogResource& resource)
+    : m_dialog(dialog), m_resource(resource) {}
+
+UINT RunningDialog::TemplateId() const { return m_resource.id; }
+
+const DialogResource& RunningDialog::Template() const { return m_resource; }
+
+HWND RunningDialog::Handle() const { return m_dialog.m_hWnd; }
+
+bool RunningDialog::HasEnded() const { return CDialogModalLoop::Ended(m_dialog); }
+
+INT_PTR RunningDialog::Result() const { return CDialogModalLoop::Result(m_dialog); }
+
+DialogView RunningDialog::View() const {
+    DialogView view;
+    view.templateId = m_resource.id;
+    view.resource = &m_resource;
+    view.caption = WindowText(Handle());
+    std::vector<HWND> children = CurrentWindowBackend().Children(Handle());
+    for (size_t i = 0; i < children.size() && i < m_resource.controlCount; ++i) {
+        const DialogControlResource& c = m_resource.controls[i];
+        ControlView control;
+        control.id = c.id;
+        control.kind = KindOf(c);
+        control.className = c.className;
+        control.text = WindowText(children[i]);
+        control.style = c.style;
+        control.exStyle = c.exStyle;
+        control.x = c.x;
+        control.y = c.y;
+        control.cx = c.cx;
+        control.cy = c.cy;
+        if (control.kind == ControlKind::ListView) control.list = ReadList(children[i]);
+        view.controls.push_back(control);
+    }
+    return view;
+}
+
+namespace {
+
+// The control an action names: controlId, or with 0 the dialog's first
+// control of the kind wanted.
+struct Target {
+    HWND window = nullptr;
+    std::string problem;
+};
+
+Target FindTarget(const RunningDialog& dialog, int id, ControlKind wanted, ControlKind alsoAccepted) {
+    const DialogResource& r = dialog.Template();
+    std::vector<HWND> children = CurrentWindowBackend().Children(dialog.Handle());
+    std::string name = "dialog " + std::to_string(r.id);
+    for (size_t i = 0; i < children.size() && i < r.controlCount; ++i) {
+        ControlKind kind = KindOf(r.controls[i]);
+        bool fits = kind == wanted || kind == alsoAccepted;
+        if (id == 0 && fits) return Target{children[i], std::string()};
+        if (id != 0 && r.controls[i].id == id) {
+            if (fits) return Target{children[i], std::string()};
+            return Target{nullptr, "control " + std::to_string(id) + " of " + name + " is a " + ControlKindName(kind) +
+                                       ", not a " + ControlKindName(wanted)};
+        }
+    }
+    if (id == 0) return Target{nullptr, name + " has no " + ControlKindName(wanted)};
+    return Target{nullptr, name + " has no control " + std::to_string(id)};
+}
+
+void Click(HWND window, LONG x, LONG y) {
+    LPARAM at = MAKELPARAM(x, y);
+    ::SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessage(window, WM_LBUTTONUP, 0, at);
+}
+
+void Key(HWND window, WORD key) {
+    ::SendMessage(window, WM_KEYDOWN, key, 0);
+    ::SendMessage(window, WM_KEYUP, key, 0);
+}
+
+ActionResult ClickRow(HWND list, int listId, int row) {
+    int rows = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    if (row < 0 || row >= rows)
+        return Refused("the list" + (listId ? " " + std::to_string(listId) : std::string()) + " has " +
+                       std::to_string(rows) + " rows; there is no row " + std::to_string(row));
+    RECT rect{LVIR_BOUNDS, 0, 0, 0};
+    ::SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+    Click(list, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    return Done();
+}
+
+ActionResult ClickBelowRows(HWND list) {
+    RECT client{};
+    ::GetClientRect(list, &client);
+    int rows = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    LONG y = client.bottom - 2;
+    if (rows > 0) {
+        RECT last{LVIR_BOUNDS, 0, 0, 0};
+        ::SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(rows - 1), reinterpret_cast<LPARAM>(&last));
+        y = last.bottom + 2;
+    }
+    if (y >= client.bottom) return Refused("the list is full: there is no empty area below its rows");
+    Click(list, 4, y);
+    return Done();
+}
+
+}  // namespace
+
+ActionResult RunningDialog::Perform(const DialogAction& action) {
+    using Kind = DialogAction::Kind;
+    if (HasEnded()) return Refused("dialog " + std::to_string(TemplateId()) + " has already ended");
+    HWND dialog = Handle();
+    switch (action.kind) {
+        case Kind::ClickRow:
+        case Kind::ClickBelowRows:
+        case Kind::ArrowUp:
+        case Kind::ArrowDown: {
+            Target list = FindTarget(*this, action.controlId, ControlKind::ListView, ControlKind::ListView);
+            if (!list.window) return Refused(list.problem);
+            if (action.kind == Kind::ClickRow) return ClickRow(list.window, action.controlId, action.row);
+            if (action.kind == Kind::ClickBelowRows) return ClickBelowRows(list.window);
+            Key(list.window, action.kind == Kind::ArrowUp ? VK_UP : VK_DOWN);
+            return Done();
+        }
+        case Kind::Type:
+        case Kind::Clear: {
+            Target edit = FindTarget(*this, action.controlId, ControlKind::Edit, ControlKind::Edit);
+            if (!edit.window) return Refused(edit.problem);
+            bool clear = action.kind == Kind::Clear;
+            LPARAM end = clear ? -1 : ::GetWindowTextLengthA(edit.window);
+            ::SendMessage(edit.window, EM_SETSEL, static_cast<WPARAM>(clear ? 0 : end), end);
+            ::SendMessage(edit.window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(clear ? "" : action.text.c_str()));
+            return Done();
+        }
+        case Kind::ClickButton:
+        case Kind::Ok:
+        case Kind::Cancel: {
+            int id = action.kind == Kind::Ok ? IDOK : action.kind == Kind::Cancel ? IDCANCEL : action.controlId;
+            if (id == 0) return Refused("a button click needs the button's id");
+            Target button = FindTarget(*this, id, ControlKind::PushButton, ControlKind::DefaultPushButton);
+            if (!button.window) return Refused(button.problem);
+            ::SendMessage(button.window, BM_CLICK, 0, 0);
+            return Done();
+        }
+        case Kind::Enter:
+        case Kind::Escape:
+            Key(dialog, action.kind == Kind::Enter ? VK_RETURN : VK_ESCAPE);
+            return Done();
+        case Kind::CloseBox:
+            if ((m_resource.style & (WS_CAPTION | WS_SYSMENU)) != (WS_CAPTION | WS_SYSMENU))
+                return Refused("dialog " + std::to_string(TemplateId()) + " has no close box");
+            ::SendMessage(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return Done();
+    }
+    return Refused("unknown action");
+}
+
+}  // namespace geo2d::mfc

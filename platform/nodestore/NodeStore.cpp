@@ -144,6 +144,19 @@ void UnmountAll() {
     stores.clear();
 }
 
+bool ReleaseDiscardingBatch(const std::string& name, std::string* error) {
+    MountedStore* store = FindMounted(name);
+    if (!store || store->m_nDepth != 1) {
+        SetError(error, "the store \"" + name + "\" is not acquired exactly once");
+        return false;
+    }
+    store->m_nDepth = 0;
+    if (store->Store().RollbackBatch()) return true;
+    SetError(error, store->Store().LastError());
+    store->Store().CommitBatch();
+    return false;
+}
+
 bool IsMounted(const std::string& name) { return FindMounted(name) != nullptr; }
 
 int AcquireDepth(const std::string& name) {

@@ -41,6 +41,13 @@ bool Unmount(const std::string& name, std::string* error = nullptr);
 // acknowledged): for the end of the host and of each test.
 void UnmountAll();
 
+// Ends the only acquisition of the store like ReleasePlexor, but rolls its
+// batch back instead of committing it (a host's command that failed halfway).
+// False with nothing changed when the store is not acquired exactly once.
+// False too when the store cannot roll back (the in-memory store): the
+// acquisition then ends as with ReleasePlexor and the changes stay.
+bool ReleaseDiscardingBatch(const std::string& name, std::string* error = nullptr);
+
 bool IsMounted(const std::string& name);
 // Acquisitions not yet released; 0 when nothing is mounted under name.
 int AcquireDepth(const std::string& name);

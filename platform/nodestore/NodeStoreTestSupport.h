@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 namespace geo2d::nodestore::testing {
 
 enum class StoreKind { Memory, Sqlite };
+
+inline void PrintTo(StoreKind kind, std::ostream* os) { *os << (kind == StoreKind::Memory ? "Memory" : "Sqlite"); }
 
 inline std::string KindName(const ::testing::TestParamInfo<StoreKind>& info) {
     return info.param == StoreKind::Memory ? "Memory" : "Sqlite";

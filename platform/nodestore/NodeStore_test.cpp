@@ -61,6 +61,12 @@ TEST_F(NodeStoreRegistryTest, StoresAreSeparateAndUnmountWaitsForTheLastRelease)
     EXPECT_EQ(error, "the store \"Scratch\" is in use (acquired and not yet released)");
     EXPECT_TRUE(child.IsBound());
     EXPECT_EQ(ReleasePlexor("Scratch"), 1);
+    // Memory can't roll back: the use ends and the changes stay.
+    ASSERT_NE(AcquirePlexor("Scratch"), nullptr);
+    EXPECT_FALSE(ReleaseDiscardingBatch("Scratch", &error));
+    EXPECT_EQ(error, "an in-memory store cannot roll a batch back");
+    EXPECT_EQ(AcquireDepth("Scratch"), 0);
+    EXPECT_TRUE(child.IsBound());
     EXPECT_TRUE(Unmount("Scratch", &error));
     EXPECT_FALSE(child.IsBound());
     EXPECT_EQ(AcquirePlexor("Scratch"), nullptr);

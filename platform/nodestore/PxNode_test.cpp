@@ -316,6 +316,8 @@ struct WalkCase {
     std::vector<int> keep;
 };
 
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
 class RemovingWalkTest : public ::testing::TestWithParam<std::tuple<StoreKind, WalkCase>> {
 protected:
     void SetUp() override {

@@ -85,6 +85,18 @@ std::string ParentDirectory(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Why nothing may be opened at path, or "" when an existing file may be
+// looked at (exists) or a new one created there.
+std::string CheckPath(const std::string& path, bool& exists) {
+    struct stat st;
+    exists = ::stat(path.c_str(), &st) == 0;
+    if (exists) return CheckExistingFile(path, st);
+    if (errno != ENOENT) return std::strerror(errno);
+    const std::string folder = ParentDirectory(path);
+    if (::access(folder.c_str(), F_OK) != 0) return "the folder \"" + folder + "\" does not exist";
+    return std::string();
+}
+
 }  // namespace
 
 // One use of a cached statement: bound, stepped, then reset on scope exit.
@@ -157,16 +169,8 @@ SqliteNodeStore::~SqliteNodeStore() {
 
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, std::string& error) {
     const std::string prefix = "cannot open the workspace \"" + path + "\": ";
-    struct stat st;
-    bool exists = ::stat(path.c_str(), &st) == 0;
-    std::string reason;
-    if (exists) {
-        reason = CheckExistingFile(path, st);
-    } else if (errno != ENOENT) {
-        reason = std::strerror(errno);
-    } else if (::access(ParentDirectory(path).c_str(), F_OK) != 0) {
-        reason = "the folder \"" + ParentDirectory(path) + "\" does not exist";
-    }
+    bool exists = false;
+    std::string reason = CheckPath(path, exists);
     if (!reason.empty()) {
         error = prefix + reason;
         return nullptr;
@@ -197,7 +201,7 @@ std::string SqliteNodeStore::DescribeFailure(int rc) const {
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return "it is open in another process";
+        return "it is open in another process or store";
     case SQLITE_NOTADB:
         return "it is not a workspace file";
     case SQLITE_CORRUPT:

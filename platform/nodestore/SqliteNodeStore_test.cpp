@@ -234,6 +234,8 @@ struct RefusalCase {
     const char* reason;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 class SqliteRefusalTest : public SqliteStoreTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 // Each file is refused with its reason, and its bytes stay exactly as they
@@ -334,7 +336,7 @@ TEST_F(SqliteStoreTest, AWorkspaceOpenElsewhereIsRefusedAndLeftUntouched) {
     const std::string before = ReadFile(m_path);
     std::string error;
     EXPECT_FALSE(Mount(error));
-    EXPECT_EQ(error, "cannot open the workspace \"" + m_path + "\": it is open in another process");
+    EXPECT_EQ(error, "cannot open the workspace \"" + m_path + "\": it is open in another process or store");
     EXPECT_EQ(ReadFile(m_path), before);
     ASSERT_EQ(::write(go[1], "x", 1), 1);
     int status = 0;
@@ -344,7 +346,7 @@ TEST_F(SqliteStoreTest, AWorkspaceOpenElsewhereIsRefusedAndLeftUntouched) {
     EXPECT_TRUE(Mount(error)) << error;
     // One process can't open it twice either.
     EXPECT_FALSE(MountSqliteStore("Again", m_path, error));
-    EXPECT_EQ(error, "cannot open the workspace \"" + m_path + "\": it is open in another process");
+    EXPECT_EQ(error, "cannot open the workspace \"" + m_path + "\": it is open in another process or store");
 }
 
 // What a batch changed is in the file only once the last release returned:
@@ -380,6 +382,31 @@ TEST_F(SqliteStoreTest, ABatchIsOneTransaction) {
         UnmountOrFail();
         EXPECT_EQ(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
     }
+}
+
+// A host whose command failed halfway drops the batch instead of
+// committing it; only the outermost acquisition may do that.
+TEST_F(SqliteStoreTest, ADiscardedBatchLeavesNothingBehind) {
+    MountOrFail();
+    CPxNode top, node;
+    top.OpenPath(kWorkspaceStore, "/");
+    top.CreateSubNode("Kept", node);
+    ASSERT_NE(AcquirePlexor(kWorkspaceStore), nullptr);
+    ASSERT_NE(AcquirePlexor(kWorkspaceStore), nullptr);
+    top.CreateSubNode("Dropped", node);
+    std::string error;
+    EXPECT_FALSE(ReleaseDiscardingBatch(kWorkspaceStore, &error));
+    EXPECT_EQ(error, "the store \"_PxWorkSpace\" is not acquired exactly once");
+    EXPECT_EQ(AcquireDepth(kWorkspaceStore), 2);
+    EXPECT_EQ(ReleasePlexor(kWorkspaceStore), 1);
+    EXPECT_TRUE(ReleaseDiscardingBatch(kWorkspaceStore, &error)) << error;
+    EXPECT_EQ(AcquireDepth(kWorkspaceStore), 0);
+    EXPECT_FALSE(ReleaseDiscardingBatch(kWorkspaceStore, &error));
+    UnmountOrFail();
+    MountOrFail();
+    EXPECT_EQ(DumpStore(kWorkspaceStore),
+              "[/] alias=[] url=[rpk://_PxWorkSpace/]\n"
+              "[/Kept] alias=[] url=[rpk://_PxWorkSpace/Kept]\n");
 }
 
 // The child acknowledges each change (single ones and batches of three)
