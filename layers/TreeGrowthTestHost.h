@@ -19,6 +19,7 @@
 #include "kernel/MessageKernel.h"
 #include "layers/Geo2DBaseLayer.h"
 #include "layers/Geo2DLayerRoot.h"
+#include "mfc/afxwin.h"
 #include "platform/nodestore/NodeStore.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DLayerRootFactory.h"
@@ -98,9 +99,9 @@ public:
 class TreeGrowthTestHost {
 public:
     TreeGrowthTestHost()
-        : rootFactory("二维图层", GUID_LAYER_ROOT),
+        : elementFactory("二维元素", GUID_CHILD_ELEMENT),
           layerFactory("二维图层", GUID_CHILD_LAYER),
-          elementFactory("二维元素", GUID_CHILD_ELEMENT) {
+          rootFactory("二维图层", GUID_LAYER_ROOT) {
         layerManager = workspace.createContainerManager(NAME_2D_LAYER_MANAGER);
         elementManager = workspace.createDefaultElementManager();
         AdmitOne(childFilter, GUID_CHILD_LAYER, "子图层");

@@ -1,5 +1,6 @@
 // Identifiers of the library's resources: dialog templates and controls.
-#pragma once
+#ifndef GEO2D_LAYER_TREE_RESOURCE_H
+#define GEO2D_LAYER_TREE_RESOURCE_H
 
 #define IDD_ADDCONTAINER_DIALOG 1001
 #define IDD_ADDELEMENT_DIALOG 1002
@@ -12,3 +13,5 @@
 #define IDC_EDIT_NEW_NAME 8000
 
 #define VS_VERSION_INFO 1
+
+#endif

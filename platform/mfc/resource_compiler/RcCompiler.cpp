@@ -242,6 +242,7 @@ public:
             Fail(from, fromLine, "cannot open include file '" + path + "'");
         }
         if (m_depth > 16) Fail(from, fromLine, "includes nested too deeply");
+        if (m_once.count(path)) return;
         ++m_depth;
         m_files.push_back(path);
         ProcessFile(path, StripComments(content, path), isHeader);
@@ -433,6 +434,10 @@ private:
         std::string compact;
         for (char c : rest)
             if (c != ' ' && c != '\t') compact += c;
+        if (compact == "once") {
+            m_once.insert(file);
+            return;
+        }
         if (compact.rfind("code_page(", 0) == 0) {
             if (compact != "code_page(65001)")
                 Fail(file, line, "only '#pragma code_page(65001)' is supported: the script must be UTF-8");
@@ -577,6 +582,7 @@ private:
     std::vector<Conditional> m_conditionals;
     std::vector<SourceLine> m_lines;
     std::vector<std::string> m_files;
+    std::set<std::string> m_once;
     bool m_utf8 = false;
     int m_depth = 0;
 };

@@ -1,0 +1,144 @@
+// The host's node binder: a layer's announcement followed by the child it
+// announced gives the child a node under the announcing layer's node, named
+// and aliased as announced; anything else leaves objects as they are.
+#include "NodeBinder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "layers/TreeGrowthTestHost.h"
+
+namespace {
+
+using growth_test::TreeGrowthTestHost;
+
+class NodeBinderTest : public ::testing::Test {
+protected:
+    NodeBinderTest() : roads(host.NewLayer(host.root, "roads")), rivers(host.NewLayer(host.root, "rivers")) {}
+
+    // Announces name from layer, as a layer does before adding a child.
+    static void Announce(VESK::CGeo2DBaseLayer* layer, const char* name) {
+        CString text(name);
+        layer->setContainerNodeInfo(text);
+    }
+    VESK::CGeo2DBaseLayer* CreateLayer(VESK::CGeo2DBaseLayer* parent, const std::string& objectName) {
+        return static_cast<VESK::CGeo2DBaseLayer*>(parent->createChild(objectName, growth_test::GUID_CHILD_LAYER));
+    }
+    std::string PathOf(VESK::PluginBase* object) {
+        CPxNode* node = binder.nodeOf(object);
+        return node != nullptr ? TreeGrowthTestHost::Path(*node) : std::string("(unbound)");
+    }
+
+    TreeGrowthTestHost host;
+    NodeBinder binder{host.workspace, growth_test::WORKSPACE};
+    VESK::CGeo2DBaseLayer* roads;
+    VESK::CGeo2DBaseLayer* rivers;
+};
+
+TEST_F(NodeBinderTest, BindsTheAnnouncedLayerUnderTheAnnouncingLayer) {
+    Announce(roads, "小路");
+    VESK::CGeo2DBaseLayer* child = CreateLayer(roads, "小路3");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(PathOf(child), PathOf(roads) + "/小路");
+    EXPECT_EQ(binder.nodeOf(child), child->getCPxNode());
+    EXPECT_EQ(TreeGrowthTestHost::Alias(*child->getCPxNode()), "小路");
+}
+
+TEST_F(NodeBinderTest, BindsTheAnnouncedElementWhenItIsAttached) {
+    Announce(rivers, "桥");
+    auto* element = static_cast<VESK::CGeo2DBaseElement*>(
+        host.elementManager->createElement("桥0", growth_test::GUID_CHILD_ELEMENT));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(PathOf(element), "(unbound)");
+    rivers->attachObject(element);
+    EXPECT_EQ(PathOf(element), PathOf(rivers) + "/桥");
+    EXPECT_EQ(TreeGrowthTestHost::Alias(*element->getCPxNode()), "桥");
+}
+
+// The node's own name is made acceptable to the store and unique among its
+// siblings; the alias is always the announced name.
+TEST_F(NodeBinderTest, MakesTheNodeNameUniqueAndKeepsTheAnnouncedAlias) {
+    struct Case {
+        const char* announced;
+        const char* nodeName;
+    };
+    const Case cases[] = {
+        {"a", "a"}, {"a", "a#2"}, {"a", "a#3"}, {"a/b", "a_b"}, {"a_b", "a_b#2"}, {"  ", "  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.announced);
+        Announce(roads, c.announced);
+        VESK::CGeo2DBaseLayer* child = CreateLayer(roads, std::string(c.announced) + "#object");
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(PathOf(child), PathOf(roads) + "/" + c.nodeName);
+        EXPECT_EQ(TreeGrowthTestHost::Alias(*child->getCPxNode()), c.announced);
+    }
+}
+
+// The first change after an announcement uses it up, bound or not.
+TEST_F(NodeBinderTest, LeavesChildrenThatWereNotAnnouncedUnbound) {
+    VESK::CGeo2DBaseLayer unboundParent("loose", growth_test::GUID_CHILD_LAYER);
+    struct Case {
+        const char* what;
+        std::function<VESK::PluginBase*()> act;
+    };
+    const Case cases[] = {
+        {"no announcement", [&] { return CreateLayer(roads, "plain"); }},
+        {"announced by another layer",
+         [&] {
+             Announce(rivers, "x");
+             return CreateLayer(roads, "x1");
+         }},
+        {"the announcement used up by that change", [&] { return CreateLayer(rivers, "x2"); }},
+        {"announced by an unbound layer",
+         [&] {
+             Announce(&unboundParent, "y");
+             return CreateLayer(roads, "y1");
+         }},
+        {"a child that is not a 2D layer",
+         [&] {
+             Announce(roads, "z");
+             VESK::ContainerFactory* plain = nullptr;
+             (void)plain;
+             host.containers.unregisterFactory(growth_test::GUID_CHILD_LAYER);
+             host.containers.registerFactory(&host.plainFactory);
+             VESK::Container* child = roads->createChild("z1", growth_test::GUID_CHILD_LAYER);
+             host.containers.unregisterFactory(growth_test::GUID_CHILD_LAYER);
+             host.containers.registerFactory(&host.layerFactory);
+             return child;
+         }},
+        {"after a foreign child, nothing is pending", [&] { return CreateLayer(roads, "z2"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VESK::PluginBase* child = c.act();
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(binder.nodeOf(child), nullptr);
+    }
+    EXPECT_EQ(roads->getCPxNode()->GetSubNodeNum(1), 0);
+    EXPECT_EQ(rivers->getCPxNode()->GetSubNodeNum(1), 0);
+}
+
+// An element moved to another layer keeps its node; the announcement is
+// used up all the same.
+TEST_F(NodeBinderTest, LeavesAMovedElementOnItsNode) {
+    VESK::CGeo2DBaseElement* element = host.NewElement(roads, "pt");
+    const std::string path = TreeGrowthTestHost::Path(*element->getCPxNode());
+    Announce(rivers, "other");
+    rivers->attachObject(element);
+    EXPECT_EQ(PathOf(element), path);
+    EXPECT_EQ(PathOf(CreateLayer(rivers, "later")), "(unbound)");
+    EXPECT_EQ(rivers->getCPxNode()->GetSubNodeNum(1), 0);
+}
+
+TEST_F(NodeBinderTest, IgnoresOtherMessagesAndMissingTexts) {
+    EXPECT_EQ(binder.OnNotifyMessage(MSG_QUERY_VISIBLE_ELEMENTS, 0, 0), 1);
+    EXPECT_EQ(binder.OnNotifyMessage(MSG_CONTAINER_NODE_INFO, 0, 0), 1);
+    EXPECT_EQ(PathOf(CreateLayer(roads, "after")), "(unbound)");
+    EXPECT_EQ(binder.nodeOf(nullptr), nullptr);
+    VESK::Container foreign("foreign", "{F}");
+    EXPECT_EQ(binder.nodeOf(&foreign), nullptr);
+}
+
+}  // namespace
