@@ -17,22 +17,6 @@ foreach(dir ${GEO2D_LIBRARY_DIRS})
   endforeach()
 endforeach()
 
-# The platform the library is built on. The library is defined only once all
-# of it is there, so that the shared configure step stays valid meanwhile.
-set(GEO2D_LIBRARY_PLATFORM
-  geo2d::host_interfaces geo2d::platform_kernel geo2d::platform_host
-  geo2d::platform_nodestore geo2d::platform_mfc geo2d::mfc_module)
-set(GEO2D_LIBRARY_MISSING)
-foreach(dependency ${GEO2D_LIBRARY_PLATFORM})
-  if(NOT TARGET ${dependency})
-    list(APPEND GEO2D_LIBRARY_MISSING ${dependency})
-  endif()
-endforeach()
-if(GEO2D_LIBRARY_MISSING)
-  message(WARNING "Geo2D layer tree library not defined: missing ${GEO2D_LIBRARY_MISSING}")
-  return()
-endif()
-
 # ---------------------------------------------------------------- objects
 
 add_library(geo2d_layer_tree_objects OBJECT ${GEO2D_LIBRARY_SOURCES})
@@ -70,8 +54,11 @@ target_link_libraries(geo2d_layer_tree
   PUBLIC geo2d::host_interfaces geo2d::platform_host geo2d::platform_kernel
          geo2d::platform_nodestore geo2d::platform_mfc
   PRIVATE $<BUILD_INTERFACE:geo2d::mfc_module>)
-# Unresolved symbols are a build error, not a failure when the host loads it.
-target_link_options(geo2d_layer_tree PRIVATE -Wl,--no-undefined)
+# Unresolved symbols are a build error, not a failure when the host loads it;
+# the version script keeps every symbol outside the exported classes local.
+target_link_options(geo2d_layer_tree PRIVATE -Wl,--no-undefined
+  -Wl,--version-script=${CMAKE_SOURCE_DIR}/plugin/Geo2DLayerTree.map)
+set_property(TARGET geo2d_layer_tree APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/plugin/Geo2DLayerTree.map)
 
 # ---------------------------------------------------------------- package
 

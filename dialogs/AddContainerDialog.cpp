@@ -74,8 +74,8 @@ void CAddContainerDialog::DoDataExchange(CDataExchange* pDX) {
 BOOL CAddContainerDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     Geo2DTypeList::StyleList(m_listType);
-    // A missing filter admits nothing, like support type 0.
-    if (m_pFilter == nullptr) return FALSE;
+    // A missing filter admits nothing: no rows, so OK can never succeed.
+    if (m_pFilter == nullptr) return TRUE;
     switch (m_pFilter->getContainerSupportType()) {
         case 0:
             return FALSE;

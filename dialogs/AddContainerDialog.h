@@ -53,8 +53,8 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
-    // Styles the list and fills it from the filter; FALSE for support type 0
-    // (and for a missing filter), TRUE otherwise.
+    // Styles the list and fills it from the filter; FALSE for support type 0,
+    // TRUE otherwise (a missing filter lists nothing).
     BOOL OnInitDialog() override;
     // Checks the choice, then the name; ends with IDOK only when both are set.
     void OnOK() override;

@@ -53,6 +53,8 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    // Styles the list and fills it from the filter; FALSE for support type 0,
+    // TRUE otherwise (a missing filter lists nothing).
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;

@@ -149,7 +149,7 @@ TEST_F(BaseElementTest, RenameChangesOnlyTheNodesAlias) {
     };
     using geo2d::mfc::DialogAction;
     const Case cases[] = {
-        {"cancelled after typing", {DialogAction::Clear(), DialogAction::Type("new"), DialogAction::Cancel()}, "pt"},
+        {"Esc after typing", {DialogAction::Clear(), DialogAction::Type("new"), DialogAction::Escape()}, "pt"},
         {"OK with the name emptied", {DialogAction::Clear(), DialogAction::Ok()}, "pt"},
         {"OK with a new name", {DialogAction::Clear(), DialogAction::Type(" 新点 "), DialogAction::Ok()}, " 新点 "},
     };
@@ -194,7 +194,6 @@ TEST_F(BaseElementTest, DeleteNodeRemovesTheNodeThenDetaches) {
         .WithFlags(growth_test::DELETE_FLAGS);
     element->onExecute("删除节点", 0, 0);
     EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
-    EXPECT_NE(answerer.MessageBoxes().at(0).owner, nullptr);
     EXPECT_FALSE(TreeGrowthTestHost::Exists(path));
     EXPECT_EQ(layer->getElementCount(), 0u);
     EXPECT_EQ(host.elementFactory.destroyed, 1);

@@ -17,8 +17,24 @@ namespace {
 using geo2d::mfc::ScriptedModalAnswerer;
 using growth_test::TreeGrowthTestHost;
 
+// Tells, for each layer the host is about to take out, whether its node was
+// still in the store at that moment.
+class RemovalWatcher : public VESK::TreeObserver {
+public:
+    void onChildRemoving(VESK::Container*, VESK::Container* child) override {
+        auto* layer = dynamic_cast<VESK::CGeo2DBaseLayer*>(child);
+        CString path;
+        const bool there = layer != nullptr && layer->getCPxNode()->GetPxPath(path) > 0;
+        seen.push_back(child->getName() + (there ? ":node there" : ":node gone"));
+    }
+    std::vector<std::string> seen;
+};
+
 class LayerChildrenTest : public ::testing::Test {
 protected:
+    LayerChildrenTest() { host.workspace.addTreeObserver(&removals); }
+    ~LayerChildrenTest() override { host.workspace.removeTreeObserver(&removals); }
+
     // The tree under the root as "display(name)[children]{elements}".
     static std::string Tree(VESK::Container* container) {
         std::string out = container->getDisplayName() + "(" + container->getName() + ")";
@@ -47,6 +63,7 @@ protected:
     }
 
     TreeGrowthTestHost host;
+    RemovalWatcher removals;
 };
 
 // ---------------------------------------------------------------- adding layers
@@ -96,8 +113,9 @@ TEST(LayerChildrenMissingTest, AddLayerWithoutWhatItNeedsShowsNothing) {
     const Case cases[] = {
         {"no factory under the layer's GUID",
          [](TreeGrowthTestHost& host) {
+             VESK::CGeo2DBaseLayer* layer = host.NewLayer(host.root, "roads");
              host.containers.unregisterFactory(growth_test::GUID_CHILD_LAYER);
-             return host.NewLayer(host.root, "roads");
+             return layer;
          }},
         {"a factory without a child filter",
          [](TreeGrowthTestHost& host) {
@@ -169,6 +187,7 @@ TEST_F(LayerChildrenTest, DelLayerRemovesTheNodeThenTheLayer) {
     EXPECT_FALSE(TreeGrowthTestHost::Exists(minorPath));
     EXPECT_EQ(Tree(host.root), "(root)[(rivers)]");
     EXPECT_EQ(host.layerFactory.destroyed, 2);
+    EXPECT_EQ(removals.seen, (std::vector<std::string>{"roads:node gone", "minor:node gone"}));
 }
 
 // On the root the "rpk" sub-nodes of its node go, a sub-node with a URL of
@@ -191,6 +210,7 @@ TEST_F(LayerChildrenTest, DelLayerOnTheRootRemovesAllLayersAndKeepsTheRoot) {
     EXPECT_TRUE(TreeGrowthTestHost::Exists(rootPath));
     EXPECT_EQ(Tree(host.root), "(root)");
     EXPECT_EQ(host.layerFactory.destroyed, 2);
+    EXPECT_EQ(removals.seen, (std::vector<std::string>{"rivers:node gone", "roads:node gone"}));
 }
 
 TEST_F(LayerChildrenTest, DelLayerOfALayerWithoutParentRemovesNothing) {

@@ -73,7 +73,11 @@ void ShellAnswerer::RunDialog(geo2d::mfc::RunningDialog& dialog) {
     bool draw = !m_session.Quiet();
     while (!dialog.HasEnded()) {
         m_session.SetContext(Context::Dialog);
-        if (draw) m_session.Write(DrawDialog(dialog.View()));
+        if (draw) {
+            m_session.Write(DrawDialog(dialog.View()));
+            if (m_session.Source().Interactive())
+                m_session.Write(u8"(* the chosen row, > the highlight; help lists what the dialog takes)\n");
+        }
         draw = m_session.Source().Interactive() && !m_session.Quiet();
         Command command;
         std::string what = u8"the dialog \"" + caption + "\"";

@@ -91,7 +91,7 @@ TEST_F(ShellTest, TheAddDialogsRefuseWhatTheyMust) {
                              u8"click 1\nok\nok\n"             // no name typed
                              u8"key down\nclick none\ntype X\nok\nok\n"  // the empty area dropped the choice
                              u8"key up\nok\nok\n"              // the keyboard chooses nothing
-                             u8"click 2\ntype \"   \"\nok\n"   // blanks are a name
+                             u8"click 2\nclear\ntype \"   \"\nok\n"   // blanks are a name
                              u8"pick /Roads 添加节点\nok\nok\nclick 2\nok\nok\ntype e\nok\n"
                              u8"pick /Sat 添加节点\nok\nok\ncancel\n"  // a raster layer admits nothing
                              u8"tree\n");
@@ -102,8 +102,11 @@ TEST_F(ShellTest, TheAddDialogsRefuseWhatTheyMust) {
     EXPECT_EQ(Count(result.out, u8"┌─ 提示! "), 7u);
     EXPECT_NE(result.out.find(u8"(no rows)"), std::string::npos);
     EXPECT_NE(result.out.find(u8"done: 添加节点 on #2 /Sat; nothing changed"), std::string::npos);
-    EXPECT_NE(result.out.find(u8"├─ #3      [栅格图层] visible\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find(u8"│  └─ • #4 e  [线] visible\n"), std::string::npos);
+    EXPECT_NE(result.out.find(u8"└─ #3      [栅格图层] visible\n"), std::string::npos) << result.out;
+    // Expected texts with characters outside code page 936 stay out of the
+    // assertion macros, which keep their arguments as narrow CP936 text.
+    const std::string element = u8"│  └─ • #4 e  [线] visible\n";
+    EXPECT_NE(result.out.find(element), std::string::npos);
 }
 
 TEST_F(ShellTest, DeletingAllDataLayersAsksFirst) {
@@ -143,7 +146,8 @@ TEST_F(ShellTest, NamesAreKeptAsDataAndReachNoOtherNode) {
         CreateLayer(1, "../..") + CreateLayer(1, "%s%n") + AddElement(u8"/a\\/b", 1, "../p"));
     std::string shown = Snapshot({"/a\\/b", "/a\\/b/..\\/p", "/..\\/.."});
     EXPECT_NE(shown.find(u8"├─ #1 O'Brien \"x\"; DROP TABLE nodes; --  [矢量图层] visible\n"), std::string::npos) << shown;
-    EXPECT_NE(shown.find(u8"├─ #2 a/b  [矢量图层] visible\n│  └─ • #5 ../p  [点] visible\n"), std::string::npos);
+    const std::string slashed = u8"├─ #2 a/b  [矢量图层] visible\n│  └─ • #5 ../p  [点] visible\n";
+    EXPECT_NE(shown.find(slashed), std::string::npos);
     EXPECT_NE(shown.find(u8"├─ #3 ../..  [矢量图层] visible\n"), std::string::npos);
     EXPECT_NE(shown.find(u8"└─ #4 %s%n  [矢量图层] visible\n"), std::string::npos);
     EXPECT_NE(shown.find(u8"path   \"/二维图层/a_b\"\n  url    \"rpk://_PxWorkSpace/二维图层/a_b\"\n  alias  \"a/b\"\n"),
@@ -193,6 +197,19 @@ TEST_F(ShellTest, BadInputStopsTheScriptAndChangesNothing) {
         EXPECT_EQ(result.out.find("done:"), std::string::npos) << c.script;
         EXPECT_EQ(Snapshot({"/Roads", "/Roads/p"}), before) << c.script;
     }
+}
+
+// Objects whose type no loaded module provides stay in the file untouched
+// and come back once the module is there again.
+TEST_F(ShellTest, ObjectsOfAMissingModuleAreKeptNotLost) {
+    Run(CreateLayer(1, "Roads") + AddElement("/Roads", 1, "p") + CreateLayer(2, "Sat"));
+    const std::string before = Snapshot({"/Roads/p"});
+    ShellResult without = RunShell(Args({"--no-examples", "--quiet"}), "tree\n");
+    EXPECT_EQ(without.status, 0);
+    EXPECT_EQ(without.out, u8"#0 二维图层  [二维图层根结点] visible\n");
+    EXPECT_EQ(Count(without.err, "which no loaded module provides; it stays in the workspace"), 2u) << without.err;
+    EXPECT_NE(without.err.find(u8"the layer at \"/二维图层/Roads\""), std::string::npos) << without.err;
+    EXPECT_EQ(Snapshot({"/Roads/p"}), before);
 }
 
 TEST_F(ShellTest, HelpDocumentsTheGrammar) {

@@ -41,7 +41,7 @@ void RestoreVisibility(VESK::PluginBase* object, bool visible) {
 std::string Describe(CPxNode& node) {
     CString path;
     node.GetPxPath(path);
-    return ToUtf8(path.str());
+    return "\"" + ToUtf8(path.str()) + "\"";
 }
 
 struct Rebuild {

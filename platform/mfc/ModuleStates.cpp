@@ -76,8 +76,8 @@ void RunModuleStartup(AFX_MODULE_STATE* state) {
     if (!state || state->m_bStartupDone) return;
     state->m_bStartupDone = TRUE;
     if (!state->m_pCurrentWinApp) return;
+    state->m_bInitialized = TRUE;  // before the switch, which would otherwise start it too
     AFX_MAINTAIN_STATE2 guard(state);
-    state->m_bInitialized = TRUE;
     state->m_pCurrentWinApp->InitInstance();
 }
 

@@ -139,7 +139,8 @@ void ScriptedModalAnswerer::RunDialog(RunningDialog& dialog) {
     const DialogScript& script = m_met.back()->dialog;
     m_dialogs[index].expected = true;
 
-    for (size_t step = 0; step < script.m_steps.size(); ++step) {
+    bool refused = false;
+    for (size_t step = 0; step < script.m_steps.size() && !refused; ++step) {
         const DialogScript::Step& s = script.m_steps[step];
         if (!s.isAction) {
             s.look(dialog.View());
@@ -152,11 +153,12 @@ void ScriptedModalAnswerer::RunDialog(RunningDialog& dialog) {
         }
         ActionResult result = dialog.Perform(s.action);
         if (!result.done) {
-            Fail(name + ", " + what + ": " + result.problem);
-            break;
+            Fail(name + ", " + what + ": " + result.problem + "; the rest of its script did not run" +
+                 (dialog.HasEnded() ? "" : " and it was cancelled"));
+            refused = true;
         }
     }
-    if (!dialog.HasEnded()) Fail(name + " was still open after its script; it was cancelled");
+    if (!dialog.HasEnded() && !refused) Fail(name + " was still open after its script; it was cancelled");
     m_dialogs[index].closed = dialog.View();
     m_dialogs[index].result = dialog.HasEnded() ? dialog.Result() : IDCANCEL;
 }

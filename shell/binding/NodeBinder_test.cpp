@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "layers/TreeGrowthTestHost.h"
@@ -13,9 +14,22 @@ namespace {
 
 using growth_test::TreeGrowthTestHost;
 
+const std::string GUID_PLAIN = "{7E57B0B0-0000-4000-8000-0000000000AA}";
+
+// A container type of the host's own, not a 2D layer.
+class PlainFactory : public VESK::ContainerFactory {
+public:
+    PlainFactory() : ContainerFactory("其他", GUID_PLAIN, std::string()) {}
+    VESK::Container* createInstance(const std::string& name) override { return new VESK::Container(name, GUID_PLAIN); }
+    void destroyInstance(VESK::Container* container) override { delete container; }
+};
+
 class NodeBinderTest : public ::testing::Test {
 protected:
-    NodeBinderTest() : roads(host.NewLayer(host.root, "roads")), rivers(host.NewLayer(host.root, "rivers")) {}
+    NodeBinderTest() : roads(host.NewLayer(host.root, "roads")), rivers(host.NewLayer(host.root, "rivers")) {
+        host.containers.registerFactory(&plain);
+    }
+    ~NodeBinderTest() override { host.containers.unregisterFactory(GUID_PLAIN); }
 
     // Announces name from layer, as a layer does before adding a child.
     static void Announce(VESK::CGeo2DBaseLayer* layer, const char* name) {
@@ -30,6 +44,7 @@ protected:
         return node != nullptr ? TreeGrowthTestHost::Path(*node) : std::string("(unbound)");
     }
 
+    PlainFactory plain;
     TreeGrowthTestHost host;
     NodeBinder binder{host.workspace, growth_test::WORKSPACE};
     VESK::CGeo2DBaseLayer* roads;
@@ -94,19 +109,12 @@ TEST_F(NodeBinderTest, LeavesChildrenThatWereNotAnnouncedUnbound) {
         {"announced by an unbound layer",
          [&] {
              Announce(&unboundParent, "y");
-             return CreateLayer(roads, "y1");
+             return CreateLayer(&unboundParent, "y1");
          }},
         {"a child that is not a 2D layer",
          [&] {
              Announce(roads, "z");
-             VESK::ContainerFactory* plain = nullptr;
-             (void)plain;
-             host.containers.unregisterFactory(growth_test::GUID_CHILD_LAYER);
-             host.containers.registerFactory(&host.plainFactory);
-             VESK::Container* child = roads->createChild("z1", growth_test::GUID_CHILD_LAYER);
-             host.containers.unregisterFactory(growth_test::GUID_CHILD_LAYER);
-             host.containers.registerFactory(&host.layerFactory);
-             return child;
+             return roads->createChild("z1", GUID_PLAIN);
          }},
         {"after a foreign child, nothing is pending", [&] { return CreateLayer(roads, "z2"); }},
     };

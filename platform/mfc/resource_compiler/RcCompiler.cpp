@@ -96,6 +96,7 @@ struct Token {
     TokenKind kind = TokenKind::End;
     std::string text;         // identifier, punctuation, or the string's bytes
     std::uint64_t value = 0;  // numbers
+    std::string written;      // the macro name this token was expanded from, as written
     std::string file;
     int line = 0;
 };
@@ -625,7 +626,7 @@ private:
     }
     Token Next() {
         Token token = Peek();
-        m_pending.erase(m_pending.begin());
+        if (!m_pending.empty()) m_pending.erase(m_pending.begin());  // empty: at the end, which stays
         return token;
     }
     // The next token as written, without expanding it.
@@ -635,16 +636,17 @@ private:
         return m_tokens[m_pos++];
     }
 
-    void ExpandInto(const Token& token, int depth) {
+    void ExpandInto(const Token& token, int depth, const std::string& written = std::string()) {
         auto it = token.kind == TokenKind::Identifier ? m_macros.find(token.text) : m_macros.end();
         if (it == m_macros.end()) {
             m_pending.push_back(token);
+            m_pending.back().written = written;
             return;
         }
         if (depth > 32) Fail(token.file, token.line, "macro '" + token.text + "' expands into itself");
         std::vector<Token> inner;
         Tokenize(it->second.value, token.file, token.line, &inner);
-        for (const Token& t : inner) ExpandInto(t, depth + 1);
+        for (const Token& t : inner) ExpandInto(t, depth + 1, depth == 0 ? token.text : written);
     }
 
     void Expect(const char* punct, const std::string& context) {
@@ -664,7 +666,7 @@ private:
         switch (token.kind) {
             case TokenKind::End: return "the end of the script";
             case TokenKind::String: return "\"" + token.text + "\"";
-            default: return "'" + token.text + "'";
+            default: return "'" + (token.written.empty() ? token.text : token.written) + "'";
         }
     }
 
