@@ -88,19 +88,22 @@ TEST_F(WorkspaceStoreTest, ByPathRemovesTheNodeAtThePathWithItsSubtree) {
     EXPECT_EQ(geo2d::nodestore::AcquireDepth(WORKSPACE), 0);
 }
 
-// The walk removes every "rpk" sub-node, also when they come one after the
-// other, by its own path; the others and the node itself stay.
+// The walk visits every sub-node once, removing each "rpk" one by its own
+// path, also when they come one after the other; the others and the node
+// itself stay.
 TEST_F(WorkspaceStoreTest, SubNodesRemovesTheRpkSubNodesOnly) {
     CPxNode root = Child(top, "root");
+    CPxNode first = Child(root, "first");
+    ASSERT_GT(first.SetURL("file://elsewhere/first"), 0);
     Child(root, "a");
     Child(root, "b");
-    CPxNode other = Child(root, "other");
-    ASSERT_GT(other.SetURL("file://elsewhere"), 0);
+    CPxNode middle = Child(root, "middle");
+    ASSERT_GT(middle.SetURL("RPK://_PxWorkSpace/root/middle"), 0);
     CPxNode c = Child(root, "c");
     Child(c, "c1");
     Child(root, "d");
     EXPECT_EQ(RemoveWorkspaceNodes(&root, CString(), SubNodes), 1);
-    EXPECT_EQ(SubNodeNames(root), (std::vector<std::string>{"other"}));
+    EXPECT_EQ(SubNodeNames(root), (std::vector<std::string>{"first", "middle"}));
     EXPECT_EQ(SubNodeNames(top), (std::vector<std::string>{"root"}));
     EXPECT_EQ(geo2d::nodestore::AcquireDepth(WORKSPACE), 0);
 }

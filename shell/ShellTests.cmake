@@ -15,3 +15,21 @@ add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 geo2d_add_gtest(geo2d_shell_host_test
   SOURCES ObjectIndex_test.cpp
   LIBRARIES geo2d_shell_host)
+
+# The example module built as another team's project against the installed
+# package, then loaded by the shell.
+if(TARGET geo2d_examples)
+  set(GEO2D_CONSUMER_FLAGS "")
+  if(GEO2D_SANITIZE)
+    set(GEO2D_CONSUMER_FLAGS "-fsanitize=address,undefined -fno-sanitize-recover=all")
+  endif()
+  add_test(NAME geo2d_examples_as_consumer
+    COMMAND ${CMAKE_COMMAND}
+      -DBUILD_DIR=${CMAKE_BINARY_DIR}
+      -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/examples
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/examples-consumer
+      -DSHELL=$<TARGET_FILE:geo2d-shell>
+      "-DEXTRA_FLAGS=${GEO2D_CONSUMER_FLAGS}"
+      -P ${CMAKE_SOURCE_DIR}/examples/ConsumerBuild.cmake)
+  set_tests_properties(geo2d_examples_as_consumer PROPERTIES TIMEOUT 300)
+endif()

@@ -17,7 +17,9 @@
 #include "kernel/MessageKernel.h"
 #include "layers/Geo2DLayerRoot.h"
 #include "plugin/Geo2DConstants.h"
+#include "platform/nodestore/NodeStore.h"
 #include "plugin/Geo2DLayerRootFactory.h"
+#include "pxnode/PxNode.h"
 #include "vesk/Framework.h"
 
 namespace {
@@ -86,14 +88,20 @@ private:
 };
 
 // The host's side of one round: a workspace with one visible and one hidden
-// element for the visible-elements question.
+// element for the visible-elements question, and the workspace store with a
+// node for the root.
 struct HostRound {
     VESK::Workspace workspace;
     VESK::ContainerCreator containers;
     VESK::ElementCreator elements;
     VESK::Element* visible = nullptr;
+    CPxNode rootNode;
 
     HostRound() {
+        EXPECT_TRUE(geo2d::nodestore::MountMemoryStore("_PxWorkSpace"));
+        CPxNode top;
+        EXPECT_GT(top.OpenPath("_PxWorkSpace", ""), 0);
+        EXPECT_GT(top.CreateSubNode("root", rootNode), 0);
         VESK::ElementManager* manager = workspace.createDefaultElementManager();
         visible = new VESK::Element("a-visible", "{ELEMENT}");
         auto* hidden = new VESK::Element("b-hidden", "{ELEMENT}");
@@ -101,16 +109,27 @@ struct HostRound {
         manager->addElement(visible);
         manager->addElement(hidden);
     }
+    ~HostRound() { geo2d::nodestore::UnmountAll(); }
 };
 
-void DriveRoot(VESK::Container* root, VESK::Element* visible) {
+std::string State(CPxNode& node) {
+    CString value;
+    node.GetValue("STATE", value);
+    return value.str();
+}
+
+void DriveRoot(VESK::Container* root, HostRound& host) {
+    // The root is a base layer first in line: no offset to apply.
+    static_cast<VESK::CGeo2DBaseLayer*>(root)->setCPxNode(host.rootNode);
     root->registerFunctions();
     ASSERT_EQ(root->getRootItem()->getItemCount(), 6u);
     EXPECT_EQ(root->getRootItem()->getItem(5).getName(), FUNC_DEL_ALL_LAYERS);
     root->onExecute(FUNC_HIDE_ALL_LAYERS, 0, 0);
     EXPECT_FALSE(root->isVisible());
+    EXPECT_EQ(State(host.rootNode), "unvisible");
     root->onExecute(FUNC_LAYER_OPEN, 0, 0);
     EXPECT_TRUE(root->isVisible());
+    EXPECT_EQ(State(host.rootNode), "visible");
     // With no answerer the rename dialog ends as cancelled.
     root->onExecute(FUNC_RENAME, 0, 0);
 
@@ -120,7 +139,7 @@ void DriveRoot(VESK::Container* root, VESK::Element* visible) {
                                                    MSG_QUERY_VISIBLE_ELEMENTS, reinterpret_cast<UINT_PTR>(&found),
                                                    reinterpret_cast<LONG_PTR>(&count));
     ASSERT_EQ(count, 1);
-    EXPECT_EQ(found[0], visible);
+    EXPECT_EQ(found[0], host.visible);
 }
 
 void RunRound() {
@@ -140,7 +159,7 @@ void RunRound() {
         VESK::Container* root = factory->createInstance("root");
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->getGUID(), GUID_LAYER_ROOT);
-        DriveRoot(root, host.visible);
+        DriveRoot(root, host);
         factory->destroyInstance(root);
         factory->destroyInstance(nullptr);
     }

@@ -11,9 +11,10 @@
 // node has the recorded path), the binder creates a sub-node of that layer's
 // node, sets its alias to the announced name and binds it through the child's
 // setCPxNode. The node's own name is the announced name with every '/'
-// replaced by '_' (the store does not allow '/' in a name); when a sibling
-// has that name already, the first free of "name#2", "name#3", ... is taken,
-// as the host's managers do with taken names. A change under any other
+// replaced by '_' (the store does not allow '/' in a name; an empty name
+// becomes "_"); when a sibling has that name already, the first free of
+// "name#2", "name#3", ... is taken, as the host's managers do with taken
+// names. A change under any other
 // container, an unbound announcing layer, or a child that is not a layer or
 // element of the 2D tree is left unbound.
 //

@@ -627,12 +627,14 @@ private:
     Token Next() {
         Token token = Peek();
         if (!m_pending.empty()) m_pending.erase(m_pending.begin());  // empty: at the end, which stays
+        m_last = token;
         return token;
     }
     // The next token as written, without expanding it.
     Token NextRaw() {
         if (!m_pending.empty()) return Next();
         if (m_pos >= m_tokens.size()) return m_end;
+        m_last = m_tokens[m_pos];
         return m_tokens[m_pos++];
     }
 
@@ -649,10 +651,15 @@ private:
         for (const Token& t : inner) ExpandInto(t, depth + 1, depth == 0 ? token.text : written);
     }
 
+    // A missing separator is reported on the line of what came before it,
+    // where the statement ends short, rather than on the next line.
     void Expect(const char* punct, const std::string& context) {
         const Token& token = Peek();
-        if (token.kind != TokenKind::Punct || token.text != punct)
-            Fail(token.file, token.line, std::string("expected '") + punct + "' " + context + ", found " + Describe(token));
+        if (token.kind != TokenKind::Punct || token.text != punct) {
+            bool earlier = m_last.line > 0 && (m_last.file != token.file || m_last.line < token.line);
+            Fail(earlier ? m_last.file : token.file, earlier ? m_last.line : token.line,
+                 std::string("expected '") + punct + "' " + context + ", found " + Describe(token));
+        }
         Next();
     }
     bool Accept(const char* punct) {
@@ -1075,6 +1082,7 @@ private:
     size_t m_pos = 0;
     std::vector<Token> m_pending;
     Token m_end;
+    Token m_last;
     std::uint16_t m_language = 0x0409;  // the compiler's default: US English
 };
 
