@@ -100,14 +100,9 @@ install(FILES "${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfig.cmake"
 # ---------------------------------------------------------------- tests
 
 if(GEO2D_BUILD_TESTS)
-  if(GEO2D_LIBRARY_TESTS)
-    geo2d_add_gtest(geo2d_layer_tree_test
-      SOURCES ${GEO2D_LIBRARY_TESTS}
-      LIBRARIES geo2d_layer_tree_objects)
-  endif()
-  foreach(subdir module_load package_test)
-    if(EXISTS "${CMAKE_SOURCE_DIR}/plugin/${subdir}/CMakeLists.txt")
-      add_subdirectory("${CMAKE_SOURCE_DIR}/plugin/${subdir}" "${CMAKE_BINARY_DIR}/plugin/${subdir}")
-    endif()
-  endforeach()
+  geo2d_add_gtest(geo2d_layer_tree_test
+    SOURCES ${GEO2D_LIBRARY_TESTS}
+    LIBRARIES geo2d_layer_tree_objects)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/plugin/module_load ${CMAKE_BINARY_DIR}/plugin/module_load)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/plugin/package_test ${CMAKE_BINARY_DIR}/plugin/package_test)
 endif()

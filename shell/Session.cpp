@@ -173,13 +173,19 @@ bool Session::RunLine(const std::string& line) {
     return !m_bStopped;
 }
 
+// The caption of the menu item that `item` names: its caption or its
+// number; empty when it names none.
+std::string Session::MenuItem(VESK::PluginBase* object, const std::string& item) {
+    std::vector<std::string> commands = MenuCommands(object);
+    for (size_t i = 0; i < commands.size(); ++i)
+        if (commands[i] == item || std::to_string(i + 1) == item) return commands[i];
+    return std::string();
+}
+
 void Session::Pick(const Command& command) {
     VESK::PluginBase* object = ResolveObject(command.object);
     if (!object) return;
-    std::vector<std::string> commands = MenuCommands(object);
-    std::string caption;
-    for (size_t i = 0; i < commands.size(); ++i)
-        if (commands[i] == command.item || std::to_string(i + 1) == command.item) caption = commands[i];
+    std::string caption = MenuItem(object, command.item);
     std::string label = Label(object, m_host.Index());
     if (caption.empty()) {
         Fail(u8"the menu of " + label + u8" has no item \"" + ToUtf8(command.item) + u8"\" (menu " +
@@ -205,14 +211,17 @@ void Session::Pick(const Command& command) {
         return;
     }
     std::string summary = log.Summary();
-    if (!log.Removed(object)) {
-        std::string aliasAfter = AliasOf(object);
-        if (aliasAfter != aliasBefore) summary += u8"; alias now \"" + ToUtf8(aliasAfter) + "\"";
-    }
+    if (!log.Removed(object) && AliasOf(object) != aliasBefore)
+        summary += u8"; alias now \"" + ToUtf8(AliasOf(object)) + "\"";
+    Acknowledge(caption, label, summary);
+}
+
+// Printed once the command is committed.
+void Session::Acknowledge(const std::string& caption, const std::string& label, std::string summary) {
     for (const std::string& name : m_host.Recorder().TakeUnbound())
         summary += u8"; warning: \"" + name + u8"\" has no node and is not kept in the workspace";
-    if (!m_options.quiet)
-        Write(u8"done: " + ToUtf8(caption) + u8" on " + label + (summary.empty() ? u8"; nothing changed" : summary) + "\n");
+    if (summary.empty()) summary = u8"; nothing changed";
+    if (!m_options.quiet) Write(u8"done: " + ToUtf8(caption) + u8" on " + label + summary + "\n");
 }
 
 void Session::ShowVisible() {

@@ -60,6 +60,8 @@ public:
 private:
     bool RunLine(const std::string& line);
     void Pick(const Command& command);
+    std::string MenuItem(VESK::PluginBase* object, const std::string& item);
+    void Acknowledge(const std::string& caption, const std::string& label, std::string summary);
     void ShowVisible();
     VESK::PluginBase* ResolveObject(const std::string& word);
     std::vector<std::string> ObjectWords();

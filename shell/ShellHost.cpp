@@ -82,8 +82,7 @@ bool ShellHost::LoadModules(const HostOptions& options, std::string* error) {
 
 bool ShellHost::CreateRoot(std::string* error) {
     m_pRoot = m_rootFactory->createInstance(kRootName);
-    auto* root = dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot);
-    if (!root) {
+    if (!dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)) {
         *error = u8"the library made no layer root";
         return false;
     }
@@ -93,26 +92,10 @@ bool ShellHost::CreateRoot(std::string* error) {
     m_index.Add(m_pRoot, 0);
 
     BeginCommand();
-    CPxNode top, node;
-    bool fresh = false;
-    if (top.OpenPath(kStoreName, "/") <= 0 || (node.Open(&top, kRootName) <= 0 &&
-                                                !(fresh = top.CreateSubNode(kRootName, node) > 0))) {
+    if (!BindRoot()) {
         AbandonCommand();
         *error = u8"the workspace store has no node for the layer root and cannot make one";
         return false;
-    }
-    root->setCPxNode(node);
-    if (fresh) {
-        m_pRoot->setDisplayName(kRootName);
-        node.SetAliasName(kRootName);
-        WorkspaceRecorder::RecordAll(m_pRoot, "root", 0);
-    } else {
-        CString display, visible;
-        node.GetValue(kValueDisplay, display);
-        m_pRoot->setDisplayName(display.str());
-        node.GetValue(kValueVisible, visible);
-        m_pRoot->VESK::Container::setVisible(visible.str() != "0", false);
-        RebuildTree(m_pRoot, node, m_pElementManager, m_index, &m_startWarnings);
     }
     if (!EndCommand(error)) return false;
 
@@ -120,6 +103,30 @@ bool ShellHost::CreateRoot(std::string* error) {
     m_binder = std::make_unique<NodeBinder>(*m_workspace, kStoreName);
     m_workspace->addTreeObserver(&m_index);
     m_workspace->addTreeObserver(&m_recorder);
+    return true;
+}
+
+// Binds the root to its node under the store's top node: a fresh node in a
+// fresh workspace, else the kept one, from which the tree is rebuilt.
+bool ShellHost::BindRoot() {
+    auto* root = dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot);
+    CPxNode top, node;
+    if (top.OpenPath(kStoreName, "/") <= 0) return false;
+    if (node.Open(&top, kRootName) <= 0) {
+        if (top.CreateSubNode(kRootName, node) <= 0) return false;
+        root->setCPxNode(node);
+        m_pRoot->setDisplayName(kRootName);
+        node.SetAliasName(kRootName);
+        WorkspaceRecorder::RecordAll(m_pRoot, "root", 0);
+        return true;
+    }
+    root->setCPxNode(node);
+    CString display, visible;
+    node.GetValue(kValueDisplay, display);
+    m_pRoot->setDisplayName(display.str());
+    node.GetValue(kValueVisible, visible);
+    m_pRoot->VESK::Container::setVisible(visible.str() != "0", false);
+    RebuildTree(m_pRoot, node, m_pElementManager, m_index, &m_startWarnings);
     return true;
 }
 

@@ -70,6 +70,7 @@ private:
     bool MountStore(const HostOptions& options, std::string* error);
     bool LoadModules(const HostOptions& options, std::string* error);
     bool CreateRoot(std::string* error);
+    bool BindRoot();
     void Close();
 
     std::unique_ptr<VESK::ContainerCreator> m_containerCreator;

@@ -388,8 +388,8 @@ protected:
 
 // The module's application object. Its constructor registers it with the
 // state of the module it is linked into; the framework's library start-up
-// then calls InitInstance once, after the module's static objects exist
-// (see platform/mfc/ModuleState.cpp for how), and ExitInstance at unload.
+// then calls InitInstance once, after the module's static objects exist, in
+// the module's own state, and ExitInstance before they are destroyed.
 class AFX_PLATFORM_API CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
 public:

@@ -19,7 +19,7 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kList = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 
-struct ControlSpec {
+struct ExpectedControl {
     const char* statement;
     int id;
     const char* text;
@@ -28,7 +28,7 @@ struct ControlSpec {
     DWORD furtherStyles;
 };
 
-struct DialogSpec {
+struct ExpectedDialog {
     UINT id;
     bool extended;
     const char* caption;
@@ -39,12 +39,12 @@ struct DialogSpec {
     BYTE italic;
     BYTE charset;
     DWORD style;
-    std::vector<ControlSpec> controls;
+    std::vector<ExpectedControl> controls;
 };
 
 const DWORD kAddStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
-const DialogSpec kSpecs[] = {
+const ExpectedDialog kExpectedDialogs[] = {
     {IDD_ADDCONTAINER_DIALOG, true, "添加容器", 191, 215, 10, "宋体", 400, 0, 1, kAddStyle,
      {{"DEFPUSHBUTTON", IDOK, "确定", "Button", 144, 165, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
       {"PUSHBUTTON", IDCANCEL, "取消", "Button", 144, 190, 40, 14, WS_TABSTOP},
@@ -69,25 +69,25 @@ const DialogSpec kSpecs[] = {
 
 TEST(LibraryResourcesTest, EachTemplateMatchesItsTableFieldByField) {
     HINSTANCE module = AfxGetStaticModuleState()->m_hCurrentResourceHandle;
-    for (const DialogSpec& spec : kSpecs) {
-        SCOPED_TRACE("template " + std::to_string(spec.id));
-        const DialogResource* d = geo2d::mfc::FindDialogResource(module, spec.id);
+    for (const ExpectedDialog& expected : kExpectedDialogs) {
+        SCOPED_TRACE("template " + std::to_string(expected.id));
+        const DialogResource* d = geo2d::mfc::FindDialogResource(module, expected.id);
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->extended, spec.extended);
+        EXPECT_EQ(d->extended, expected.extended);
         EXPECT_EQ(d->language, MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
-        EXPECT_STREQ(d->caption, spec.caption);
-        EXPECT_EQ(d->cx, spec.cx);
-        EXPECT_EQ(d->cy, spec.cy);
-        EXPECT_EQ(d->style, spec.style);
+        EXPECT_STREQ(d->caption, expected.caption);
+        EXPECT_EQ(d->cx, expected.cx);
+        EXPECT_EQ(d->cy, expected.cy);
+        EXPECT_EQ(d->style, expected.style);
         EXPECT_EQ(d->exStyle, 0u);
-        EXPECT_EQ(d->fontPointSize, spec.pointSize);
-        EXPECT_STREQ(d->fontFace, spec.face);
-        EXPECT_EQ(d->fontWeight, spec.weight);
-        EXPECT_EQ(d->fontItalic, spec.italic);
-        EXPECT_EQ(d->fontCharset, spec.charset);
-        ASSERT_EQ(d->controlCount, spec.controls.size());
-        for (size_t i = 0; i < spec.controls.size(); ++i) {
-            const ControlSpec& want = spec.controls[i];
+        EXPECT_EQ(d->fontPointSize, expected.pointSize);
+        EXPECT_STREQ(d->fontFace, expected.face);
+        EXPECT_EQ(d->fontWeight, expected.weight);
+        EXPECT_EQ(d->fontItalic, expected.italic);
+        EXPECT_EQ(d->fontCharset, expected.charset);
+        ASSERT_EQ(d->controlCount, expected.controls.size());
+        for (size_t i = 0; i < expected.controls.size(); ++i) {
+            const ExpectedControl& want = expected.controls[i];
             const DialogControlResource& got = d->controls[i];
             SCOPED_TRACE("control " + std::to_string(i) + " " + want.statement);
             EXPECT_STREQ(got.statement, want.statement);
