@@ -66,6 +66,10 @@ bool ParseRow(const std::string& word, int* row) {
 // `type` keeps the rest of the line: one quoted word, or the bare text.
 bool ParseTypeText(const std::string& line, Command* out, std::string* error) {
     std::string rest = Trim(line);
+    if (rest.compare(0, 4, "type") != 0 || (rest.size() > 4 && !IsBlank(rest[4]))) {
+        *error = u8"write the command word type without quotes";
+        return false;
+    }
     rest = Trim(rest.substr(4));
     std::string text = rest;
     if (!rest.empty() && rest[0] == '"') {

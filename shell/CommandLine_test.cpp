@@ -70,6 +70,7 @@ TEST(CommandLine, RefusesWithAMessage) {
         {u8"menu \"/a\"b", "closing quote must end its word"},
         {u8"type 😀", "cannot be written in code page 936"},
         {u8"menu /😀", "U+1F600"},
+        {u8"\"type\" x", "type without quotes"},
     };
     for (const Case& c : cases) {
         Command command;

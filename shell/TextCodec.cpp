@@ -56,8 +56,6 @@ unsigned long CodePoint(const std::string& utf8Char) {
     return cp;
 }
 
-bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-
 }  // namespace
 
 bool ToCp936(const std::string& utf8, std::string* out, std::string* error) {
@@ -103,18 +101,6 @@ std::string ToUtf8(const std::string& cp936) {
         }
     }
     return result;
-}
-
-size_t Cp936Width(const std::string& cp936) { return cp936.size(); }
-
-std::string Cp936Prefix(const std::string& cp936, size_t columns) {
-    size_t at = 0;
-    while (at < cp936.size()) {
-        size_t step = IsLeadByte(static_cast<unsigned char>(cp936[at])) && at + 1 < cp936.size() ? 2 : 1;
-        if (at + step > columns) break;
-        at += step;
-    }
-    return cp936.substr(0, at);
 }
 
 }  // namespace geo2d::shell

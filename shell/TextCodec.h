@@ -17,12 +17,4 @@ bool ToCp936(const std::string& utf8, std::string* out, std::string* error);
 // "\xNN" so that the terminal never receives broken UTF-8.
 std::string ToUtf8(const std::string& cp936);
 
-// The width in terminal columns of a CP936 text: a double-byte character
-// takes two columns, like its two bytes.
-size_t Cp936Width(const std::string& cp936);
-
-// The longest prefix of a CP936 text that fits in `columns` columns without
-// cutting a double-byte character.
-std::string Cp936Prefix(const std::string& cp936, size_t columns);
-
 }  // namespace geo2d::shell

@@ -50,13 +50,5 @@ TEST(TextCodec, InvalidCp936IsEscapedNotPassedOn) {
     EXPECT_EQ(ToUtf8(std::string("\xB4\xF2\xBF", 3)), u8"打\\xBF");
 }
 
-TEST(TextCodec, PrefixNeverCutsADoubleByteCharacter) {
-    const std::string text = "a打开";  // 1 + 2 + 2 bytes and columns
-    EXPECT_EQ(Cp936Width(text), 5u);
-    EXPECT_EQ(Cp936Prefix(text, 2), "a");
-    EXPECT_EQ(Cp936Prefix(text, 3), "a打");
-    EXPECT_EQ(Cp936Prefix(text, 9), text);
-}
-
 }  // namespace
 }  // namespace geo2d::shell
