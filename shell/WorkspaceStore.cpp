@@ -19,16 +19,14 @@ bool MountWorkspaceInMemory(const std::string& name, std::string* error) {
 
 void UnmountWorkspace(const std::string& name) { geo2d::nodestore::Unmount(name); }
 
-// The registry commits a batch at its last release and offers no way to
-// drop one; the store itself can. When the shell's own acquisition is the
-// last one left, the batch is rolled back in the store and an empty batch
-// put in its place, which the release then commits.
+// Only the shell's own acquisition may drop the batch: one still held
+// elsewhere belongs to a caller that expects its changes to stay.
 bool AbandonWorkspaceBatch(const std::string& name) {
-    geo2d::nodestore::NodeStoreBackend* store = geo2d::nodestore::FindStore(name);
-    bool dropped = store && geo2d::nodestore::AcquireDepth(name) == 1 && store->RollbackBatch();
-    if (dropped) store->BeginBatch();
-    ReleasePlexor(name.c_str());
-    return dropped;
+    if (geo2d::nodestore::AcquireDepth(name) != 1) {
+        ReleasePlexor(name.c_str());
+        return false;
+    }
+    return geo2d::nodestore::ReleaseDiscardingBatch(name);
 }
 
 std::string LastWorkspaceError(const std::string& name) {
