@@ -79,8 +79,6 @@ void BM_BareWalk(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-}  // namespace
-
 void BM_CArrayStandardGrowthWalk(benchmark::State& state) {
     const long count = state.range(0);
     const VESK::ElementManager& manager = WorkspaceOf(count).manager();
@@ -94,6 +92,8 @@ void BM_CArrayStandardGrowthWalk(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
+
+}  // namespace
 
 // Each size runs the query and then the walk on the same workspace.
 int main(int argc, char** argv) {

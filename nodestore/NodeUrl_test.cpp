@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/nodestore/MemoryNodeStore.h"
 #include "platform/nodestore/NodeStore.h"
 
 namespace {
@@ -128,6 +130,62 @@ TEST_F(WorkspaceStoreTest, TheStoreIsAcquiredOnceAndReleasedOnce) {
     EXPECT_EQ(geo2d::nodestore::AcquireDepth(WORKSPACE), 1);
     ReleasePlexor(WORKSPACE);
     EXPECT_TRUE(SubNodeNames(top).empty());
+}
+
+// A workspace store whose walk hands back one sub-node without its name and
+// cannot open another, and that counts how often sub-nodes are counted.
+class AwkwardStore : public geo2d::nodestore::MemoryNodeStore {
+public:
+    long long CountSubNodes(geo2d::nodestore::NodeId node) override {
+        ++counts;
+        return MemoryNodeStore::CountSubNodes(node);
+    }
+    geo2d::nodestore::Step NextSubNode(geo2d::nodestore::NodeId parent, long long after,
+                                       geo2d::nodestore::SubNodeEntry& entry) override {
+        geo2d::nodestore::Step step = MemoryNodeStore::NextSubNode(parent, after, entry);
+        if (step == geo2d::nodestore::Step::Found && entry.name == nameless) entry.name.clear();
+        return step;
+    }
+    geo2d::nodestore::NodeId FindSubNode(geo2d::nodestore::NodeId parent, const std::string& name) override {
+        return name == unopenable ? geo2d::nodestore::kNoNode : MemoryNodeStore::FindSubNode(parent, name);
+    }
+
+    std::string nameless;
+    std::string unopenable;
+    int counts = 0;
+};
+
+// The walk counts the sub-nodes once, passes over one that comes without a
+// name and one that cannot be opened, and still reaches the "rpk" ones after
+// them.
+TEST(WorkspaceStoreWalkTest, SkipsNamelessAndUnopenableSubNodes) {
+    auto owned = std::make_unique<AwkwardStore>();
+    AwkwardStore* store = owned.get();
+    std::string error;
+    ASSERT_TRUE(geo2d::nodestore::MountStore(WORKSPACE, std::move(owned), error)) << error;
+    CPxNode top;
+    ASSERT_GT(top.OpenPath(WORKSPACE, ""), 0);
+    CPxNode root;
+    ASSERT_GT(top.CreateSubNode("root", root), 0);
+    for (const char* name : {"a", "nameless", "b", "locked", "c"}) {
+        CPxNode child;
+        ASSERT_GT(root.CreateSubNode(name, child), 0) << name;
+    }
+    store->nameless = "nameless";
+    store->unopenable = "locked";
+
+    store->counts = 0;
+    EXPECT_EQ(RemoveWorkspaceNodes(&root, CString(), SubNodes), 1);
+    EXPECT_EQ(store->counts, 1);
+    store->nameless.clear();
+    store->unopenable.clear();
+
+    std::vector<std::string> left;
+    CString name;
+    for (long found = root.FirstSubNode(name); found > 0; found = root.NextSubNode(name)) left.push_back(name.str());
+    EXPECT_EQ(left, (std::vector<std::string>{"nameless", "locked"}));
+    EXPECT_EQ(geo2d::nodestore::AcquireDepth(WORKSPACE), 0);
+    geo2d::nodestore::UnmountAll();
 }
 
 // A store that is not mounted cannot be obtained: 0, and nothing changes.

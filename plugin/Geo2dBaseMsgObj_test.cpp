@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "elements/Geo2DBaseElement.h"
 #include "kernel/MessageKernel.h"
 #include "layers/Geo2DLayerRoot.h"
 #include "plugin/Geo2DConstants.h"
@@ -16,8 +18,10 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define GEO2D_RELEASED(address) __asan_address_is_poisoned(address)
+#define GEO2D_OUTSIDE_THE_ARRAY(address) __asan_address_is_poisoned(address)
 #else
 #define GEO2D_RELEASED(address) true
+#define GEO2D_OUTSIDE_THE_ARRAY(address) true
 #endif
 
 namespace {
@@ -107,6 +111,59 @@ TEST(VisibleElementsWithoutWorkspaceTest, AnswersAsForNothingVisible) {
         EXPECT_EQ(count, 0);
         EXPECT_EQ(found, UNTOUCHED);
     }
+}
+
+// A host whose element map is handed out as it stands, null entries
+// included, with elements of several types that the test owns.
+class MapAsItStands : public VESK::ElementManager {
+public:
+    const std::map<std::string, Element*>& getElementMap() const override { return entries; }
+    std::map<std::string, Element*> entries;
+};
+
+class WorkspaceWithMap : public VESK::Workspace {
+public:
+    VESK::ElementManager* getDefaultElementManager() override { return &manager; }
+    MapAsItStands manager;
+};
+
+class HostPointElement : public Element {
+public:
+    using Element::Element;
+};
+
+// Null entries are passed over, elements of every type count, and the lent
+// array holds exactly the visible ones: the entry after the last is outside
+// it (the sanitizer build checks that).
+TEST(VisibleElementsInAHostMapTest, SkipsNullEntriesAndCountsEveryType) {
+    WorkspaceWithMap workspace;
+    Element plain("plain", "{HOST-ELEMENT}");
+    VESK::CGeo2DBaseElement ours("ours", "{2D-ELEMENT}");
+    HostPointElement point("point", "{HOST-POINT}");
+    Element hidden("hidden", "{HOST-ELEMENT}");
+    hidden.setVisible(false);
+    workspace.manager.entries = {
+        {"0-null", nullptr}, {"1-point", &point}, {"2-hidden", &hidden},
+        {"3-null", nullptr}, {"4-ours", &ours},   {"5-plain", &plain},
+    };
+    CGeo2dBaseMsgObj listener;
+    Element** found = UNTOUCHED;
+    long count = -1;
+    ASSERT_EQ(listener.OnNotifyMessage(MSG_QUERY_VISIBLE_ELEMENTS, reinterpret_cast<UINT_PTR>(&found),
+                                       reinterpret_cast<LONG_PTR>(&count)),
+              1);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(found[0], &point);
+    EXPECT_EQ(found[1], &ours);
+    EXPECT_EQ(found[2], &plain);
+    EXPECT_TRUE(GEO2D_OUTSIDE_THE_ARRAY(found + count));
+
+    // Only null entries and hidden elements: nothing is lent.
+    workspace.manager.entries = {{"0-null", nullptr}, {"2-hidden", &hidden}};
+    found = UNTOUCHED;
+    EXPECT_EQ(listener.QueryVisibleElements(&found, &count), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(found, UNTOUCHED);
 }
 
 // Hides one element when the question passes it: listeners registered after
