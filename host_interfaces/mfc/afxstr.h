@@ -54,13 +54,21 @@ public:
         return CString(m_str.substr(static_cast<size_t>(first), Clamp(count)));
     }
 
+    // printf's conversions. The compiler checks the arguments against the
+    // format: a CString passed for "%s" where its LPCTSTR is meant would
+    // otherwise print garbage here, though it works on the platform.
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
     void Format(LPCTSTR format, ...) {
         va_list args;
         va_start(args, format);
         FormatV(format, args);
         va_end(args);
     }
+    // A null format gives the empty string.
     void FormatV(LPCTSTR format, va_list args) {
+        if (format == nullptr) { m_str.clear(); return; }
         va_list copy;
         va_copy(copy, args);
         int needed = std::vsnprintf(nullptr, 0, format, copy);

@@ -60,9 +60,12 @@ public:
     Object& operator=(const Object&) = default;
     virtual ~Object();
 
+    // Any caller, at any time: the texts given to the constructor (or set
+    // since), owned by the object and valid while it lives unchanged.
     virtual const std::string& getName() const;
     virtual const std::string& getDescription() const;
     virtual const std::string& getGUID() const;
+    // The last class name set; "" until the first setClassName.
     virtual const std::string& getClassName() const;
     virtual void setClassName(const std::string& className);
     virtual void setDescription(const std::string& description);
@@ -154,7 +157,9 @@ public:
     PluginBase(const std::string& name, const std::string& guid);
     ~PluginBase() override;
 
+    // Owned by the object; "" until set.
     virtual const std::string& getDisplayName() const;
+    // Called by plug-ins and the host at any time; observers hear a change.
     virtual void setDisplayName(const std::string& displayName);
 
 protected:
@@ -193,6 +198,7 @@ public:
     // container through its own setVisible(visible, true), also when this
     // container had the value already (a descendant may differ).
     virtual void setVisible(bool visible, bool recursive);
+    // True until set otherwise.
     virtual bool isVisible() const;
 
     // Null at the top of the tree.
@@ -263,6 +269,8 @@ public:
     // Detaches itself from its container and leaves its manager's map.
     ~Element() override;
 
+    // Called by the element's own commands and the host at any time;
+    // observers hear a change. Visible until set otherwise.
     virtual void setVisible(bool visible);
     virtual bool isVisible() const;
     // Null when detached.
@@ -319,9 +327,12 @@ public:
     virtual ~PtrMapManager() { removeAll(); }
 
     // Takes ownership of value; an earlier value under the key is destroyed.
+    // Adding the value the key holds already changes nothing: destroying it
+    // would leave the map pointing at freed memory.
     void add(const K& key, V* value) {
         auto found = m_map.find(key);
         if (found != m_map.end()) {
+            if (found->second == value) return;
             delete found->second;
             found->second = value;
             return;
@@ -358,6 +369,8 @@ public:
     explicit ContainerSupportFilter(int supportType = 0);
     ~ContainerSupportFilter() override;
 
+    // Read by the add dialogs while they fill their type lists: the value
+    // given to the constructor or set since (0, 1 or 2 as above).
     virtual int getContainerSupportType() const;
     virtual void setContainerSupportType(int supportType);
 
@@ -440,6 +453,7 @@ public:
     ContainerCreator& operator=(const ContainerCreator&) = delete;
     virtual ~ContainerCreator();
 
+    // The host's registry, borrowed by the caller; null while none exists.
     static ContainerCreator* getSingletonPtr();
 
     // Replaces a factory registered under the same GUID; null is ignored.
@@ -465,8 +479,12 @@ public:
     ElementCreator& operator=(const ElementCreator&) = delete;
     virtual ~ElementCreator();
 
+    // The host's registry, borrowed by the caller; null while none exists.
     static ElementCreator* getSingletonPtr();
 
+    // As ContainerCreator's: a factory under the same GUID is replaced, null
+    // is ignored, lookups answer borrowed factories (null when none), and the
+    // family list is a copy keyed by GUID.
     virtual void registerFactory(ElementFactory* factory);
     virtual void unregisterFactory(const std::string& guid);
     virtual ElementFactory* getFactory(const std::string& guid) const;
@@ -533,6 +551,9 @@ public:
     // Detaches the element and destroys it through the factory that made it
     // (deletes it when none did). Ignores an element it does not hold.
     virtual void destroyElement(Element* element);
+    // Read by the add-element dialog on every add: the number of elements
+    // held, and the map itself (by reference, valid while the manager is
+    // unchanged; the elements stay the manager's).
     virtual int getElementCount() const;
     virtual const std::map<std::string, Element*>& getElementMap() const;
 
@@ -574,6 +595,7 @@ public:
     Workspace& operator=(const Workspace&) = delete;
     virtual ~Workspace();
 
+    // The host's workspace, borrowed by the caller; null while none exists.
     static Workspace* getSingletonPtr();
 
     // Null when the workspace has no manager of that name.

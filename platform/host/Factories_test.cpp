@@ -210,6 +210,10 @@ TEST(SupportFilterObjects, AreOwnedByTheFilterAndReplacedByKey) {
     filter.add("{1}", new CountedObject("new", "{1}", "", &destroyed));
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(filter.get("{1}")->getName(), "new");
+    // Handing the filter the object it holds already must not free it.
+    filter.add("{1}", filter.get("{1}"));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(filter.get("{1}")->getName(), "new");
     filter.remove("{1}");
     filter.remove("{none}");
     EXPECT_EQ(destroyed, 2);
