@@ -17,7 +17,13 @@ class CPointElement : public VESK::CGeo2DBaseElement {
 public:
     CPointElement(const std::string& name, const std::string& guid);
 
+    // The other overloads stay the base element's.
+    using CGeo2DBaseElement::ReltElement;
+    // Called by the base element's onExecute on "关联数据", on the host's
+    // user-interface thread, once the element is bound: 1 when the geometry
+    // is on the node, 0 when the node refused the value.
     long ReltElement() override;
+    // Called likewise on "删除关联": takes the geometry away; always 1.
     long DelRelt() override;
 };
 
@@ -37,6 +43,9 @@ class CLabelElement : public VESK::CGeo2DBaseElement {
 public:
     CLabelElement(const std::string& name, const std::string& guid);
 
+    // Called by the host when it draws, on its user-interface thread; the
+    // display is the host's, borrowed for the call and possibly null. 1 when
+    // the label was drawn, 0 when nothing was.
     long DispElement(VESK::IDisplay* display) override;
 };
 

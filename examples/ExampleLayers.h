@@ -25,7 +25,13 @@ class CVectorLayer : public VESK::CGeo2DBaseLayer {
 public:
     CVectorLayer(const std::string& name, const std::string& guid);
 
+    // The other overloads stay the base layer's.
+    using CGeo2DBaseLayer::ReltLayer;
+    // Called by the base layer's onExecute on "关联数据", on the host's
+    // user-interface thread, once the layer is bound: 1 when the source is
+    // named on the node, 0 when the node refused the value.
     long ReltLayer() override;
+    // Called likewise on "删除关联": takes the name away; always 1.
     long DelRelt() override;
 };
 

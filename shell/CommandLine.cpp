@@ -128,6 +128,14 @@ bool SplitWords(const std::string& line, std::vector<std::string>* words, std::s
 
 bool ParseCommand(const std::string& line, Command* out, std::string* error) {
     *out = Command();
+    // A dialog's name box, a node name and an alias end at a NUL byte, so a
+    // text holding one would be cut short without a word: refused instead.
+    size_t nul = line.find('\0');
+    if (nul != std::string::npos) {
+        *error = u8"the line holds a NUL byte (at column " + std::to_string(nul + 1) +
+                 u8"), which no name or text can hold";
+        return false;
+    }
     if (IsComment(line)) return true;
     std::vector<std::string> words;
     if (!SplitWords(line, &words, error)) return false;
@@ -230,8 +238,9 @@ std::string HelpText() {
                        (the root's node when OBJECT is left out)
   help                 this text
   quit                 leave the shell (also: exit, or end of input)
-OBJECT is a path of display names from the root (/, /Roads, /Roads/Bridges)
-or the short id that tree shows (#3).
+OBJECT is a path of display names from the root (/, /Roads, /Roads/Bridges;
+a '/' that is part of a name is written \/) or the short id that tree shows
+(#3); ids stay the same from one session to the next.
 While a dialog is open, the lines act on it:
   click N              click row N of the type list, as shown
   click none           click the empty area below the rows
@@ -243,7 +252,9 @@ While a dialog is open, the lines act on it:
   cancel | esc | close press Cancel, Esc, or the caption's close box
 While a message box is open: yes, no or ok, as its buttons offer.
 Words with blanks are written in double quotes, with \" and \\ inside.
-A line starting with # is a comment.)";
+A line starting with # is a comment. Lines are UTF-8; a text that code page
+936 cannot hold is refused with the character named, a line with a NUL byte
+with its column, and nothing changes.)";
 }
 
 }  // namespace geo2d::shell

@@ -58,8 +58,8 @@ struct Command {
 bool SplitWords(const std::string& line, std::vector<std::string>* words, std::string* error);
 
 // Parses one UTF-8 line. False with a message fit for the user in *error
-// when the line is not a command of the grammar or names a text that CP936
-// cannot hold.
+// when the line is not a command of the grammar, holds a NUL byte, or names
+// a text that CP936 cannot hold.
 bool ParseCommand(const std::string& line, Command* out, std::string* error);
 
 // Whether the command may be given where `context` says; false with a

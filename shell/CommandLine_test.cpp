@@ -71,6 +71,9 @@ TEST(CommandLine, RefusesWithAMessage) {
         {u8"type 😀", "cannot be written in code page 936"},
         {u8"menu /😀", "U+1F600"},
         {u8"\"type\" x", "type without quotes"},
+        {std::string("type ab\0cd", 10), "NUL byte (at column 8)"},
+        {std::string("menu /a\0", 8), "NUL byte"},
+        {std::string("# a\0", 4), "NUL byte"},
     };
     for (const Case& c : cases) {
         Command command;

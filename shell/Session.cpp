@@ -253,7 +253,11 @@ std::vector<std::string> Session::Complete(const std::vector<std::string>& befor
         if (before.size() == 1 && before[0] == "click") {
             std::vector<std::string> rows = {"none"};
             const geo2d::mfc::RunningDialog* dialog = m_answerer->OpenDialog();
-            if (const geo2d::mfc::ControlView* list = dialog ? dialog->View().First(geo2d::mfc::ControlKind::ListView) : nullptr)
+            if (!dialog) return rows;
+            // View() is a snapshot by value: it must outlive the control
+            // found in it.
+            const geo2d::mfc::DialogView view = dialog->View();
+            if (const geo2d::mfc::ControlView* list = view.First(geo2d::mfc::ControlKind::ListView))
                 for (size_t r = 0; r < list->list.rows.size(); ++r) rows.push_back(std::to_string(r + 1));
             return rows;
         }

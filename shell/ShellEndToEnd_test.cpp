@@ -84,6 +84,26 @@ TEST_F(ShellTest, BuildsATreeFromTheMenusAndReopensItUnchanged) {
     EXPECT_EQ(Snapshot(objects), first);
 }
 
+// The example module's own hooks, reached from the menus (by caption and by
+// number): what they keep in the node survives a reopening, and "删除关联"
+// takes it away again.
+TEST_F(ShellTest, TheModuleHooksKeepTheirValuesInTheNode) {
+    Run(CreateLayer(1, "Roads") + AddElement("/Roads", 1, "p") + u8"pick /Roads 关联数据\npick /Roads/p 3\n");
+    const std::string source = u8"value  \"DataSource\" = \"vector:Roads\"";
+    const std::string geometry = u8"value  \"Geometry\" = \"POINT (0 0)\"";
+    std::string kept = Snapshot({"/Roads", "/Roads/p"});
+    EXPECT_NE(kept.find(source), std::string::npos) << kept;
+    EXPECT_NE(kept.find(geometry), std::string::npos) << kept;
+
+    Run(u8"pick /Roads 删除关联\npick #2 4\n");
+    std::string dropped = Snapshot({"/Roads", "/Roads/p"});
+    EXPECT_EQ(dropped.find("DataSource"), std::string::npos) << dropped;
+    EXPECT_EQ(dropped.find("Geometry"), std::string::npos) << dropped;
+    // The layer and the point themselves stay.
+    const std::string tree = u8"└─ #1 Roads  [矢量图层] visible\n   └─ • #2 p  [点] visible\n";
+    EXPECT_NE(dropped.find(tree), std::string::npos);
+}
+
 TEST_F(ShellTest, TheAddDialogsRefuseWhatTheyMust) {
     ShellResult result = Run(CreateLayer(1, "Roads") + CreateLayer(2, "Sat") +
                              u8"pick / 创建数据层\n"
@@ -187,6 +207,7 @@ TEST_F(ShellTest, BadInputStopsTheScriptAndChangesNothing) {
         {u8"pick /Roads/p 删除节点\ncancel\n", 2, u8"a message box is open"},
         {u8"pick /Roads 重命名\nclear\ntype 😀\nok\n", 3, u8"cannot be written in code page 936"},
         {u8"menu /Roads/😀\n", 1, u8"U+1F600"},
+        {u8"pick / 创建数据层\nclick 1\ntype Ro" + std::string(1, '\0') + "ads\nok\n", 3, u8"NUL byte"},
     };
     for (const Case& c : cases) {
         ShellResult result = RunShell(Args(), c.script);
@@ -215,8 +236,10 @@ TEST_F(ShellTest, ObjectsOfAMissingModuleAreKeptNotLost) {
 TEST_F(ShellTest, HelpDocumentsTheGrammar) {
     ShellResult result = RunShell({"--help"}, "");
     EXPECT_EQ(result.status, 0);
-    for (const char* word : {"--workspace FILE", "--memory", "--script FILE", "pick OBJECT ITEM", "click none",
-                             "key up", "type TEXT", "store [OBJECT]", "yes, no or ok", "exit status 2"})
+    for (const char* word : {"--workspace FILE", "--memory", "--script FILE", "--module FILE", "--no-examples",
+                             "--quiet", "pick OBJECT ITEM", "click none", "key up", "type TEXT", "store [OBJECT]",
+                             "yes, no or ok", "exit status 2", "Exit status 1", "read-only", "open in another shell",
+                             "written \\/", "code page", "ok | enter", "cancel | esc | close"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 

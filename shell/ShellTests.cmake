@@ -11,10 +11,19 @@ target_include_directories(geo2d_shell_e2e_test PRIVATE ${CMAKE_CURRENT_SOURCE_D
 target_compile_definitions(geo2d_shell_e2e_test PRIVATE GEO2D_SHELL_BINARY="$<TARGET_FILE:geo2d-shell>")
 add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 
-# The host-side pieces of the shell, tested without the binary.
+# The host-side pieces of the shell, tested without the binary; the session
+# runs on a real host with the example module loaded beside it.
+set(GEO2D_SHELL_HOST_TESTS ObjectIndex_test.cpp)
+if(TARGET geo2d_examples)
+  list(APPEND GEO2D_SHELL_HOST_TESTS Session_test.cpp)
+endif()
 geo2d_add_gtest(geo2d_shell_host_test
-  SOURCES ObjectIndex_test.cpp
-  LIBRARIES geo2d_shell_host)
+  SOURCES ${GEO2D_SHELL_HOST_TESTS}
+  LIBRARIES geo2d_shell_host geo2d::mfc_module)
+if(TARGET geo2d_examples)
+  target_compile_definitions(geo2d_shell_host_test PRIVATE GEO2D_EXAMPLES_MODULE="$<TARGET_FILE:geo2d_examples>")
+  add_dependencies(geo2d_shell_host_test geo2d_examples)
+endif()
 
 # The example module built as another team's project against the installed
 # package, then loaded by the shell.

@@ -39,8 +39,12 @@ and message boxes drawn on the terminal.
 Every command that changes the workspace is one transaction, committed
 before its result is printed. In a script, an unknown command, object or
 item, or an answer that does not fit what is open, stops the shell with the
-line number and the reason (exit status 2), and nothing of that command is
-done. Exit status 1: the workspace could not be opened or saved.
+line number and the reason (exit status 2): a dialog still open is
+cancelled, a question is answered the way that changes nothing, and nothing
+of that command is kept. At a terminal the same errors are reported and the
+session goes on. Exit status 1: the workspace file is not a workspace, is
+corrupt, read-only or open in another shell (it is left as it was), or the
+workspace could not be saved.
 
 )";
 
