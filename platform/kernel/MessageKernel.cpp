@@ -60,6 +60,10 @@ public:
         const size_t end = m_slots.size();
         long reached = 0;
         for (size_t i = 0; i < end; ++i) {
+            // Listeners lie scattered over the heap and each call loads its
+            // object's vptr: fetching a few slots ahead overlaps those misses.
+            // A prefetch of an empty or stale slot is a harmless hint.
+            if (i + kPrefetchDistance < end) __builtin_prefetch(m_slots[i + kPrefetchDistance]);
             CMessageListenerBase* listener = m_slots[i];
             if (listener == nullptr) continue;
             deliver(listener);
@@ -110,6 +114,7 @@ private:
     }
 
     static constexpr size_t kMinVacantToPack = 64;
+    static constexpr size_t kPrefetchDistance = 8;
 
     std::vector<CMessageListenerBase*> m_slots;
     std::unordered_map<CMessageListenerBase*, size_t> m_index;
