@@ -46,6 +46,26 @@ std::string ComposeObjectName(const CString& typedName, int count) {
     return std::string(typedName.GetString()) + number.GetString();
 }
 
+int ClickedRow(NMHDR* header, LRESULT* result, INT_PTR rowCount) {
+    const NMITEMACTIVATE* click = reinterpret_cast<const NMITEMACTIVATE*>(header);
+    const int item = click != nullptr ? click->iItem : -1;
+    if (result != nullptr) *result = 0;
+    return item >= 0 && item < rowCount ? item : -1;
+}
+
+bool AcceptInput(int selType, const CEdit& nameBox, LPCTSTR noTypeText, LPCTSTR noNameText, CString& typedName) {
+    if (selType < 0) {
+        ShowRefusal(noTypeText);
+        return false;
+    }
+    nameBox.GetWindowText(typedName);
+    if (typedName.GetLength() == 0) {
+        ShowRefusal(noNameText);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace Geo2DTypeList
 
 // ---------------------------------------------------------------- the dialog
@@ -75,20 +95,8 @@ BOOL CAddContainerDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     Geo2DTypeList::StyleList(m_listType);
     // A missing filter admits nothing: no rows, so OK can never succeed.
-    if (m_pFilter == nullptr) return TRUE;
-    switch (m_pFilter->getContainerSupportType()) {
-        case 0:
-            return FALSE;
-        case 1:
-            listFilterObjects();
-            break;
-        case 2:
-            listRegisteredLayerTypes();
-            break;
-        default:
-            break;
-    }
-    return TRUE;
+    return Geo2DTypeList::FillList(
+        m_pFilter, [this] { listFilterObjects(); }, [this] { listRegisteredLayerTypes(); });
 }
 
 // The types the filter names itself, in key order; nameless ones are not offered.
@@ -123,30 +131,16 @@ void CAddContainerDialog::listRegisteredLayerTypes() {
 // row chooses it and leaves the name box as the user left it (every row
 // listed here has a type name, so there is never a name to propose).
 void CAddContainerDialog::OnClickTypeList(NMHDR* pNMHDR, LRESULT* pResult) {
-    const NMITEMACTIVATE* click = reinterpret_cast<const NMITEMACTIVATE*>(pNMHDR);
-    const int item = click != nullptr ? click->iItem : -1;
-    if (item < 0 || item >= static_cast<int>(m_arrTypeKey.GetSize())) {
-        m_editName.SetWindowText("");
-        m_nSelType = -1;
-    } else {
-        m_nSelType = item;
-    }
-    if (pResult != nullptr) *pResult = 0;
+    const int item = Geo2DTypeList::ClickedRow(pNMHDR, pResult, m_arrTypeKey.GetSize());
+    if (item < 0) m_editName.SetWindowText("");
+    m_nSelType = item;
 }
 
 // The type is checked before the name; the name is taken exactly as typed,
 // blanks included.
 void CAddContainerDialog::OnOK() {
-    if (m_nSelType < 0) {
-        Geo2DTypeList::ShowRefusal("请选择容器类型!");
-        return;
-    }
     CString typedName;
-    m_editName.GetWindowText(typedName);
-    if (typedName.GetLength() == 0) {
-        Geo2DTypeList::ShowRefusal("请输入容器名称!");
-        return;
-    }
+    if (!Geo2DTypeList::AcceptInput(m_nSelType, m_editName, "请选择容器类型!", "请输入容器名称!", typedName)) return;
     const int count =
         m_pContainerManager != nullptr ? static_cast<int>(m_pContainerManager->getContainerList().size()) : 0;
     m_strType = m_arrTypeKey[m_nSelType];

@@ -83,5 +83,32 @@ void AppendRow(CListCtrl& list, KeyArray& keys, const std::string& name, const s
 void ShowRefusal(LPCTSTR text);
 // The typed name followed by count in decimal, with no separator.
 std::string ComposeObjectName(const CString& typedName, int count);
+// Fills the list by the filter's support type: nothing for 0 (the result is
+// FALSE then, TRUE otherwise), listOwn for 1, listRegistered for 2, nothing
+// for other types or without a filter.
+template <class ListOwn, class ListRegistered>
+BOOL FillList(const VESK::ContainerSupportFilter* filter, ListOwn listOwn, ListRegistered listRegistered) {
+    if (filter == nullptr) return TRUE;
+    switch (filter->getContainerSupportType()) {
+        case 0:
+            return FALSE;
+        case 1:
+            listOwn();
+            break;
+        case 2:
+            listRegistered();
+            break;
+        default:
+            break;
+    }
+    return TRUE;
+}
+// The row an NM_CLICK hit, or -1 when it hit none (below the rows, or past
+// the last row). Sets the notification's result to 0.
+int ClickedRow(NMHDR* header, LRESULT* result, INT_PTR rowCount);
+// The checks of OK, type first: with no type chosen shows noTypeText, with an
+// empty name box noNameText, and answers false; else fills typedName with the
+// box's whole text, untrimmed, and answers true.
+bool AcceptInput(int selType, const CEdit& nameBox, LPCTSTR noTypeText, LPCTSTR noNameText, CString& typedName);
 
 }  // namespace Geo2DTypeList

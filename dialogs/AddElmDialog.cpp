@@ -38,20 +38,8 @@ BOOL CAddElmDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     Geo2DTypeList::StyleList(m_listType);
     // A missing filter admits nothing: no rows, so OK can never succeed.
-    if (m_pFilter == nullptr) return TRUE;
-    switch (m_pFilter->getContainerSupportType()) {
-        case 0:
-            return FALSE;
-        case 1:
-            listFilterObjects();
-            break;
-        case 2:
-            listRegisteredElementTypes();
-            break;
-        default:
-            break;
-    }
-    return TRUE;
+    return Geo2DTypeList::FillList(
+        m_pFilter, [this] { listFilterObjects(); }, [this] { listRegisteredElementTypes(); });
 }
 
 // Every type the filter names itself, in key order, nameless ones included:
@@ -92,20 +80,15 @@ int CAddElmDialog::elementCount() const {
 // nameless row first proposes the element count as the name; a row with a
 // type name leaves the name box as the user left it.
 void CAddElmDialog::OnClickTypeList(NMHDR* pNMHDR, LRESULT* pResult) {
-    const NMITEMACTIVATE* click = reinterpret_cast<const NMITEMACTIVATE*>(pNMHDR);
-    const int item = click != nullptr ? click->iItem : -1;
-    if (item < 0 || item >= static_cast<int>(m_arrTypeKey.GetSize())) {
+    const int item = Geo2DTypeList::ClickedRow(pNMHDR, pResult, m_arrTypeKey.GetSize());
+    if (item < 0) {
         m_editName.SetWindowText("");
-        m_nSelType = -1;
-    } else {
-        if (m_listType.GetItemText(item, 0).IsEmpty()) {
-            CString proposal;
-            proposal.Format("%d", elementCount());
-            m_editName.SetWindowText(proposal);
-        }
-        m_nSelType = item;
+    } else if (m_listType.GetItemText(item, 0).IsEmpty()) {
+        CString proposal;
+        proposal.Format("%d", elementCount());
+        m_editName.SetWindowText(proposal);
     }
-    if (pResult != nullptr) *pResult = 0;
+    m_nSelType = item;
 }
 
 void CAddElmDialog::OnBnClickedOk() {
@@ -115,16 +98,8 @@ void CAddElmDialog::OnBnClickedOk() {
 // As in the add-container dialog: the type first, then the name, untrimmed;
 // the count is that of the manager's map of all its elements.
 void CAddElmDialog::OnOK() {
-    if (m_nSelType < 0) {
-        Geo2DTypeList::ShowRefusal("请选择元素类型!");
-        return;
-    }
     CString typedName;
-    m_editName.GetWindowText(typedName);
-    if (typedName.GetLength() == 0) {
-        Geo2DTypeList::ShowRefusal("请输入元素名称!");
-        return;
-    }
+    if (!Geo2DTypeList::AcceptInput(m_nSelType, m_editName, "请选择元素类型!", "请输入元素名称!", typedName)) return;
     const int count =
         m_pElementManager != nullptr ? static_cast<int>(m_pElementManager->getElementMap().size()) : 0;
     m_strType = m_arrTypeKey[m_nSelType];

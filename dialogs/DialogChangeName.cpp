@@ -13,3 +13,15 @@ void CDialogChangeName::DoDataExchange(CDataExchange* pDX) {
 
 BEGIN_MESSAGE_MAP(CDialogChangeName, CDialog)
 END_MESSAGE_MAP()
+
+// The alias read is not tested: a failed read leaves the box empty. The
+// write is not tested either.
+void RenameNodeAlias(CPxNode& node) {
+    CString alias;
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CDialogChangeName dialog(nullptr);
+    node.GetAliasName(alias);
+    dialog.m_strNewName = alias;
+    if (dialog.DoModal() == IDOK && !dialog.m_strNewName.IsEmpty()) alias = dialog.m_strNewName;
+    node.SetAliasName(alias);
+}

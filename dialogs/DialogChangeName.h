@@ -10,6 +10,7 @@
 #pragma once
 
 #include "mfc/afxwin.h"
+#include "pxnode/PxNode.h"
 #include "resources/resource.h"
 
 class CDialogChangeName : public CDialog {
@@ -32,3 +33,11 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// The rename command of layers and elements: shows the node's alias in the
+// rename dialog and writes the alias back in every case, the new name only
+// after OK with a box that is not empty (Cancel, or an emptied box, writes
+// the old alias back). Changes nothing but the node's alias; the object's
+// display name stays. Makes the library's module state current for the
+// dialog's life. User-interface thread only.
+void RenameNodeAlias(CPxNode& node);

@@ -7,9 +7,22 @@
 #include "mfc/afxwin.h"
 #include "nodestore/NodeUrl.h"
 #include "plugin/Geo2DConstants.h"
+#include "plugin/Geo2DMenuItems.h"
 #include "plugin/HostEntryGuard.h"
 
 namespace VESK {
+
+namespace {
+
+// The element's menu, in the order the user sees it.
+const Geo2DMenuItem ELEMENT_MENU[] = {
+    {FUNCTION_ITEM_COMMAND, &FUNC_ELM_OPEN}, {FUNCTION_ITEM_COMMAND, &FUNC_ELM_CLOSE},
+    {FUNCTION_ITEM_COMMAND, &FUNC_RELT_DATA}, {FUNCTION_ITEM_COMMAND, &FUNC_DEL_RELT},
+    {FUNCTION_ITEM_COMMAND, &FUNC_RENAME}, {FUNCTION_ITEM_SEPARATOR, &FUNC_SEPARATOR1},
+    {FUNCTION_ITEM_COMMAND, &FUNC_DEL_NODE},
+};
+
+}  // namespace
 
 CGeo2DBaseElement::CGeo2DBaseElement(const std::string& name, const std::string& guid)
     : Element(name, guid), ORVANE_VESK_KERNEL::CMessageListenerBase(), m_node() {
@@ -90,13 +103,7 @@ void CGeo2DBaseElement::registerFunctions() {
     GuardHostEntry([this] {
         FunctionItemGroup* group = getRootItem();
         group->removeAllItems();
-        group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_ELM_OPEN);
-        group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_ELM_CLOSE);
-        group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_RELT_DATA);
-        group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_DEL_RELT);
-        group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_RENAME);
-        group->appendItem(FUNCTION_ITEM_SEPARATOR, FUNC_SEPARATOR1);
-        group->appendItem(FUNCTION_ITEM_COMMAND, FUNC_DEL_NODE);
+        AppendMenuItems(*group, ELEMENT_MENU);
     });
 }
 
@@ -117,23 +124,11 @@ void CGeo2DBaseElement::onExecute(const std::string& command, unsigned int, long
         } else if (command == FUNC_DEL_NODE) {
             DelteElement(1);
         } else if (command == FUNC_RENAME) {
-            renameNode();
+            RenameNodeAlias(m_node);
         }
     });
 }
 
 long CGeo2DBaseElement::OnNotifyMessage(long, UINT_PTR, LONG_PTR) { return 1; }
-
-// Only the node's alias changes; the host display name stays. Cancel, or OK
-// with an empty name, writes the alias that was read back unchanged.
-void CGeo2DBaseElement::renameNode() {
-    CString alias;
-    m_node.GetAliasName(alias);
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    CDialogChangeName dialog(nullptr);
-    dialog.m_strNewName = alias;
-    if (dialog.DoModal() == IDOK && !dialog.m_strNewName.IsEmpty()) alias = dialog.m_strNewName;
-    m_node.SetAliasName(alias);
-}
 
 }  // namespace VESK

@@ -63,9 +63,6 @@ public:
 
 protected:
     CPxNode m_node;
-
-private:
-    void renameNode();
 };
 
 }  // namespace VESK

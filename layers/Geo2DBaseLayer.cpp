@@ -7,19 +7,15 @@
 #include "mfc/afxwin.h"
 #include "nodestore/NodeUrl.h"
 #include "plugin/Geo2DConstants.h"
+#include "plugin/Geo2DMenuItems.h"
 #include "plugin/HostEntryGuard.h"
 
 namespace VESK {
 
 namespace {
 
-struct MenuItem {
-    FunctionItemType kind;
-    const std::string* name;
-};
-
 // The layer's menu, in the order the user sees it.
-const MenuItem LAYER_MENU[] = {
+const Geo2DMenuItem LAYER_MENU[] = {
     {FUNCTION_ITEM_COMMAND, &FUNC_LAYER_OPEN},  {FUNCTION_ITEM_COMMAND, &FUNC_LAYER_CLOSE},
     {FUNCTION_ITEM_COMMAND, &FUNC_SET_ACTIVE},  {FUNCTION_ITEM_COMMAND, &FUNC_RELT_DATA},
     {FUNCTION_ITEM_COMMAND, &FUNC_DEL_RELT},    {FUNCTION_ITEM_COMMAND, &FUNC_ADD_LAYER},
@@ -47,8 +43,10 @@ CGeo2DBaseLayer::~CGeo2DBaseLayer() = default;
 void CGeo2DBaseLayer::setVisible(bool visible, bool second) {
     // The store is written before the host is told; a node without an "rpk"
     // URL keeps no state, and the host's change goes ahead regardless.
-    WriteNodeState(m_node, visible);
-    Container::setVisible(visible, second);
+    GuardHostEntry([this, visible, second] {
+        WriteNodeState(m_node, visible);
+        Container::setVisible(visible, second);
+    });
 }
 
 long CGeo2DBaseLayer::ReltLayer(char*) { return 1; }
@@ -72,8 +70,7 @@ bool CGeo2DBaseLayer::save(CPxNode&) { return true; }
 
 void CGeo2DBaseLayer::registerFunctions() {
     GuardHostEntry([this] {
-        FunctionItemGroup* group = getRootItem();
-        for (const MenuItem& item : LAYER_MENU) group->appendItem(item.kind, *item.name);
+        AppendMenuItems(*getRootItem(), LAYER_MENU);
     });
 }
 
@@ -101,24 +98,11 @@ void CGeo2DBaseLayer::onExecute(const std::string& name, unsigned int, long) {
             // is nothing to make it active in.
             if (m_pContainerManager != nullptr) m_pContainerManager->setActiveContainer(this);
         } else if (name == FUNC_RENAME) {
-            renameNode();
+            RenameNodeAlias(m_node);
         }
     });
 }
 
 long CGeo2DBaseLayer::OnNotifyMessage(long, UINT_PTR, LONG_PTR) { return 1; }
-
-// Only the node's alias changes; the container's name and display name stay.
-// The alias read is written back in every case, also after Cancel or an
-// emptied box.
-void CGeo2DBaseLayer::renameNode() {
-    CString alias;
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    CDialogChangeName dialog(nullptr);
-    m_node.GetAliasName(alias);
-    dialog.m_strNewName = alias;
-    if (dialog.DoModal() == IDOK && !dialog.m_strNewName.IsEmpty()) alias = dialog.m_strNewName;
-    m_node.SetAliasName(alias);
-}
 
 }  // namespace VESK

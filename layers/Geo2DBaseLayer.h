@@ -87,7 +87,6 @@ protected:
     ElementManager* m_pElementManager;
 
 private:
-    void renameNode();
     bool onCreateContainer(std::string& name, std::string& type, std::string& objectName);
     bool onCreateElement(std::string& name, std::string& type, std::string& objectName);
 };

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "plugin/Geo2DConstants.h"
+#include "plugin/Geo2DMenuItems.h"
 #include "plugin/Geo2dBaseMsgObj.h"
 #include "plugin/HostEntryGuard.h"
 
@@ -11,12 +12,7 @@ namespace VESK {
 
 namespace {
 
-struct MenuItem {
-    FunctionItemType kind;
-    const std::string* name;
-};
-
-const MenuItem ROOT_MENU[] = {
+const Geo2DMenuItem ROOT_MENU[] = {
     {FUNCTION_ITEM_COMMAND, &FUNC_RENAME},          {FUNCTION_ITEM_COMMAND, &FUNC_CREATE_DATA_LAYER},
     {FUNCTION_ITEM_COMMAND, &FUNC_SHOW_ALL_LAYERS}, {FUNCTION_ITEM_COMMAND, &FUNC_HIDE_ALL_LAYERS},
     {FUNCTION_ITEM_SEPARATOR, &FUNC_SEPARATOR1},    {FUNCTION_ITEM_COMMAND, &FUNC_DEL_ALL_LAYERS},
@@ -51,8 +47,7 @@ CGeo2DLayerRoot::~CGeo2DLayerRoot() {
 
 void CGeo2DLayerRoot::registerFunctions() {
     GuardHostEntry([this] {
-        FunctionItemGroup* group = getRootItem();
-        for (const MenuItem& item : ROOT_MENU) group->appendItem(item.kind, *item.name);
+        AppendMenuItems(*getRootItem(), ROOT_MENU);
     });
 }
 
