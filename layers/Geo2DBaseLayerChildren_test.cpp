@@ -36,24 +36,7 @@ protected:
     ~LayerChildrenTest() override { host.workspace.removeTreeObserver(&removals); }
 
     // The tree under the root as "display(name)[children]{elements}".
-    static std::string Tree(VESK::Container* container) {
-        std::string out = container->getDisplayName() + "(" + container->getName() + ")";
-        if (container->getChildCount() > 0) {
-            out += "[";
-            for (size_t i = 0; i < container->getChildCount(); ++i)
-                out += (i ? "," : "") + Tree(container->getChild(i));
-            out += "]";
-        }
-        if (container->getElementCount() > 0) {
-            out += "{";
-            for (size_t i = 0; i < container->getElementCount(); ++i) {
-                VESK::Element* element = container->getElement(i);
-                out += (i ? "," : "") + element->getDisplayName() + "(" + element->getName() + ")";
-            }
-            out += "}";
-        }
-        return out;
-    }
+    static std::string Tree(VESK::Container* container) { return tree_test::DrawTree(container); }
 
     void ExpectDeleteQuestion(ScriptedModalAnswerer& answerer, int answer) {
         answerer.ExpectMessageBox(answer)

@@ -97,7 +97,7 @@ TEST(Geo2DBaseLayerTest, MenuAppendsTenItemsAfterWhatTheGroupHolds) {
     CGeo2DBaseLayer layer("roads", geo2d_test::GUID_TEST_LAYER);
     layer.getRootItem()->appendItem(VESK::FUNCTION_ITEM_COMMAND, "host item");
     layer.registerFunctions();
-    const std::vector<std::pair<VESK::FunctionItemType, std::string>> expected = {
+    const tree_test::MenuItems expected = {
         {VESK::FUNCTION_ITEM_COMMAND, "host item"},       {VESK::FUNCTION_ITEM_COMMAND, FUNC_LAYER_OPEN},
         {VESK::FUNCTION_ITEM_COMMAND, FUNC_LAYER_CLOSE},  {VESK::FUNCTION_ITEM_COMMAND, FUNC_SET_ACTIVE},
         {VESK::FUNCTION_ITEM_COMMAND, FUNC_RELT_DATA},    {VESK::FUNCTION_ITEM_COMMAND, FUNC_DEL_RELT},
@@ -106,11 +106,7 @@ TEST(Geo2DBaseLayerTest, MenuAppendsTenItemsAfterWhatTheGroupHolds) {
         {VESK::FUNCTION_ITEM_COMMAND, FUNC_DEL_LAYER},
     };
     const VESK::FunctionItemGroup& group = *layer.getRootItem();
-    ASSERT_EQ(group.getItemCount(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(group.getItem(i).getKind(), expected[i].first) << i;
-        EXPECT_EQ(group.getItem(i).getName(), expected[i].second) << i;
-    }
+    EXPECT_EQ(tree_test::ItemsOf(group), expected);
     layer.registerFunctions();
     EXPECT_EQ(group.getItemCount(), 21u);
 }

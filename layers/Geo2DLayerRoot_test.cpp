@@ -33,7 +33,7 @@ TEST(Geo2DLayerRootTest, MenuAppendsSixItemsAfterWhatTheGroupHolds) {
     CGeo2DLayerRoot root("root", GUID_LAYER_ROOT);
     root.getRootItem()->appendItem(VESK::FUNCTION_ITEM_SEPARATOR, "host separator");
     root.registerFunctions();
-    const std::vector<std::pair<VESK::FunctionItemType, std::string>> expected = {
+    const tree_test::MenuItems expected = {
         {VESK::FUNCTION_ITEM_SEPARATOR, "host separator"},
         {VESK::FUNCTION_ITEM_COMMAND, FUNC_RENAME},
         {VESK::FUNCTION_ITEM_COMMAND, FUNC_CREATE_DATA_LAYER},
@@ -43,11 +43,7 @@ TEST(Geo2DLayerRootTest, MenuAppendsSixItemsAfterWhatTheGroupHolds) {
         {VESK::FUNCTION_ITEM_COMMAND, FUNC_DEL_ALL_LAYERS},
     };
     const VESK::FunctionItemGroup& group = *root.getRootItem();
-    ASSERT_EQ(group.getItemCount(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(group.getItem(i).getKind(), expected[i].first) << i;
-        EXPECT_EQ(group.getItem(i).getName(), expected[i].second) << i;
-    }
+    EXPECT_EQ(tree_test::ItemsOf(group), expected);
     root.registerFunctions();
     EXPECT_EQ(group.getItemCount(), 13u);
 }

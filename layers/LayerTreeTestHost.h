@@ -17,6 +17,7 @@
 
 #include "layers/Geo2DBaseLayer.h"
 #include "layers/Geo2DLayerRoot.h"
+#include "layers/TreeTestSupport.h"
 #include "platform/nodestore/NodeStore.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DLayerRootFactory.h"
@@ -26,7 +27,7 @@
 namespace geo2d_test {
 
 const std::string GUID_TEST_LAYER = "{7E57AAAA-0000-4000-8000-000000000001}";
-const char* const WORKSPACE = "_PxWorkSpace";
+using tree_test::WORKSPACE;
 
 // Makes base layers (or a test's own layer type) under one type GUID.
 template <class Layer>
@@ -37,7 +38,7 @@ public:
     void destroyInstance(VESK::Container* container) override { delete container; }
 };
 
-class LayerTreeTestHost {
+class LayerTreeTestHost : public tree_test::NodeReadings {
 public:
     LayerTreeTestHost()
         : layerManager(workspace.createContainerManager(NAME_2D_LAYER_MANAGER)),
@@ -80,25 +81,8 @@ public:
         return layer;
     }
 
-    // Binds a layer built elsewhere to a new sub-node of parent.
-    static void Bind(VESK::CGeo2DBaseLayer* layer, CPxNode& parent, const std::string& name) {
-        CPxNode node;
-        ASSERT_GT(parent.CreateSubNode(name.c_str(), node), 0) << name;
-        node.SetAliasName(name.c_str());
-        layer->setCPxNode(node);
-    }
-
-    // A value of a node; "(none)" when the node has no value of that name.
-    static std::string Value(CPxNode& node, const char* key) {
-        CString value;
-        return node.GetValue(key, value) > 0 ? value.str() : std::string("(none)");
-    }
     static std::string State(VESK::CGeo2DBaseLayer* layer) {
         return Value(*layer->getCPxNode(), "STATE") + "/" + Value(*layer->getCPxNode(), "CheckChange");
-    }
-    static std::string Alias(CPxNode& node) {
-        CString alias;
-        return node.GetAliasName(alias) > 0 ? alias.str() : std::string("(no alias)");
     }
 
     VESK::Workspace workspace;

@@ -19,6 +19,7 @@
 #include "kernel/MessageKernel.h"
 #include "layers/Geo2DBaseLayer.h"
 #include "layers/Geo2DLayerRoot.h"
+#include "layers/TreeTestSupport.h"
 #include "mfc/afxwin.h"
 #include "platform/nodestore/NodeStore.h"
 #include "plugin/Geo2DConstants.h"
@@ -30,7 +31,7 @@ namespace growth_test {
 
 const std::string GUID_CHILD_LAYER = "{7E57B0B0-0000-4000-8000-000000000001}";
 const std::string GUID_CHILD_ELEMENT = "{7E57B0B0-0000-4000-8000-000000000002}";
-const char* const WORKSPACE = "_PxWorkSpace";
+using tree_test::WORKSPACE;
 const char* const DELETE_QUESTION = "确实要删除吗？";
 const char* const DELETE_CAPTION = "提示";
 const UINT DELETE_FLAGS = MB_YESNO | MB_ICONQUESTION;
@@ -96,7 +97,7 @@ public:
     std::function<std::string()> onDelivery;
 };
 
-class TreeGrowthTestHost {
+class TreeGrowthTestHost : public tree_test::NodeReadings {
 public:
     TreeGrowthTestHost()
         : elementFactory("二维元素", GUID_CHILD_ELEMENT),
@@ -144,33 +145,6 @@ public:
         layer->attachObject(element);
         Bind(element, *layer->getCPxNode(), name);
         return element;
-    }
-
-    template <class Object>
-    static void Bind(Object* object, CPxNode& parent, const std::string& name) {
-        CPxNode node;
-        ASSERT_GT(parent.CreateSubNode(name.c_str(), node), 0) << name;
-        node.SetAliasName(name.c_str());
-        object->setCPxNode(node);
-    }
-
-    static std::string Path(CPxNode& node) {
-        CString path;
-        node.GetPxPath(path);
-        return path.str();
-    }
-    // True when a node is at path in the workspace store.
-    static bool Exists(const std::string& path) {
-        CPxNode node;
-        return node.OpenPath(WORKSPACE, path.c_str()) > 0;
-    }
-    static std::string Value(CPxNode& node, const char* key) {
-        CString value;
-        return node.GetValue(key, value) > 0 ? value.str() : std::string("(none)");
-    }
-    static std::string Alias(CPxNode& node) {
-        CString alias;
-        return node.GetAliasName(alias) > 0 ? alias.str() : std::string("(no alias)");
     }
 
     // Declared in the order a host builds them; torn down the other way.

@@ -61,26 +61,7 @@ protected:
 
     // "display(object name)" with "-" before hidden objects, children in
     // [], elements in {}.
-    static std::string Tree(VESK::Container* container) {
-        std::string out = (container->isVisible() ? "" : "-") + container->getDisplayName() + "(" +
-                          container->getName() + ")";
-        if (container->getChildCount() > 0) {
-            out += "[";
-            for (size_t i = 0; i < container->getChildCount(); ++i)
-                out += (i ? "," : "") + Tree(container->getChild(i));
-            out += "]";
-        }
-        if (container->getElementCount() > 0) {
-            out += "{";
-            for (size_t i = 0; i < container->getElementCount(); ++i) {
-                VESK::Element* element = container->getElement(i);
-                out += std::string(i ? "," : "") + (element->isVisible() ? "" : "-") + element->getDisplayName() +
-                       "(" + element->getName() + ")";
-            }
-            out += "}";
-        }
-        return out;
-    }
+    static std::string Tree(VESK::Container* container) { return tree_test::DrawTree(container, true); }
 
     // "name(alias)" with ":STATE/CheckChange" when the node has a state,
     // sub-nodes in [].
