@@ -1,7 +1,7 @@
 // The shell's use of the node-store registry; see WorkspaceStore.h.
 #include "WorkspaceStore.h"
 
-#include "nodestore/NodeStore.h"
+#include "platform/nodestore/NodeStore.h"
 #include "pxnode/PxNode.h"
 
 namespace geo2d::shell {

@@ -1,6 +1,6 @@
 // The failing store: every operation asks the switches first and either
 // fails with an injected error or passes through to the wrapped store.
-#include "nodestore/FaultInjectingNodeStore.h"
+#include "platform/nodestore/FaultInjectingNodeStore.h"
 
 #include <utility>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "nodestore/NodeStoreBackend.h"
+#include "platform/nodestore/NodeStoreBackend.h"
 
 namespace geo2d::nodestore {
 

@@ -1,7 +1,7 @@
 // The in-memory node store: a map of nodes by id, each with its sub-nodes
 // indexed by order key (for walks) and by name (for lookups), so that every
 // operation costs the same on a large tree as on a small one.
-#include "nodestore/MemoryNodeStore.h"
+#include "platform/nodestore/MemoryNodeStore.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "nodestore/NodeStoreBackend.h"
+#include "platform/nodestore/NodeStoreBackend.h"
 
 namespace geo2d::nodestore {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "nodestore/NodeStoreBackend.h"
+#include "platform/nodestore/NodeStoreBackend.h"
 #include "pxnode/PxNode.h"
 
 namespace geo2d::nodestore {

@@ -1,14 +1,14 @@
 // The registry of mounted stores, the paths within a store, and the store
 // access functions AcquirePlexor and ReleasePlexor that the library calls.
-#include "nodestore/NodeStore.h"
+#include "platform/nodestore/NodeStore.h"
 
 #include <map>
 #include <utility>
 #include <vector>
 
-#include "nodestore/MemoryNodeStore.h"
-#include "nodestore/MountedStore.h"
-#include "nodestore/SqliteNodeStore.h"
+#include "platform/nodestore/MemoryNodeStore.h"
+#include "platform/nodestore/MountedStore.h"
+#include "platform/nodestore/SqliteNodeStore.h"
 
 namespace geo2d::nodestore {
 

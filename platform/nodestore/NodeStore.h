@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "nodestore/NodeStoreBackend.h"
+#include "platform/nodestore/NodeStoreBackend.h"
 
 namespace geo2d::nodestore {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "nodestore/NodeStore.h"
+#include "platform/nodestore/NodeStore.h"
 #include "pxnode/PxNode.h"
 
 namespace geo2d::nodestore::testing {

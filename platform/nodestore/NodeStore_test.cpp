@@ -1,7 +1,7 @@
 // The registry of mounted stores and callers on a failing store: mounting
 // and unmounting rules, and code that ignores results (as the library does)
 // going on soundly when the store refuses its operations.
-#include "nodestore/NodeStore.h"
+#include "platform/nodestore/NodeStore.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "nodestore/FaultInjectingNodeStore.h"
-#include "nodestore/MemoryNodeStore.h"
-#include "nodestore/NodeStoreTestSupport.h"
+#include "platform/nodestore/FaultInjectingNodeStore.h"
+#include "platform/nodestore/MemoryNodeStore.h"
+#include "platform/nodestore/NodeStoreTestSupport.h"
 #include "pxnode/PxNode.h"
 
 namespace geo2d::nodestore::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "nodestore/MountedStore.h"
+#include "platform/nodestore/MountedStore.h"
 
 using geo2d::nodestore::FindMounted;
 using geo2d::nodestore::kNoNode;

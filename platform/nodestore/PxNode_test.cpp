@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "nodestore/NodeStore.h"
-#include "nodestore/NodeStoreTestSupport.h"
+#include "platform/nodestore/NodeStore.h"
+#include "platform/nodestore/NodeStoreTestSupport.h"
 
 namespace geo2d::nodestore::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The SQLite workspace store: opening (check, then lock, then accept or
 // refuse without writing), the schema, and every node operation as a
 // parameterised statement prepared once per store.
-#include "nodestore/SqliteNodeStore.h"
+#include "platform/nodestore/SqliteNodeStore.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>

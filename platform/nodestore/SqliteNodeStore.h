@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "nodestore/NodeStoreBackend.h"
+#include "platform/nodestore/NodeStoreBackend.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

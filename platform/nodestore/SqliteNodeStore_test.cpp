@@ -2,7 +2,7 @@
 // refusing files that are not ours or not sound without touching them, the
 // lock against a second process, batches as transactions, and durability of
 // every acknowledged change when the process is killed.
-#include "nodestore/SqliteNodeStore.h"
+#include "platform/nodestore/SqliteNodeStore.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "nodestore/NodeStore.h"
-#include "nodestore/NodeStoreTestSupport.h"
+#include "platform/nodestore/NodeStore.h"
+#include "platform/nodestore/NodeStoreTestSupport.h"
 #include "pxnode/PxNode.h"
 
 namespace geo2d::nodestore::testing {
