@@ -87,7 +87,6 @@ bool ShellHost::CreateRoot(std::string* error) {
         return false;
     }
     m_pRoot->setCreatorFactory(m_rootFactory.get());
-    m_pRoot->m_pContainerManager = m_pLayerManager;
     m_pLayerManager->addContainer(m_pRoot);
     m_index.Add(m_pRoot, 0);
 

@@ -65,6 +65,7 @@ VESK::PluginBase* Rebuild::Layer(VESK::Container* parent, CPxNode& node) {
         return nullptr;
     }
     layer->setCPxNode(node);
+    // Its id before its children's, so that ids stay in tree order.
     index.Add(layer, KeptId(node));
     Children(layer, node);
     return layer;
@@ -81,6 +82,7 @@ VESK::PluginBase* Rebuild::Element(VESK::Container* parent, CPxNode& node) {
     }
     parent->attachObject(element);
     element->setCPxNode(node);
+    index.Add(element, KeptId(node));
     return element;
 }
 
@@ -94,7 +96,6 @@ void Rebuild::Children(VESK::Container* parent, CPxNode& parentNode) {
         if (kind == "layer") object = Layer(parent, node);
         else if (kind == "element") object = Element(parent, node);
         if (!object) continue;
-        index.Add(object, KeptId(node));
         object->setDisplayName(Value(node, kValueDisplay));
         RestoreVisibility(object, Value(node, kValueVisible) != "0");
         ++built;
@@ -102,13 +103,6 @@ void Rebuild::Children(VESK::Container* parent, CPxNode& parentNode) {
 }
 
 }  // namespace
-
-CPxNode* BoundNodeOf(VESK::PluginBase* object) {
-    CPxNode* node = nullptr;
-    if (auto* layer = dynamic_cast<VESK::CGeo2DBaseLayer*>(object)) node = layer->getCPxNode();
-    else if (auto* element = dynamic_cast<VESK::CGeo2DBaseElement*>(object)) node = element->getCPxNode();
-    return node && node->IsBound() ? node : nullptr;
-}
 
 int KeptId(CPxNode& node) {
     std::string id = Value(node, kValueId);

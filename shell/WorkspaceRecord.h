@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "NodeBinder.h"
 #include "ObjectIndex.h"
 #include "pxnode/PxNode.h"
 #include "vesk/Framework.h"
@@ -37,10 +38,6 @@ extern const char* const kValueObject;
 extern const char* const kValueDisplay;
 extern const char* const kValueVisible;
 extern const char* const kValueId;
-
-// The node of a layer or element of the 2D tree; null for other objects and
-// for objects that are not bound.
-CPxNode* BoundNodeOf(VESK::PluginBase* object);
 
 class WorkspaceRecorder : public VESK::TreeObserver {
 public:

@@ -36,7 +36,7 @@ NodeBinder::~NodeBinder() {
     m_workspace.removeTreeObserver(this);
 }
 
-CPxNode* NodeBinder::nodeOf(VESK::PluginBase* object) const {
+CPxNode* BoundNodeOf(VESK::PluginBase* object) {
     CPxNode* node = OwnNodeOf(object);
     return node != nullptr && node->IsBound() ? node : nullptr;
 }

@@ -34,6 +34,10 @@
 #include "pxnode/PxNode.h"
 #include "vesk/Framework.h"
 
+// The node a layer or element of the 2D tree is bound to; null for any other
+// object and for an unbound one. The object owns the handle.
+CPxNode* BoundNodeOf(VESK::PluginBase* object);
+
 class NodeBinder : public ORVANE_VESK_KERNEL::CMessageListenerBase, public VESK::TreeObserver {
 public:
     // Registers with the workspace's tree observers. storeName: the store the
@@ -43,9 +47,8 @@ public:
     NodeBinder& operator=(const NodeBinder&) = delete;
     ~NodeBinder() override;
 
-    // The node a layer or element of the 2D tree is bound to; null for any
-    // other object and for an unbound one. The object owns the handle.
-    CPxNode* nodeOf(VESK::PluginBase* object) const;
+    // BoundNodeOf(object), for those who hold the binder.
+    CPxNode* nodeOf(VESK::PluginBase* object) const { return BoundNodeOf(object); }
 
     // Records MSG_CONTAINER_NODE_INFO; ignores every other message. Returns 1.
     using ORVANE_VESK_KERNEL::CMessageListenerBase::OnNotifyMessage;
