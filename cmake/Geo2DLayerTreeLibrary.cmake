@@ -103,6 +103,9 @@ if(GEO2D_BUILD_TESTS)
   geo2d_add_gtest(geo2d_layer_tree_test
     SOURCES ${GEO2D_LIBRARY_TESTS}
     LIBRARIES geo2d_layer_tree_objects)
+  # It holds the library's objects itself: on Windows their classes are its
+  # own, not imported from the DLL.
+  target_compile_definitions(geo2d_layer_tree_test PRIVATE GEO2D_LAYER_TREE_BUILDING)
   add_subdirectory(${CMAKE_SOURCE_DIR}/plugin/module_load ${CMAKE_BINARY_DIR}/plugin/module_load)
   add_subdirectory(${CMAKE_SOURCE_DIR}/plugin/package_test ${CMAKE_BINARY_DIR}/plugin/package_test)
 endif()

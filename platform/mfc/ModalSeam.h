@@ -67,7 +67,7 @@ struct ControlView {
 };
 
 // A snapshot of a running dialog.
-struct DialogView {
+struct WINUSERAPI DialogView {
     UINT templateId = 0;
     const DialogResource* resource = nullptr;  // the template it was built from
     std::string caption;
@@ -82,7 +82,7 @@ struct DialogView {
 // What a user can do to a dialog. A control id of 0 means the dialog's
 // first control of the fitting kind (its list for row clicks and arrow
 // keys, its edit box for typing), so that a script need not know ids.
-struct DialogAction {
+struct WINUSERAPI DialogAction {
     enum class Kind {
         ClickRow,        // left click on row `row` of a list
         ClickBelowRows,  // left click on the list's empty area below its rows
