@@ -34,6 +34,8 @@ void ForgetModuleState(AFX_MODULE_STATE* state);
 // piece: InitInstance of the module's application object once its static
 // objects exist, ExitInstance before they go.
 WINUSERAPI void RunModuleStartup(AFX_MODULE_STATE* state);
+// Makes app the application object of state, and state its module's.
+WINUSERAPI void BindApplication(AFX_MODULE_STATE* state, CWinApp* app);
 WINUSERAPI void RunModuleShutdown(AFX_MODULE_STATE* state);
 
 }  // namespace geo2d::mfc

@@ -81,6 +81,14 @@ void RunModuleStartup(AFX_MODULE_STATE* state) {
     state->m_pCurrentWinApp->InitInstance();
 }
 
+void BindApplication(AFX_MODULE_STATE* state, CWinApp* app) {
+    if (!state || !app) return;
+    state->m_pCurrentWinApp = app;
+    state->m_lpszCurrentAppName = app->m_pszAppName;
+    app->m_pModuleState = state;
+    app->m_ppEnrolment = nullptr;
+}
+
 void RunModuleShutdown(AFX_MODULE_STATE* state) {
     if (!state || !state->m_bInitialized || !state->m_pCurrentWinApp) return;
     AFX_MAINTAIN_STATE2 guard(state);
@@ -139,13 +147,12 @@ BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCTSTR lpszAppName, AFX_MODULE_STATE* pModuleState)
-    : m_pszAppName(lpszAppName), m_pModuleState(pModuleState) {
-    if (!pModuleState) return;
-    pModuleState->m_pCurrentWinApp = this;
-    pModuleState->m_lpszCurrentAppName = lpszAppName;
+    : m_pszAppName(lpszAppName), m_pModuleState(nullptr), m_ppEnrolment(nullptr) {
+    geo2d::mfc::BindApplication(pModuleState, this);
 }
 
 CWinApp::~CWinApp() {
+    if (m_ppEnrolment && *m_ppEnrolment == this) *m_ppEnrolment = nullptr;
     if (m_pModuleState && m_pModuleState->m_pCurrentWinApp == this) {
         m_pModuleState->m_pCurrentWinApp = nullptr;
         m_pModuleState->m_lpszCurrentAppName = nullptr;
