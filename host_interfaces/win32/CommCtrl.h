@@ -87,6 +87,7 @@
 
 // LVM_GETITEMRECT parts.
 #define LVIR_BOUNDS 0
+#define LVIR_LABEL 2
 
 // LVCOLUMN masks and formats.
 #define LVCF_FMT 0x0001

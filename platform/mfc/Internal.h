@@ -29,6 +29,10 @@ HWND InnermostDialog();
 HINSTANCE AllocateModuleInstance();
 void ReleaseModuleInstance(HINSTANCE instance);
 void ForgetModuleState(AFX_MODULE_STATE* state);
+// Gives a module state the module's real instance handle (Windows: where
+// the loader mapped it, whose resource section holds its templates) in
+// place of the one it was allocated. Before any table is added.
+WINUSERAPI void UseModuleInstance(AFX_MODULE_STATE* state, HINSTANCE instance);
 
 // The library start-up and shut-down of a module, called by its per-module
 // piece: InitInstance of the module's application object once its static

@@ -27,6 +27,11 @@
 #include "platform/mfc/ModuleStartup.h"
 #include "platform/mfc/ResourceTable.h"
 
+#if defined(_WIN32)
+// The linker's symbol at the start of this module's image: its HINSTANCE.
+extern "C" char __ImageBase;
+#endif
+
 namespace {
 
 // What enrolled before the start-up; zero-initialised, never constructed.
@@ -43,6 +48,9 @@ struct ThisModule {
     AFX_MODULE_STATE state{TRUE};
 
     ThisModule() {
+#if defined(_WIN32)
+        geo2d::mfc::UseModuleInstance(&state, reinterpret_cast<HINSTANCE>(&__ImageBase));
+#endif
         for (std::size_t i = 0; i < g_enrolment.tableCount; ++i)
             geo2d::mfc::AddModuleResources(state.m_hCurrentResourceHandle, g_enrolment.tables[i]);
         if (g_enrolment.app) geo2d::mfc::BindApplication(&state, g_enrolment.app);

@@ -44,6 +44,14 @@ HINSTANCE AllocateModuleInstance() {
 
 void ReleaseModuleInstance(HINSTANCE instance) { Registry().resources.erase(instance); }
 
+void UseModuleInstance(AFX_MODULE_STATE* state, HINSTANCE instance) {
+    if (!state || !instance) return;
+    ReleaseModuleInstance(state->m_hCurrentInstanceHandle);
+    Registry().resources[instance];
+    state->m_hCurrentInstanceHandle = instance;
+    state->m_hCurrentResourceHandle = instance;
+}
+
 void ForgetModuleState(AFX_MODULE_STATE* state) {
     if (g_current == state) g_current = nullptr;
 }

@@ -82,7 +82,12 @@ TEST_F(ScriptedModalAnswererTest, MessageBoxesAreRecordedCheckedAndAnsweredOnlyW
     EXPECT_EQ(first.caption, "提示");
     EXPECT_EQ(first.flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
     EXPECT_TRUE(first.expected);
+#if defined(_WIN32)
+    // user32 gives a box without caption its own, "错误" (error).
+    EXPECT_FALSE(answerer.MessageBoxes()[3].caption.empty());
+#else
     EXPECT_EQ(answerer.MessageBoxes()[3].caption, "");
+#endif
     EXPECT_FALSE(answerer.MessageBoxes()[3].expected);
 
     ASSERT_EQ(answerer.Failures().size(), 3u) << answerer.Report();
