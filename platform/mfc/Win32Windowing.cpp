@@ -133,7 +133,11 @@ INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM, LPARAM lPara
 
 // ---------------------------------------------------------------- message boxes
 
+// A dialog of this thread that the framework did not build. The hook also
+// sees windows of other programs that this thread activates (the next one
+// on the desktop when a dialog of ours goes); those are not ours to answer.
 bool IsMessageBox(HWND window) {
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return false;
     wchar_t className[16] = {0};
     GetClassNameW(window, className, 16);
     return lstrcmpW(className, L"#32770") == 0 && !FindRunning(window);
@@ -227,14 +231,32 @@ void Settle() {
     }
 }
 
+// One message of a person's input, handled as the modal loop handles what
+// it takes from the queue: the dialog manager first, then the window's
+// procedure. Delivered at once rather than queued, so that nothing another
+// program does to the desktop meanwhile (taking the activation, and with it
+// the capture) comes between a button's press and its release.
+void Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = GetTickCount();
+    HWND dialog = InnermostDialog();
+    if (dialog && IsDialogMessageW(dialog, &msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
 LPARAM KeyData(WORD key, bool release) {
     LPARAM data = 1 | (static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16);
     return release ? data | 0xC0000000 : data;
 }
 
-void PostKey(HWND focus, WORD key) {
-    PostMessageW(focus, WM_KEYDOWN, key, KeyData(key, false));
-    PostMessageW(focus, WM_KEYUP, key, KeyData(key, true));
+void DeliverKey(HWND focus, WORD key) {
+    Deliver(focus, WM_KEYDOWN, key, KeyData(key, false));
+    Deliver(focus, WM_KEYUP, key, KeyData(key, true));
 }
 
 }  // namespace
@@ -299,14 +321,13 @@ std::vector<Handle> Children(Handle dialog) {
     return children;
 }
 
-// The button-up is queued with the button-down: a real list view waits for
-// it inside its button-down handler (drag detection), as it would for a
-// person's finger leaving the button.
+// The press and the release back to back: the list view takes the press
+// (choosing the row, taking the capture) and sends NM_CLICK on the release.
 void Click(Handle handle, long x, long y) {
     auto window = static_cast<HWND>(handle);
     LPARAM at = MAKELPARAM(x, y);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(window, WM_LBUTTONUP, 0, at);
+    Deliver(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    Deliver(window, WM_LBUTTONUP, 0, at);
     Settle();
 }
 
@@ -315,7 +336,7 @@ void PressKey(Handle handle, unsigned short virtualKey) {
     HWND focus = window;
     if (GetParent(window)) SetFocus(window);  // a control: the person moved there first
     else if (HWND current = GetFocus(); current && IsChild(window, current)) focus = current;
-    PostKey(focus, virtualKey);
+    DeliverKey(focus, virtualKey);
     Settle();
 }
 
@@ -335,11 +356,11 @@ void SystemCommand(Handle window, Word command) {
 void Type(Handle handle, const std::string& text) {
     auto edit = static_cast<HWND>(handle);
     SetFocus(edit);
-    PostKey(edit, VK_END);
+    DeliverKey(edit, VK_END);
     int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring characters(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &characters[0], length);
-    for (wchar_t character : characters) PostMessageW(edit, WM_CHAR, character, 1);
+    for (wchar_t character : characters) Deliver(edit, WM_CHAR, character, 1);
     Settle();
 }
 
@@ -347,7 +368,7 @@ void Clear(Handle handle) {
     auto edit = static_cast<HWND>(handle);
     SetFocus(edit);
     SendMessageW(edit, EM_SETSEL, 0, -1);
-    PostKey(edit, VK_DELETE);
+    DeliverKey(edit, VK_DELETE);
     Settle();
 }
 
