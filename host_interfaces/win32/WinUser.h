@@ -188,6 +188,14 @@ typedef NMHDR* LPNMHDR;
 
 // The window manager's functions, ANSI forms. Called on the user-interface
 // thread only.
+//
+// Where they come from: on both platforms today, our platform library
+// (platform/mfc/WinUser.cpp), which routes them through the window backend
+// and the modal seam; the library's calls bind to WINUSERAPI. This block is
+// the one switch for the Win32 window backend: with it, on Windows,
+// MessageBoxA and GetActiveWindow are declared here with user32's own
+// linkage (extern "C", WINAPI, dllimport) and the library links user32, so
+// its calls reach the real functions with the same source.
 
 // Shows a modal message box owned by hWnd (may be null) and answers the
 // button pressed (IDOK, IDCANCEL, IDYES, IDNO...). Texts are copied; null
