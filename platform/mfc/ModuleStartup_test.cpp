@@ -88,6 +88,7 @@ TEST(ModuleStartupTest, AHundredLoadsAndUnloadsEachSeeEveryDestruction) {
         SharedLibrary module(GEO2D_STARTUP_MODULE_PATH);
         ASSERT_TRUE(module.Loaded()) << module.Error();
         std::vector<std::string> constructed = CheckLoad(TakeJournal());
+        EXPECT_TRUE(SharedLibrary::IsLoaded(GEO2D_STARTUP_MODULE_PATH));
         ASSERT_TRUE(module.Unload()) << module.Error();
         EXPECT_FALSE(SharedLibrary::IsLoaded(GEO2D_STARTUP_MODULE_PATH));
         CheckUnload(TakeJournal(), constructed);
