@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "mfc/afxwin.h"
 #include "platform/mfc/testdata/startup_module/StartupJournal.h"
 #include "platform/testing/SharedLibrary.h"
 
@@ -66,11 +67,16 @@ void CheckUnload(const std::vector<std::string>& events, const std::vector<std::
     EXPECT_EQ(events, expected) << "journal:" << Joined(events);
 }
 
+// The test program is the host here: the platform is loaded before any
+// module, as in the host process, so the module's symbols never serve the
+// platform (which would keep the module loaded).
 TEST(ModuleStartupTest, StaticObjectsThenInitInstanceAndAtUnloadTheReverse) {
+    AFX_MODULE_STATE* hostState = AfxGetModuleState();
     StartupJournalClear();
     SharedLibrary module(GEO2D_STARTUP_MODULE_PATH);
     ASSERT_TRUE(module.Loaded()) << module.Error();
     std::vector<std::string> constructed = CheckLoad(TakeJournal());
+    EXPECT_EQ(AfxGetModuleState(), hostState);  // the start-up switched back
     ASSERT_TRUE(module.Unload()) << module.Error();
     CheckUnload(TakeJournal(), constructed);
 }
@@ -82,6 +88,7 @@ TEST(ModuleStartupTest, AHundredLoadsAndUnloadsEachSeeEveryDestruction) {
         SharedLibrary module(GEO2D_STARTUP_MODULE_PATH);
         ASSERT_TRUE(module.Loaded()) << module.Error();
         std::vector<std::string> constructed = CheckLoad(TakeJournal());
+        EXPECT_TRUE(SharedLibrary::IsLoaded(GEO2D_STARTUP_MODULE_PATH));
         ASSERT_TRUE(module.Unload()) << module.Error();
         EXPECT_FALSE(SharedLibrary::IsLoaded(GEO2D_STARTUP_MODULE_PATH));
         CheckUnload(TakeJournal(), constructed);
