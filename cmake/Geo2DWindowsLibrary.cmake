@@ -3,5 +3,6 @@
 # LANGUAGE says), beside the table geo2d_rc makes of the same script for our
 # platform's dialogs. Only the classes marked for export leave the DLL: a
 # PE linker exports nothing else once anything is marked.
-target_sources(geo2d_layer_tree PRIVATE ${CMAKE_SOURCE_DIR}/resources/Geo2DLayerTree.rc)
-target_include_directories(geo2d_layer_tree PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+# The script itself comes with the library's objects (geo2d_add_resources
+# adds it beside its table), so the DLL and every test program built of
+# those objects carry the templates their dialogs are built from.

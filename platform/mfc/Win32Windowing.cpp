@@ -237,13 +237,16 @@ void Settle() {
 // program does to the desktop meanwhile (taking the activation, and with it
 // the capture) comes between a button's press and its release.
 void Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND dialog = InnermostDialog();
+    // A person works in the dialog in front: one taken to the back by
+    // another program is brought forward first.
+    if (dialog && GetActiveWindow() != dialog) SetActiveWindow(dialog);
     MSG msg{};
     msg.hwnd = window;
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
     msg.time = GetTickCount();
-    HWND dialog = InnermostDialog();
     if (dialog && IsDialogMessageW(dialog, &msg)) return;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
@@ -293,6 +296,9 @@ Long RunModal(Handle module, unsigned templateId, unsigned short language, Handl
             running.erase(it);
             break;
         }
+    // The dialog that opened this one is active again, as its owner would
+    // be, even when another program's window took the activation meanwhile.
+    if (HWND outer = InnermostDialog(); outer && GetActiveWindow() != outer) SetActiveWindow(outer);
     if (g_pending) std::rethrow_exception(std::exchange(g_pending, nullptr));
     return result;
 }

@@ -8,7 +8,7 @@
 #   GEO2D_FUNCTION_MACRO(name), for the samples of function-like macros
 # Run as: cmake -DOUTPUT=<file> -DHEADERS=<h1;h2...> -P ListDeclarations.cmake
 # Macros that name no value of the platform (our export markers) are left out.
-set(not_values WINUSERAPI AFX_PLATFORM_API AFX_MODULE_LOCAL)
+set(not_values WINUSERAPI AFX_PLATFORM_API AFX_MODULE_LOCAL GEO2D_USER32API GEO2D_USER32CALL)
 set(out "// Generated from our Win32 declarations by ListDeclarations.cmake.\n")
 foreach(header ${HEADERS})
   file(READ "${header}" text)
