@@ -9,6 +9,13 @@
 // returns, innermost last; a message box is in Answered() from its first
 // activation until it is destroyed, so that it is answered once.
 //
+// Dialogs are built and windows subclassed in their Unicode forms: an ANSI
+// edit box under Wine takes the two bytes of a CP936 character sent as two
+// WM_CHAR messages for two characters, so typing arrives as UTF-16
+// characters. The framework's own messages are ANSI (SendMessageA), and
+// the system converts their texts both ways; a text-bearing message that
+// reaches a message map arrives in its UTF-16 form.
+//
 // No C++ exception crosses user32: one thrown by the framework inside a
 // message is kept, the innermost running dialog is ended, and the exception
 // is thrown again when that dialog's RunModal returns.
@@ -84,28 +91,36 @@ std::string WindowText(HWND window) {
 
 // ---------------------------------------------------------------- message routing
 
+// The window goes: the framework forgets it, and its own procedure is put
+// back for the rest of its destruction.
+LRESULT Unsubclass(HWND window, WNDPROC original, WPARAM wParam, LPARAM lParam) {
+    try {
+        g_router.destroyed(window);
+    } catch (...) {
+        KeepException();
+    }
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    Subclassed().erase(window);
+    return CallWindowProcW(original, window, WM_NCDESTROY, wParam, lParam);
+}
+
+// The dialog manager shows a modal dialog when its loop first runs dry; a
+// person acts on it only once it is there.
+void StartWaitingForInput(HWND window) {
+    RunningDialog* dialog = FindRunning(window);
+    if (!dialog) return;
+    if (!IsWindowVisible(window)) ShowWindow(window, SW_SHOWNORMAL);
+    dialog->events->WaitingForInput();
+}
+
 LRESULT CALLBACK SubclassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto it = Subclassed().find(window);
     if (it == Subclassed().end()) return DefWindowProcW(window, message, wParam, lParam);
     WNDPROC original = it->second;
-    if (message == WM_NCDESTROY) {
-        try {
-            g_router.destroyed(window);
-        } catch (...) {
-            KeepException();
-        }
-        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-        Subclassed().erase(window);
-        return CallWindowProcW(original, window, message, wParam, lParam);
-    }
+    if (message == WM_NCDESTROY) return Unsubclass(window, original, wParam, lParam);
     try {
         if (message == WaitingForInputMessage()) {
-            if (RunningDialog* dialog = FindRunning(window)) {
-                // The dialog manager shows a modal dialog when its loop first
-                // runs dry; a person acts on it only once it is there.
-                if (!IsWindowVisible(window)) ShowWindow(window, SW_SHOWNORMAL);
-                dialog->events->WaitingForInput();
-            }
+            StartWaitingForInput(window);
             return 0;
         }
         bool handled = true;
