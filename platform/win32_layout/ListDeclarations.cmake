@@ -7,7 +7,8 @@
 #   GEO2D_STRUCT(name), GEO2D_MEMBER(struct, member)
 #   GEO2D_FUNCTION_MACRO(name), for the samples of function-like macros
 # Run as: cmake -DOUTPUT=<file> -DHEADERS=<h1;h2...> -P ListDeclarations.cmake
-# Macros that name no value of the platform (our export markers) are left out.
+# Macros that name no value of the platform are left out: the export
+# markers, and every macro of our own (GEO2D_ prefix: linkage, conventions).
 set(not_values WINUSERAPI AFX_PLATFORM_API AFX_MODULE_LOCAL)
 set(out "// Generated from our Win32 declarations by ListDeclarations.cmake.\n")
 foreach(header ${HEADERS})
@@ -26,7 +27,7 @@ foreach(header ${HEADERS})
       string(APPEND out "GEO2D_FUNCTION_MACRO(${CMAKE_MATCH_1})\n")
     elseif(line MATCHES "^#define[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]+[^ \t]")
       list(FIND not_values "${CMAKE_MATCH_1}" skip)
-      if(skip EQUAL -1)
+      if(skip EQUAL -1 AND NOT CMAKE_MATCH_1 MATCHES "^GEO2D_")
         string(APPEND out "#ifdef ${CMAKE_MATCH_1}\nGEO2D_CONSTANT(${CMAKE_MATCH_1})\n#else\nGEO2D_MISSING(${CMAKE_MATCH_1})\n#endif\n")
       endif()
     elseif(line MATCHES "^typedef[ \t].*[ \t*]([A-Za-z_][A-Za-z0-9_]*)<semicolon>")
