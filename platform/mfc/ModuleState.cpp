@@ -23,6 +23,8 @@
 // runs at the first use of its module state. Should any module's start-up
 // come before its application object exists, the platform starts it at the
 // first switch to its state instead (AFX_MAINTAIN_STATE2).
+#include <cassert>
+
 #include "platform/mfc/Internal.h"
 #include "platform/mfc/ModuleStartup.h"
 #include "platform/mfc/ResourceTable.h"
@@ -106,5 +108,6 @@ void geo2d::mfc::RegisterModuleResources(const ResourceTable* table) {
         return;
     }
     const std::size_t capacity = sizeof g_enrolment.tables / sizeof g_enrolment.tables[0];
+    assert(g_enrolment.tableCount < capacity && "a module has more resource scripts than its start-up holds");
     if (table && g_enrolment.tableCount < capacity) g_enrolment.tables[g_enrolment.tableCount++] = table;
 }

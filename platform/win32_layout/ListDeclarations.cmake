@@ -7,8 +7,9 @@
 #   GEO2D_STRUCT(name), GEO2D_MEMBER(struct, member)
 #   GEO2D_FUNCTION_MACRO(name), for the samples of function-like macros
 # Run as: cmake -DOUTPUT=<file> -DHEADERS=<h1;h2...> -P ListDeclarations.cmake
-# Macros that name no value of the platform (our export markers) are left out.
-set(not_values WINUSERAPI AFX_PLATFORM_API AFX_MODULE_LOCAL GEO2D_USER32API GEO2D_USER32CALL)
+# Macros that name no value of the platform are left out: the export
+# markers, and every macro of our own (GEO2D_ prefix: linkage, conventions).
+set(not_values WINUSERAPI AFX_PLATFORM_API AFX_MODULE_LOCAL)
 set(out "// Generated from our Win32 declarations by ListDeclarations.cmake.\n")
 foreach(header ${HEADERS})
   file(READ "${header}" text)
@@ -25,9 +26,10 @@ foreach(header ${HEADERS})
     elseif(line MATCHES "^#define[ \t]+([A-Za-z_][A-Za-z0-9_]*)\\(")
       string(APPEND out "GEO2D_FUNCTION_MACRO(${CMAKE_MATCH_1})\n")
     elseif(line MATCHES "^#define[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]+[^ \t]")
-      list(FIND not_values "${CMAKE_MATCH_1}" skip)
-      if(skip EQUAL -1)
-        string(APPEND out "#ifdef ${CMAKE_MATCH_1}\nGEO2D_CONSTANT(${CMAKE_MATCH_1})\n#else\nGEO2D_MISSING(${CMAKE_MATCH_1})\n#endif\n")
+      set(name "${CMAKE_MATCH_1}")
+      list(FIND not_values "${name}" skip)
+      if(skip EQUAL -1 AND NOT name MATCHES "^GEO2D_")
+        string(APPEND out "#ifdef ${name}\nGEO2D_CONSTANT(${name})\n#else\nGEO2D_MISSING(${name})\n#endif\n")
       endif()
     elseif(line MATCHES "^typedef[ \t].*[ \t*]([A-Za-z_][A-Za-z0-9_]*)<semicolon>")
       string(APPEND out "GEO2D_TYPE(${CMAKE_MATCH_1})\n")
