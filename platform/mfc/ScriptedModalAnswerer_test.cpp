@@ -96,6 +96,31 @@ TEST_F(ScriptedModalAnswererTest, MessageBoxesAreRecordedCheckedAndAnsweredOnlyW
     EXPECT_TRUE(Mentions(answerer.Failures()[2], "unexpected message box \"多余\"")) << answerer.Failures()[2];
 }
 
+// Each kind of box is seen with the buttons, icon and default button it was
+// asked for and answered with any button it offers: on Windows the flags
+// are read back from user32's own box (its buttons, its icon, DM_GETDEFID),
+// and the answer is the button pressed.
+TEST_F(ScriptedModalAnswererTest, EveryKindOfBoxIsSeenAsAskedForAndAnsweredWithItsButtons) {
+    const struct {
+        UINT flags;
+        int answer;
+    } boxes[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL | MB_ICONQUESTION, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_ICONHAND, IDIGNORE},
+        {MB_YESNOCANCEL | MB_ICONASTERISK | MB_DEFBUTTON2, IDNO},
+        {MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, IDYES},
+        {MB_RETRYCANCEL, IDRETRY},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.flags);
+        answerer.Reset();
+        answerer.ExpectMessageBox(box.answer).WithText("文字").WithCaption("标题").WithFlags(box.flags);
+        EXPECT_EQ(MessageBoxA(nullptr, "文字", "标题", box.flags), box.answer);
+        EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+    }
+}
+
 // An answerer that answers every box with the same value, offered or not.
 class FixedAnswerer : public geo2d::mfc::ModalAnswerer {
 public:

@@ -24,6 +24,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cassert>
 #include <exception>
 #include <set>
@@ -183,16 +184,21 @@ UINT IconOf(HWND box) {
     return 0;
 }
 
+// MB_DEFBUTTON1, 2, 3...: the place, counted from the left, of the button
+// drawn as the default one (the dialog manager gives it BS_DEFPUSHBUTTON).
 UINT DefaultButtonOf(HWND box) {
-    LRESULT defId = SendMessageW(box, DM_GETDEFID, 0, 0);
-    if (HIWORD(defId) != DC_HASDEFID) return 0;
-    UINT index = 0;
+    std::vector<std::pair<LONG, bool>> buttons;  // left edge, default
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         int id = GetDlgCtrlID(child);
-        if (id < IDOK || id > IDNO) continue;
-        if (id == LOWORD(defId)) return index << 8;  // MB_DEFBUTTON1, 2, 3...
-        ++index;
+        if (id < IDOK || id > IDNO || !IsWindowVisible(child)) continue;
+        RECT rect{};
+        GetWindowRect(child, &rect);
+        bool isDefault = (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+        buttons.emplace_back(rect.left, isDefault);
     }
+    std::sort(buttons.begin(), buttons.end());
+    for (size_t place = 0; place < buttons.size(); ++place)
+        if (buttons[place].second) return static_cast<UINT>(place) << 8;
     return 0;
 }
 
