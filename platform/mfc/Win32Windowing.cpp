@@ -227,7 +227,16 @@ LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
     HWND window = reinterpret_cast<HWND>(wParam);
     if (code == HCBT_ACTIVATE && IsMessageBox(window) && Answered().insert(window).second)
         PostMessageW(g_helper, AnswerMessageBoxMessage(), wParam, 0);
-    if (code == HCBT_DESTROYWND) Answered().erase(window);
+    // Every window of this thread that goes is forgotten by the framework,
+    // subclassed or not (GetDlgItem may have made a CWnd for any control).
+    if (code == HCBT_DESTROYWND) {
+        Answered().erase(window);
+        try {
+            g_router.destroyed(window);
+        } catch (...) {
+            KeepException();
+        }
+    }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 

@@ -24,7 +24,8 @@ struct Router {
     // A message to a subclassed window. Sets *handled to false to pass it on
     // to the window's own procedure.
     Long (*deliver)(Handle window, unsigned message, Word wParam, Long lParam, bool* handled);
-    // A subclassed window is going (WM_NCDESTROY); its handle is still valid.
+    // A window of this thread is going; its handle is still valid. Called
+    // for every window, and again at WM_NCDESTROY for subclassed ones.
     void (*destroyed)(Handle window);
     // A message box of the process has opened (any module's MessageBoxA):
     // answers the button to press. flags are the MB_ buttons, icon and
