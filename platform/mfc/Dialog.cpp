@@ -45,8 +45,9 @@ public:
         return !m_dialog.m_bEnded;
     }
 
-    // Nobody answered (or the answerer gave up): the dialog is dismissed
-    // without running its handlers, so nothing happens that no one chose.
+    // The answerer acts. A dialog it leaves open, or one with nobody to
+    // answer it, is dismissed without running its handlers, so nothing
+    // happens that no one chose.
     void WaitingForInput() override {
         if (geo2d::mfc::ModalAnswerer* answerer = geo2d::mfc::GetModalAnswerer()) {
             geo2d::mfc::RunningDialog running(m_dialog, m_resource);
