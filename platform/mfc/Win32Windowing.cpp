@@ -383,7 +383,7 @@ void PushButton(Handle button) {
 
 // The dialog manager answers SC_CLOSE with a posted IDCANCEL command.
 void SystemCommand(Handle window, Word command) {
-    PostMessageW(static_cast<HWND>(window), WM_SYSCOMMAND, command, 0);
+    Deliver(static_cast<HWND>(window), WM_SYSCOMMAND, command, 0);
     Settle();
 }
 
