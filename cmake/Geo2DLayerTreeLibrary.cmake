@@ -101,7 +101,7 @@ install(FILES "${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfig.cmake"
 
 if(GEO2D_BUILD_TESTS)
   geo2d_add_gtest(geo2d_layer_tree_test
-    SOURCES ${GEO2D_LIBRARY_TESTS}
+    SOURCES ${GEO2D_LIBRARY_TESTS} ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp
     LIBRARIES geo2d_layer_tree_objects)
   add_subdirectory(${CMAKE_SOURCE_DIR}/plugin/module_load ${CMAKE_BINARY_DIR}/plugin/module_load)
   add_subdirectory(${CMAKE_SOURCE_DIR}/plugin/package_test ${CMAKE_BINARY_DIR}/plugin/package_test)
