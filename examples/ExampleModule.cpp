@@ -20,8 +20,8 @@
 namespace geo2d::examples {
 namespace {
 
-const std::string kLayerFamily = "二维图层";
-const std::string kElementFamily = "二维元素";
+using geo2d::module::kElementFamily;
+using geo2d::module::kLayerFamily;
 
 // Everything the module made for the host, alive from attach to detach.
 struct Registration {
@@ -65,9 +65,10 @@ void AddLayerFactory(Registration& r, const VESK::ContainerFunction& type, const
     r.layerFactories.push_back(std::move(factory));
 }
 
-int Attach() {
-    if (Current()) return static_cast<int>(Current()->layerFactories.size() + Current()->elementFactories.size());
-    if (!VESK::ContainerCreator::getSingletonPtr() || !VESK::ElementCreator::getSingletonPtr()) return -1;
+// Everything is made before the first type is handed over; the host
+// registers the types only when the whole module was accepted.
+int Attach(geo2d::module::Registrar& registrar) {
+    if (Current()) return -1;
     auto r = std::make_unique<Registration>();
 
     const VESK::ContainerFunction elements[4] = {
@@ -94,38 +95,26 @@ int Attach() {
     AddLayerFactory<CAnnotationLayer>(
         *r, Describe(GEO2D_EXAMPLE_ANNOTATION_LAYER, kLayerFamily, "注记图层", "文字注记的图层"), nothing, labels);
 
-    // Registered last, once everything exists, so that a failure above
-    // leaves the registries as they were.
-    for (auto& factory : r->layerFactories) VESK::ContainerCreator::getSingletonPtr()->registerFactory(factory.get());
-    for (auto& factory : r->elementFactories) VESK::ElementCreator::getSingletonPtr()->registerFactory(factory.get());
+    Registration& made = *r;
     Current() = std::move(r);
-    return static_cast<int>(Current()->layerFactories.size() + Current()->elementFactories.size());
-}
-
-void Detach() {
-    std::unique_ptr<Registration> r = std::move(Current());
-    if (!r) return;
-    if (auto* creator = VESK::ContainerCreator::getSingletonPtr())
-        for (auto& factory : r->layerFactories) creator->unregisterFactory(factory->getGuid());
-    if (auto* creator = VESK::ElementCreator::getSingletonPtr())
-        for (auto& factory : r->elementFactories) creator->unregisterFactory(factory->getGuid());
+    for (auto& factory : made.layerFactories)
+        if (!registrar.AddLayerType(factory.get())) return -1;
+    for (auto& factory : made.elementFactories)
+        if (!registrar.AddElementType(factory.get())) return -1;
+    return static_cast<int>(made.layerFactories.size() + made.elementFactories.size());
 }
 
 }  // namespace
 }  // namespace geo2d::examples
 
-extern "C" int geo2d_module_attach(void) {
-    try {
-        return geo2d::examples::Attach();
-    } catch (...) {
-        geo2d::examples::Current().reset();
-        return -1;
-    }
+GEO2D_MODULE_API_VERSION_ENTRY()
+
+// An exception out of here (the allocator's out-of-memory) reaches the host,
+// which refuses the module and calls geo2d_module_detach.
+GEO2D_MODULE_ENTRY int geo2d_module_attach(geo2d::module::Registrar* registrar) {
+    if (registrar == nullptr) return -1;
+    return geo2d::examples::Attach(*registrar);
 }
 
-extern "C" void geo2d_module_detach(void) {
-    try {
-        geo2d::examples::Detach();
-    } catch (...) {
-    }
-}
+// The host has taken the types out of its registries by now.
+GEO2D_MODULE_ENTRY void geo2d_module_detach(void) { geo2d::examples::Current().reset(); }

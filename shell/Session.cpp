@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "HostBoundary.h"
 #include "ShellAnswerer.h"
 #include "TextCodec.h"
 #include "TreePrinter.h"
@@ -154,6 +155,18 @@ bool Session::RunLine(const std::string& line) {
         Fail(error);
         return false;
     }
+    try {
+        return RunCommand(command);
+    } catch (...) {
+        // Menus, drawing and the visible query call into the library and
+        // the modules too (registerFunctions, getters, kernel listeners).
+        FailWithException(u8"the command failed: " + DescribeCurrentException() +
+                          u8" came out of the library or a module");
+        return false;
+    }
+}
+
+bool Session::RunCommand(const Command& command) {
     VESK::PluginBase* object = nullptr;
     switch (command.verb) {
     case Verb::None: break;
@@ -168,6 +181,8 @@ bool Session::RunLine(const std::string& line) {
         if ((object = ResolveObject(command.object))) Write(DrawNode(object, m_host.Index()));
         break;
     case Verb::Pick: Pick(command); break;
+    case Verb::Modules: ListModules(); break;
+    case Verb::Types: ListTypes(); break;
     default: break;
     }
     return !m_bStopped;
@@ -192,8 +207,20 @@ void Session::Pick(const Command& command) {
              QuoteWord(ToUtf8(command.object)) + u8" lists them)");
         return;
     }
-    std::string aliasBefore = AliasOf(object);
+    // What failed is named from what is known before the call: the object
+    // may be gone when an exception comes back.
+    std::string what = u8"\"" + ToUtf8(caption) + u8"\" on " + label + u8" [" + ToUtf8(TypeNameOf(object)) + " " +
+                       ToUtf8(object->getGUID()) + u8", module " + ModuleOf(object) + u8"] failed: ";
     m_host.BeginCommand();
+    try {
+        RunPick(object, caption, label);
+    } catch (...) {
+        FailWithException(what + DescribeCurrentException() + u8" came out of its onExecute");
+    }
+}
+
+void Session::RunPick(VESK::PluginBase* object, const std::string& caption, const std::string& label) {
+    std::string aliasBefore = AliasOf(object);
     ChangeLog log(VESK::Workspace::getSingletonPtr(), m_host.Index());
     // The object may destroy itself in here (delete commands): nothing of
     // it is touched afterwards unless the log shows it is still there.
@@ -214,6 +241,43 @@ void Session::Pick(const Command& command) {
     if (!log.Removed(object) && AliasOf(object) != aliasBefore)
         summary += u8"; alias now \"" + ToUtf8(AliasOf(object)) + "\"";
     Acknowledge(caption, label, summary);
+}
+
+// After an exception at the boundary: the command's batch is dropped where
+// the store can, and the tree is built again from the store, whatever state
+// the exception left the objects in.
+void Session::FailWithException(const std::string& what) {
+    m_context = Context::TopLevel;
+    bool restored = !m_host.InCommand() || m_host.AbandonCommand();
+    std::string reload;
+    bool reloaded = m_host.ReloadTree(&reload);
+    std::string outcome = restored ? u8"; the workspace is as it was before the command"
+                                   : u8"; the in-memory workspace keeps what the command changed before it failed";
+    if (!reloaded) outcome += u8"; the tree could not be rebuilt: " + reload;
+    Fail(what + outcome);
+    if (!reloaded) m_bQuit = true;
+}
+
+std::string Session::ModuleOf(VESK::PluginBase* object) const {
+    std::string module = m_host.Modules().ModuleOfType(object->getGUID());
+    return module.empty() ? std::string(u8"none loaded") : module;
+}
+
+void Session::ListModules() {
+    const auto& modules = m_host.Modules().Modules();
+    Write(u8"modules: " + std::to_string(modules.size()) + "\n");
+    for (const auto& module : modules)
+        Write("  " + module->file + u8"  API version " + std::to_string(module->version) + ", " +
+              std::to_string(module->guids.size()) + (module->guids.size() == 1 ? u8" type" : u8" types") + "  " +
+              module->path + "\n");
+}
+
+void Session::ListTypes() {
+    const auto& types = m_host.Modules().Types();
+    Write(u8"types: " + std::to_string(types.size()) + "\n");
+    for (const RegisteredType& type : types)
+        Write("  " + std::string(type.layer ? u8"layer   " : u8"element ") + ToUtf8(type.family) + "  " + type.guid +
+              "  " + ToUtf8(type.name) + u8" — " + ToUtf8(type.description) + "  (" + type.module + ")\n");
 }
 
 // Printed once the command is committed.

@@ -23,6 +23,8 @@ add_library(geo2d_shell_host STATIC
   WorkspaceRecord.cpp
   WorkspaceStore.cpp
   ShellHost.cpp
+  ModuleRegistry.cpp
+  HostBoundary.cpp
   TreePrinter.cpp
   DialogPrinter.cpp
   ShellAnswerer.cpp
