@@ -9,7 +9,6 @@
 // user-interface thread.
 #pragma once
 
-#include <new>
 #include <string>
 
 #include "vesk/Framework.h"
@@ -37,11 +36,9 @@ public:
         setContainerFunction(function);
     }
 
-    // The caller owns the result; null when memory runs out (no exception
-    // leaves the module).
-    VESK::Container* createInstance(const std::string& name) override {
-        return new (std::nothrow) Layer(name, getGuid());
-    }
+    // The caller owns the result. The allocator's out-of-memory passes to
+    // the host, which reports it at its boundary.
+    VESK::Container* createInstance(const std::string& name) override { return new Layer(name, getGuid()); }
     void destroyInstance(VESK::Container* container) override { delete container; }
 };
 
@@ -54,9 +51,7 @@ public:
         setContainerFunction(function);
     }
 
-    VESK::Element* createInstance(const std::string& name) override {
-        return new (std::nothrow) Element(name, getGuid());
-    }
+    VESK::Element* createInstance(const std::string& name) override { return new Element(name, getGuid()); }
     void destroyInstance(VESK::Element* element) override { delete element; }
 };
 

@@ -149,19 +149,20 @@ VESK::PluginBase* Session::ResolveObject(const std::string& word) {
 }
 
 bool Session::RunLine(const std::string& line) {
-    Command command;
-    std::string error;
-    if (!ParseCommand(line, &command, &error) || !FitsContext(command, Context::TopLevel, &error)) {
-        Fail(error);
-        return false;
-    }
     try {
+        Command command;
+        std::string error;
+        if (!ParseCommand(line, &command, &error) || !FitsContext(command, Context::TopLevel, &error)) {
+            Fail(error);
+            return false;
+        }
         return RunCommand(command);
     } catch (...) {
-        // Menus, drawing and the visible query call into the library and
-        // the modules too (registerFunctions, getters, kernel listeners).
+        // Menus, drawing and the visible query call into the library and the
+        // modules too (registerFunctions, getters, kernel listeners); the
+        // shell's own parsing may run out of memory as well.
         FailWithException(u8"the command failed: " + DescribeCurrentException() +
-                          u8" came out of the library or a module");
+                          u8" came out of the library, a module or the shell itself");
         return false;
     }
 }
@@ -212,6 +213,7 @@ void Session::Pick(const Command& command) {
     std::string what = u8"\"" + ToUtf8(caption) + u8"\" on " + label + u8" [" + ToUtf8(TypeNameOf(object)) + " " +
                        ToUtf8(object->getGUID()) + u8", module " + ModuleOf(object) + u8"] failed: ";
     m_host.BeginCommand();
+    m_bCommandKept = false;
     try {
         RunPick(object, caption, label);
     } catch (...) {
@@ -237,6 +239,7 @@ void Session::RunPick(VESK::PluginBase* object, const std::string& caption, cons
         m_nStatus = 1;
         return;
     }
+    m_bCommandKept = true;
     std::string summary = log.Summary();
     if (!log.Removed(object) && AliasOf(object) != aliasBefore)
         summary += u8"; alias now \"" + ToUtf8(AliasOf(object)) + "\"";
@@ -248,11 +251,14 @@ void Session::RunPick(VESK::PluginBase* object, const std::string& caption, cons
 // the exception left the objects in.
 void Session::FailWithException(const std::string& what) {
     m_context = Context::TopLevel;
+    bool kept = m_bCommandKept;
+    m_bCommandKept = false;
     bool restored = !m_host.InCommand() || m_host.AbandonCommand();
     std::string reload;
     bool reloaded = m_host.ReloadTree(&reload);
-    std::string outcome = restored ? u8"; the workspace is as it was before the command"
-                                   : u8"; the in-memory workspace keeps what the command changed before it failed";
+    std::string outcome = kept ? u8"; the command itself was done and saved before its report failed"
+                          : restored ? u8"; the workspace is as it was before the command"
+                                     : u8"; the in-memory workspace keeps what the command changed before it failed";
     if (!reloaded) outcome += u8"; the tree could not be rebuilt: " + reload;
     Fail(what + outcome);
     if (!reloaded) m_bQuit = true;

@@ -86,6 +86,8 @@ private:
     Context m_context = Context::TopLevel;
     bool m_bStopped = false;
     bool m_bQuit = false;
+    // A pick's batch was committed: a failure after it changes nothing.
+    bool m_bCommandKept = false;
     int m_nStatus = 0;
 };
 

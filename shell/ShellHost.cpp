@@ -9,6 +9,7 @@
 #include "NodeBinder.h"
 #include "TextCodec.h"
 #include "WorkspaceStore.h"
+#include "platform/nodestore/NodeStore.h"
 #include "layers/Geo2DBaseLayer.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DLayerRootFactory.h"
@@ -154,6 +155,10 @@ bool ShellHost::EndCommand(std::string* error) {
 
 bool ShellHost::AbandonCommand() {
     if (m_nBatchDepth == 0) return false;
+    // An exception may have left the library between its own acquisition of
+    // the store and its release: those inner acquisitions end with the
+    // command they belong to.
+    while (geo2d::nodestore::AcquireDepth(kStoreName) > m_nBatchDepth) ReleasePlexor(kStoreName);
     --m_nBatchDepth;
     return AbandonWorkspaceBatch(kStoreName);
 }

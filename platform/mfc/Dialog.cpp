@@ -32,25 +32,41 @@ public:
 
 namespace {
 
-// Undoes what DoModal set up, on every way out of it.
+// Undoes what DoModal set up, on every way out of it. The way out may be an
+// exception (out of memory in a handler): the destructor allocates nothing,
+// so the list of controls is taken when the scope begins.
 class ModalScope {
 public:
+    // Takes the window over: should the set-up itself run out of memory,
+    // the window is destroyed again before the exception goes on.
     ModalScope(CDialog& dialog, HWND window) : m_dialog(dialog), m_window(window) {
-        geo2d::mfc::PushActiveDialog(window);
+        try {
+            m_dialog.Attach(window);
+            m_children = CurrentWindowBackend().Children(window);
+            geo2d::mfc::PushActiveDialog(window);
+            m_bActive = true;
+        } catch (...) {
+            Release();
+            throw;
+        }
     }
-    ~ModalScope() {
-        geo2d::mfc::PopActiveDialog(m_window);
-        for (HWND child : CurrentWindowBackend().Children(m_window)) geo2d::mfc::ForgetWindow(child);
-        m_dialog.Detach();
-        geo2d::mfc::ForgetWindow(m_window);
-        CurrentWindowBackend().DestroyWindow(m_window);
-    }
+    ~ModalScope() { Release(); }
     ModalScope(const ModalScope&) = delete;
     ModalScope& operator=(const ModalScope&) = delete;
 
 private:
+    void Release() noexcept {
+        if (m_bActive) geo2d::mfc::PopActiveDialog(m_window);
+        for (HWND child : m_children) geo2d::mfc::ForgetWindow(child);
+        m_dialog.Detach();
+        geo2d::mfc::ForgetWindow(m_window);
+        CurrentWindowBackend().DestroyWindow(m_window);
+    }
+
     CDialog& m_dialog;
     HWND m_window;
+    std::vector<HWND> m_children;
+    bool m_bActive = false;
 };
 
 }  // namespace
@@ -74,7 +90,6 @@ INT_PTR CDialog::DoModal() {
     if (!resource || m_hWnd) return -1;
     HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
     HWND window = CurrentWindowBackend().CreateDialogWindow(*resource, owner);
-    Attach(window);
     m_bEnded = FALSE;
     m_nModalResult = -1;
     ModalScope scope(*this, window);

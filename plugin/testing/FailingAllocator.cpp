@@ -3,25 +3,37 @@
 // every one of them.
 #include "plugin/testing/FailingAllocator.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
 
 std::atomic<long> g_live{0};
+std::atomic<long> g_total{0};
 // Allocations left before the failing one; 0 when unarmed.
 std::atomic<long> g_countdown{0};
 std::atomic<bool> g_failed{false};
+const char* g_spared = nullptr;
 
-void* Allocate(std::size_t size) {
-    if (g_countdown.load() > 0 && g_countdown.fetch_sub(1) == 1) {
+bool Spared(const void* caller) {
+    if (g_spared == nullptr) return false;
+    Dl_info info;
+    return dladdr(caller, &info) != 0 && info.dli_fname != nullptr && std::strstr(info.dli_fname, g_spared) != nullptr;
+}
+
+void* Allocate(std::size_t size, const void* caller) {
+    if (g_countdown.load() > 0 && !Spared(caller) && g_countdown.fetch_sub(1) == 1) {
         g_failed = true;
         throw std::bad_alloc();
     }
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) throw std::bad_alloc();
     ++g_live;
+    ++g_total;
     return block;
 }
 
@@ -33,14 +45,14 @@ void Release(void* block) noexcept {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size) { return Allocate(size, __builtin_return_address(0)); }
+void* operator new[](std::size_t size) { return Allocate(size, __builtin_return_address(0)); }
+// The nothrow forms are left to succeed: their callers (a sort's temporary
+// buffer) fall back without them, and the failure would show nowhere.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block != nullptr) ++g_live;
+    return block;
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* block) noexcept { Release(block); }
@@ -54,12 +66,18 @@ namespace geo2d::testing {
 
 long LiveAllocations() { return g_live.load(); }
 
-FailingAllocation::FailingAllocation(long nth) {
+long AllocationsSoFar() { return g_total.load(); }
+
+FailingAllocation::FailingAllocation(long nth, const char* spared) {
     g_failed = false;
+    g_spared = spared;
     g_countdown = nth;
 }
 
-FailingAllocation::~FailingAllocation() { g_countdown = 0; }
+FailingAllocation::~FailingAllocation() {
+    g_countdown = 0;
+    g_spared = nullptr;
+}
 
 bool FailingAllocation::Failed() const { return g_failed.load(); }
 

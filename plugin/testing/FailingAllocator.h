@@ -12,13 +12,19 @@ namespace geo2d::testing {
 
 // Blocks handed out by operator new and not yet given back.
 long LiveAllocations();
+// Blocks handed out since the program began, to measure how many allocations
+// an operation makes.
+long AllocationsSoFar();
 
 // While alive, the nth allocation (counted from 1) throws std::bad_alloc,
 // once; every other allocation succeeds. Whether the failure happened is
-// Failed(); the destructor disarms.
+// Failed(); the destructor disarms. The nothrow forms of operator new never
+// fail. With `spared`, allocations called
+// directly from a loaded file whose name contains that text are neither
+// counted nor failed.
 class FailingAllocation {
 public:
-    explicit FailingAllocation(long nth);
+    explicit FailingAllocation(long nth, const char* spared = nullptr);
     FailingAllocation(const FailingAllocation&) = delete;
     FailingAllocation& operator=(const FailingAllocation&) = delete;
     ~FailingAllocation();
