@@ -130,7 +130,7 @@ file(WRITE "${CMAKE_BINARY_DIR}/package/geo2d-layer-tree.pc"
   "Description: The 2D layer tree library and its platform, for modules of layer and element types\n"
   "Version: ${PROJECT_VERSION}\n"
   "Cflags: -I\${includedir} -I\${includedir}/host_interfaces -finput-charset=UTF-8 -fexec-charset=CP936\n"
-  "Libs: -L\${libdir} -Wl,-rpath,\${libdir} -lgeo2d_layer_tree -lgeo2d_platform_host -lgeo2d_platform_kernel "
+  "Libs: -L\${libdir} -Wl,-rpath,\${libdir} -lgeo2d_layer_tree -lgeo2d_mfc_module -lgeo2d_platform_host -lgeo2d_platform_kernel "
   "-lgeo2d_platform_nodestore -lgeo2d_platform_mfc\n")
 install(FILES "${CMAKE_BINARY_DIR}/package/geo2d-layer-tree.pc" DESTINATION lib/pkgconfig COMPONENT Geo2DLayerTree)
 include(Geo2DModule)
