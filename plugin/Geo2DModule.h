@@ -45,10 +45,11 @@ namespace geo2d::module {
 inline const std::string kLayerFamily = "二维图层";
 inline const std::string kElementFamily = "二维元素";
 
-// Value names of a node that belong to others: "STATE" (the library's
-// "visible" or "unvisible"), "CheckChange" (the host's), and every name that
-// begins with "host:" (what the host keeps to rebuild its tree). A module
-// keeps its own values under any other name.
+// Value names of a node that belong to others: "STATE" ("visible" or
+// "unvisible") and "CheckChange" ("true" or "false"), both written by the
+// library when the object is shown or hidden, and every name that begins
+// with "host:" (what the host keeps to rebuild its tree). A module keeps its
+// own values under any other name.
 inline constexpr const char* kValueState = "STATE";
 inline constexpr const char* kValueCheckChange = "CheckChange";
 inline constexpr const char* kHostValuePrefix = "host:";

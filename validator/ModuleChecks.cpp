@@ -412,6 +412,18 @@ void CheckRegisters(const std::string& path, Reporter& reporter) {
     if (bench.types.empty()) reporter.Find(nullptr, u8"it registers no type");
 }
 
+// The element types a layer of this type lists must show as registered.
+void CheckElementRows(Bench& bench, const RegisteredType& layerType, Reporter& reporter) {
+    auto* layer = dynamic_cast<VESK::Container*>(bench.Add(bench.host.Root(), layerType));
+    if (!layer) return;
+    for (const auto& row : bench.Listed(layer, false))
+        for (const RegisteredType& element : bench.types)
+            if (!element.layer && !row.empty() && row[0] == element.name &&
+                (row.size() < 2 || row[1] != element.description))
+                reporter.Find(&element, u8"\"添加节点\" on a layer of " + Shown(layerType.name) +
+                                            u8" does not show its description whole");
+}
+
 void CheckNames(const std::string& path, Reporter& reporter) {
     Bench bench;
     if (!bench.Open(path)) return reporter.Find(nullptr, bench.error);
@@ -431,6 +443,7 @@ void CheckNames(const std::string& path, Reporter& reporter) {
         for (const auto& row : layerRows)
             whole = whole || (row.size() >= 2 && row[0] == type.name && row[1] == type.description);
         if (!whole) reporter.Find(&type, u8"\"创建数据层\" on the root does not show its name and description whole");
+        CheckElementRows(bench, type, reporter);
     }
 }
 
