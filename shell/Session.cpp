@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "HostBoundary.h"
+#include "MenuCommands.h"
 #include "ShellAnswerer.h"
 #include "TextCodec.h"
 #include "TreePrinter.h"
@@ -77,18 +78,6 @@ std::string AliasOf(VESK::PluginBase* object) {
     CString alias;
     if (CPxNode* node = BoundNodeOf(object)) node->GetAliasName(alias);
     return alias.str();
-}
-
-// The menu captions of an object as the host shows them: commands only,
-// in menu order (CP936).
-std::vector<std::string> MenuCommands(VESK::PluginBase* object) {
-    object->unRegisterFunctions();
-    object->registerFunctions();
-    std::vector<std::string> commands;
-    VESK::FunctionItemGroup* group = object->getRootItem();
-    for (size_t i = 0; i < group->getItemCount(); ++i)
-        if (group->getItem(i).getKind() != VESK::FUNCTION_ITEM_SEPARATOR) commands.push_back(group->getItem(i).getName());
-    return commands;
 }
 
 std::string QuoteWord(const std::string& utf8) {

@@ -25,6 +25,7 @@ add_library(geo2d_shell_host STATIC
   ShellHost.cpp
   ModuleRegistry.cpp
   HostBoundary.cpp
+  MenuCommands.cpp
   TreePrinter.cpp
   DialogPrinter.cpp
   ShellAnswerer.cpp

@@ -1,7 +1,10 @@
 // The module author's test kit; see Geo2DTestKit.h.
 #include "Geo2DTestKit.h"
 
+#include <algorithm>
+
 #include "HostBoundary.h"
+#include "MenuCommands.h"
 #include "NodeBinder.h"
 #include "ShellHost.h"
 #include "TextCodec.h"
@@ -37,13 +40,8 @@ std::string ModuleWorkspace::Pick(const std::string& path, const std::string& it
     if (!object) {
         problem = u8"there is no object " + geo2d::shell::ToUtf8(path);
     } else {
-        object->unRegisterFunctions();
-        object->registerFunctions();
-        bool listed = false;
-        VESK::FunctionItemGroup* group = object->getRootItem();
-        for (size_t i = 0; i < group->getItemCount(); ++i)
-            listed = listed || (group->getItem(i).getKind() != VESK::FUNCTION_ITEM_SEPARATOR && group->getItem(i).getName() == item);
-        if (!listed) problem = u8"the menu of " + geo2d::shell::ToUtf8(path) + u8" has no item " + geo2d::shell::ToUtf8(item);
+        std::vector<std::string> commands = geo2d::shell::MenuCommands(object);
+        if (std::find(commands.begin(), commands.end(), item) == commands.end()) problem = u8"the menu of " + geo2d::shell::ToUtf8(path) + u8" has no item " + geo2d::shell::ToUtf8(item);
     }
     if (problem.empty()) {
         try {

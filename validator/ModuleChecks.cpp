@@ -14,6 +14,7 @@
 
 #include "ChildProcess.h"
 #include "HostBoundary.h"
+#include "MenuCommands.h"
 #include "ShellHost.h"
 #include "TextCodec.h"
 #include "TreePrinter.h"
@@ -27,6 +28,7 @@ namespace geo2d::validate {
 namespace {
 
 using geo2d::mfc::DialogAction;
+using geo2d::shell::MenuCommands;
 using geo2d::shell::RegisteredType;
 using geo2d::shell::ShellHost;
 
@@ -104,16 +106,6 @@ std::vector<RegisteredType> TypesOf(const ShellHost& host, const std::string& mo
     for (const RegisteredType& type : host.Modules().Types())
         if (type.module == module) types.push_back(type);
     return types;
-}
-
-std::vector<std::string> MenuCommands(VESK::PluginBase* object) {
-    object->unRegisterFunctions();
-    object->registerFunctions();
-    std::vector<std::string> commands;
-    VESK::FunctionItemGroup* group = object->getRootItem();
-    for (size_t i = 0; i < group->getItemCount(); ++i)
-        if (group->getItem(i).getKind() != VESK::FUNCTION_ITEM_SEPARATOR) commands.push_back(group->getItem(i).getName());
-    return commands;
 }
 
 std::string Value(VESK::PluginBase* object, const char* name) {
