@@ -250,7 +250,10 @@ void Session::FailWithException(const std::string& what) {
                                      : u8"; the in-memory workspace keeps what the command changed before it failed";
     if (!reloaded) outcome += u8"; the tree could not be rebuilt: " + reload;
     Fail(what + outcome);
-    if (!reloaded) m_bQuit = true;
+    if (reloaded) return;
+    // Without a tree there is nothing left to work on.
+    m_bQuit = true;
+    m_nStatus = 1;
 }
 
 std::string Session::ModuleOf(VESK::PluginBase* object) const {

@@ -444,15 +444,16 @@ void CheckCreates(const std::string& path, Reporter& reporter) {
     if (!bench.Open(path)) return reporter.Find(nullptr, bench.error);
     for (const RegisteredType& type : bench.types) {
         reporter.Turn(type);
-        if (!MakeObject(bench, type, reporter) || !type.layer) continue;
-        // Under a layer of each type, every type its dialogs list.
+        if (!MakeObject(bench, type, reporter)) continue;
+        // Under a layer of each type, if its dialog lists the type.
+        const char* item = type.layer ? u8"添加图层" : u8"添加节点";
         for (const RegisteredType& parentType : bench.types) {
             if (!parentType.layer) continue;
             auto* parent = dynamic_cast<VESK::Container*>(bench.Add(bench.host.Root(), parentType));
-            if (!parent || !Lists(bench.Listed(parent, true), type)) continue;
+            if (!parent || !Lists(bench.Listed(parent, type.layer), type)) continue;
             if (!bench.Add(parent, type))
-                reporter.Find(&type, u8"a layer of " + geo2d::shell::ToUtf8(parentType.name) +
-                                         u8" lists it under \"添加图层\" but made none");
+                reporter.Find(&type, u8"a layer of " + Shown(parentType.name) + u8" lists it under \"" + item +
+                                         u8"\" but made none");
         }
     }
 }
