@@ -63,9 +63,13 @@ inline constexpr const char* kHostValuePrefix = "host:";
 // it, calls geo2d_module_detach and unloads it.
 class Registrar {
 public:
-    // True when the layer type is accepted so far.
+    // Called by the module inside geo2d_module_attach only, on the host's
+    // user-interface thread. True when the layer type passed the checks;
+    // false when it did not, and then the whole module is refused however
+    // attach ends. The module keeps owning the factory; the host borrows it
+    // until geo2d_module_detach returns.
     virtual bool AddLayerType(VESK::ContainerFactory* factory) = 0;
-    // True when the element type is accepted so far.
+    // The same for an element type.
     virtual bool AddElementType(VESK::ElementFactory* factory) = 0;
 
 protected:
