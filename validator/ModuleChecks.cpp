@@ -498,15 +498,43 @@ size_t Children(VESK::PluginBase* object) {
     return layer ? layer->getChildCount() + layer->getElementCount() : 0;
 }
 
-// What one menu item on one path did, against what the guide says it does.
-// False when the object is gone or an exception came: nothing more is run
-// on it.
+// What an object showed before an item ran, to compare with after.
+struct Before {
+    VESK::Container* parent;
+    std::string alias, reserved, node;
+    size_t children;
+};
+
+Before Take(VESK::PluginBase* object) {
+    return {ParentOf(object), Alias(object), ReservedValues(object), NodePath(object), Children(object)};
+}
+
+// The object's own node after an item that kept the object, against what
+// the guide says the item does.
+void JudgeKept(Bench& bench, const RegisteredType& type, VESK::PluginBase* object, const std::string& caption, Path path,
+               const Before& before, const std::string& what, Reporter& reporter) {
+    const std::string state = Value(object, geo2d::module::kValueState);
+    if (caption == FUNC_LAYER_OPEN && state != "visible") reporter.Find(&type, what + u8" did not write STATE \"visible\"");
+    if (caption == FUNC_LAYER_CLOSE && state != "unvisible")
+        reporter.Find(&type, what + u8" did not write STATE \"unvisible\"");
+    if (caption == FUNC_RENAME && Alias(object) != (path == Path::Ok ? PathAnswerer::kNewName : before.alias))
+        reporter.Find(&type, what + u8" left the alias \"" + geo2d::shell::ToUtf8(Alias(object)) + "\"");
+    if (IsHook(caption) && ReservedValues(object) != before.reserved)
+        reporter.Find(&type, what + u8" changed values reserved for the library and the host (STATE, CheckChange, host:)");
+    if (caption != FUNC_ADD_LAYER && caption != FUNC_ADD_NODE) return;
+    bool added = path == Path::Ok && bench.answerer.typeListed;
+    if (Children(object) != before.children + (added ? 1 : 0)) reporter.Find(&type, what + u8" did not add what it should");
+    bool refusal = path == Path::OkWithoutType || path == Path::OkWithoutName;
+    if (refusal && !bench.answerer.rows.empty() && bench.answerer.refusals == 0)
+        reporter.Find(&type, what + u8" was not refused with a message");
+}
+
+// Runs one menu item on one path and judges what it did. False when the
+// object is gone or an exception came: nothing more is run on it.
 bool RunItem(Bench& bench, const RegisteredType& type, VESK::PluginBase* object, const std::string& caption, Path path,
              Reporter& reporter) {
     const std::string what = u8"\"" + geo2d::shell::ToUtf8(caption) + u8"\" (" + PathName(path) + ")";
-    VESK::Container* parent = ParentOf(object);
-    std::string alias = Alias(object), reserved = ReservedValues(object), node = NodePath(object);
-    size_t children = Children(object);
+    const Before before = Take(object);
     bench.answerer.Begin(path, type.name, IsHook(caption));
     try {
         object->onExecute(caption, 0, 0);
@@ -516,27 +544,15 @@ bool RunItem(Bench& bench, const RegisteredType& type, VESK::PluginBase* object,
     }
     for (const std::string& unexpected : bench.answerer.unexpected) reporter.Find(&type, what + u8" opened " + unexpected);
     bool deleted = IsDeletion(caption) && path == Path::Yes;
-    if (!parent || !StillThere(parent, object)) {
+    // The object may be gone: only the saved parent is looked at.
+    if (!before.parent || !StillThere(before.parent, object)) {
         if (!deleted) reporter.Find(&type, what + u8" removed the object: only the delete items may");
-        else if (!node.empty() && NodeExists(node)) reporter.Find(&type, what + u8" left the object's node in the store");
+        else if (!before.node.empty() && NodeExists(before.node))
+            reporter.Find(&type, what + u8" left the object's node in the store");
         return false;
     }
     if (deleted) reporter.Find(&type, what + u8" left the object in the tree");
-    if (caption == FUNC_LAYER_OPEN && Value(object, geo2d::module::kValueState) != "visible")
-        reporter.Find(&type, what + u8" did not write STATE \"visible\" to the node");
-    if (caption == FUNC_LAYER_CLOSE && Value(object, geo2d::module::kValueState) != "unvisible")
-        reporter.Find(&type, what + u8" did not write STATE \"unvisible\" to the node");
-    if (caption == FUNC_RENAME && (path == Path::Ok ? Alias(object) != PathAnswerer::kNewName : Alias(object) != alias))
-        reporter.Find(&type, what + u8" left the alias \"" + geo2d::shell::ToUtf8(Alias(object)) + "\"");
-    if (IsHook(caption) && ReservedValues(object) != reserved)
-        reporter.Find(&type, what + u8" changed values reserved for the library and the host (STATE, CheckChange, host:)");
-    bool added = (caption == FUNC_ADD_LAYER || caption == FUNC_ADD_NODE) && path == Path::Ok && bench.answerer.typeListed;
-    if (caption == FUNC_ADD_LAYER || caption == FUNC_ADD_NODE) {
-        if (Children(object) != children + (added ? 1 : 0)) reporter.Find(&type, what + u8" did not add what it should");
-        if ((path == Path::OkWithoutType || path == Path::OkWithoutName) && !bench.answerer.rows.empty() &&
-            bench.answerer.refusals == 0)
-            reporter.Find(&type, what + u8" was not refused with a message");
-    }
+    JudgeKept(bench, type, object, caption, path, before, what, reporter);
     return true;
 }
 
@@ -587,7 +603,7 @@ void CheckReopen(const std::string& path, Reporter& reporter) {
     std::system(("rm -rf " + std::string(folder)).c_str());
 }
 
-struct CheckSpec {
+struct CheckPlan {
     const char* id;
     const char* title;
     int level;
@@ -595,8 +611,8 @@ struct CheckSpec {
     std::function<void(const std::string&, int, Reporter&)> body;
 };
 
-const std::vector<CheckSpec>& Checks() {
-    static const std::vector<CheckSpec> checks = {
+const std::vector<CheckPlan>& Checks() {
+    static const std::vector<CheckPlan> checks = {
         {"loads", u8"loads and unloads cleanly (10 times from level 2)", 1, true,
          [](const std::string& p, int level, Reporter& r) { CheckLoads(p, level, r); }},
         {"version", u8"the version handshake", 1, true, [](const std::string& p, int, Reporter& r) { CheckVersion(p, r); }},
@@ -660,11 +676,11 @@ Validation Validate(const std::string& path, int level) {
     validation.path = path;
     validation.level = level;
     std::string gateFailed;
-    for (const CheckSpec& spec : Checks()) {
-        if (spec.level > level) continue;
+    for (const CheckPlan& plan : Checks()) {
+        if (plan.level > level) continue;
         CheckResult result;
-        result.id = spec.id;
-        result.title = spec.title;
+        result.id = plan.id;
+        result.title = plan.title;
         if (!gateFailed.empty()) {
             result.skippedBecause = u8"the check " + gateFailed + u8" failed";
             validation.checks.push_back(result);
@@ -674,11 +690,11 @@ Validation Validate(const std::string& path, int level) {
         ChildOutcome outcome = RunInChild(
             [&](int fd) {
                 Reporter reporter(fd);
-                spec.body(path, level, reporter);
+                plan.body(path, level, reporter);
             },
             kTimeoutSeconds);
         Collect(outcome, result);
-        if (spec.gate && !result.findings.empty()) gateFailed = spec.id;
+        if (plan.gate && !result.findings.empty()) gateFailed = plan.id;
         validation.checks.push_back(result);
     }
     return validation;
