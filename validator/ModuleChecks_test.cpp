@@ -59,6 +59,12 @@ TEST(ValidatorTest, EachBrokenModuleIsCaughtByTheCheckMeantForIt) {
          u8"speaks version 1"},
         {"utf8_names", "names",
          u8"libgeo2d_broken_utf8_names.so: 坏图层 {0B5E0000-0000-4000-8000-000000000009}: names: its name is UTF-8 bytes"},
+#if defined(__SANITIZE_ADDRESS__)
+        // Only a host under the leak checker sees the lost block.
+        {"leaking_hook", "menus",
+         u8"libgeo2d_broken_leaking_hook.so: 坏图层 {0B5E0000-0000-4000-8000-000000000010}: menus: the check did not end "
+         u8"cleanly: it ended with exit status 1: "},
+#endif
     };
     for (const Caught& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -19,18 +19,19 @@
 #define GEO2D_BROKEN_SELF_DELETING 7    // "关联数据" deletes its own layer
 #define GEO2D_BROKEN_WRONG_VERSION 8    // built for another API version
 #define GEO2D_BROKEN_UTF8_NAMES 9       // type names in UTF-8 bytes
+#define GEO2D_BROKEN_LEAKING_HOOK 10    // "关联数据" loses a block (found under the sanitizer build)
 
 namespace {
 
-const char* const kLayerGuid = "{0B5E0000-0000-4000-8000-00000000000" GEO2D_BROKEN_DIGIT "}";
+const char* const kLayerGuid = "{0B5E0000-0000-4000-8000-0000000000" GEO2D_BROKEN_DIGITS "}";
 #if GEO2D_BROKEN == GEO2D_BROKEN_DUPLICATE_GUID
 const char* const kElementGuid = kLayerGuid;
 #elif GEO2D_BROKEN == GEO2D_BROKEN_ROOT_GUID
-const char* const kElementGuid = "{0B5E0001-0000-4000-8000-00000000000" GEO2D_BROKEN_DIGIT "}";
+const char* const kElementGuid = "{0B5E0001-0000-4000-8000-0000000000" GEO2D_BROKEN_DIGITS "}";
 #elif GEO2D_BROKEN == GEO2D_BROKEN_MALFORMED_GUID
-const char* const kElementGuid = "0B5E0001-0000-4000-8000-00000000000" GEO2D_BROKEN_DIGIT;
+const char* const kElementGuid = "0B5E0001-0000-4000-8000-0000000000" GEO2D_BROKEN_DIGITS;
 #else
-const char* const kElementGuid = "{0B5E0001-0000-4000-8000-00000000000" GEO2D_BROKEN_DIGIT "}";
+const char* const kElementGuid = "{0B5E0001-0000-4000-8000-0000000000" GEO2D_BROKEN_DIGITS "}";
 #endif
 
 #if GEO2D_BROKEN == GEO2D_BROKEN_UTF8_NAMES
@@ -55,11 +56,16 @@ public:
         // the deleted object: the fault the validator must catch.
         DelLayer(0);
         return m_nAssociations++;
+#elif GEO2D_BROKEN == GEO2D_BROKEN_LEAKING_HOOK
+        m_pLost = new char[64];
+        m_pLost = nullptr;
+        return 1;
 #else
         return 1;
 #endif
     }
     long m_nAssociations = 0;
+    char* m_pLost = nullptr;
 };
 
 class BrokenElement : public VESK::CGeo2DBaseElement {
