@@ -150,7 +150,7 @@ bool Session::RunLine(const std::string& line) {
         // Menus, drawing and the visible query call into the library and the
         // modules too (registerFunctions, getters, kernel listeners); the
         // shell's own parsing may run out of memory as well.
-        FailWithException(u8"the command failed: " + DescribeCurrentException() +
+        FailWithException(u8"\"" + line + u8"\" failed: " + DescribeCurrentException() +
                           u8" came out of the library, a module or the shell itself");
         return false;
     }

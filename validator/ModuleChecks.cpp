@@ -48,11 +48,16 @@ std::string Shown(const std::string& name) {
 }
 
 // What a child tells its parent: 'T' the type it turns to now (so that a
-// crash can be laid at its door), 'F' a finding.
+// crash can be laid at its door), 'F' a finding, 'D' that the check's work
+// is done (what fails after it fails at exit: the module's, not a type's),
+// 'Y' a type the module registered.
 class Reporter {
 public:
     explicit Reporter(int fd) : m_fd(fd) {}
     void Turn(const RegisteredType& type) { Send('T', type.name, type.guid, ""); }
+    void Done() { Send('D', "", "", ""); }
+    // One of the module's types, as registration found it.
+    void Registered(const RegisteredType& type) { Send('Y', type.name, type.guid, ""); }
     void Find(const RegisteredType* type, const std::string& message) {
         Send('F', type ? type->name : "", type ? type->guid : "", message);
     }
@@ -80,20 +85,26 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-void Collect(const ChildOutcome& outcome, CheckResult& result) {
+// Files the child's findings into result; answers how many types it
+// reported as registered.
+size_t Collect(const ChildOutcome& outcome, CheckResult& result) {
     Finding current;
+    size_t registered = 0;
     for (const std::string& record : Split(outcome.report, kRecord)) {
         if (record.empty()) continue;
         std::vector<std::string> fields = Split(record.substr(1), kField);
         if (fields.size() != 3) continue;
         Finding finding{fields[0], fields[1], fields[2]};
-        if (record[0] == 'T')
+        if (record[0] == 'T' || record[0] == 'D')
             current = finding;
+        else if (record[0] == 'Y')
+            ++registered;
         else
             result.findings.push_back(finding);
     }
     if (!outcome.exited || outcome.status != 0)
         result.findings.push_back({current.type, current.guid, u8"the check did not end cleanly: " + DescribeAbnormalEnd(outcome)});
+    return registered;
 }
 
 // ---------------------------------------------------------------- the host
@@ -402,6 +413,7 @@ void CheckRegisters(const std::string& path, Reporter& reporter) {
     Bench bench;
     if (!bench.Open(path)) return reporter.Find(nullptr, bench.error);
     if (bench.types.empty()) reporter.Find(nullptr, u8"it registers no type");
+    for (const RegisteredType& type : bench.types) reporter.Registered(type);
 }
 
 // The element types a layer of this type lists must show as registered.
@@ -439,22 +451,24 @@ void CheckNames(const std::string& path, Reporter& reporter) {
     }
 }
 
-void CheckCreates(const std::string& path, Reporter& reporter) {
+// The checks below run one type each, in a child of its own: a crash or a
+// block lost at exit is then that type's.
+void CheckCreates(const std::string& path, size_t index, Reporter& reporter) {
     Bench bench;
     if (!bench.Open(path)) return reporter.Find(nullptr, bench.error);
-    for (const RegisteredType& type : bench.types) {
-        reporter.Turn(type);
-        if (!MakeObject(bench, type, reporter)) continue;
-        // Under a layer of each type, if its dialog lists the type.
-        const char* item = type.layer ? u8"添加图层" : u8"添加节点";
-        for (const RegisteredType& parentType : bench.types) {
-            if (!parentType.layer) continue;
-            auto* parent = dynamic_cast<VESK::Container*>(bench.Add(bench.host.Root(), parentType));
-            if (!parent || !Lists(bench.Listed(parent, type.layer), type)) continue;
-            if (!bench.Add(parent, type))
-                reporter.Find(&type, u8"a layer of " + Shown(parentType.name) + u8" lists it under \"" + item +
-                                         u8"\" but made none");
-        }
+    if (index >= bench.types.size()) return;
+    const RegisteredType& type = bench.types[index];
+    reporter.Turn(type);
+    if (!MakeObject(bench, type, reporter)) return;
+    // Under a layer of each type, if its dialog lists the type.
+    const char* item = type.layer ? u8"添加图层" : u8"添加节点";
+    for (const RegisteredType& parentType : bench.types) {
+        if (!parentType.layer) continue;
+        auto* parent = dynamic_cast<VESK::Container*>(bench.Add(bench.host.Root(), parentType));
+        if (!parent || !Lists(bench.Listed(parent, type.layer), type)) continue;
+        if (!bench.Add(parent, type))
+            reporter.Find(&type, u8"a layer of " + Shown(parentType.name) + u8" lists it under \"" + item +
+                                     u8"\" but made none");
     }
 }
 
@@ -568,14 +582,14 @@ void RunMenu(Bench& bench, const RegisteredType& type, VESK::PluginBase* object,
     }
 }
 
-void CheckMenus(const std::string& path, int level, bool deletionsToo, Reporter& reporter) {
+void CheckMenus(const std::string& path, int level, bool deletionsToo, size_t index, Reporter& reporter) {
     Bench bench;
     if (!bench.Open(path)) return reporter.Find(nullptr, bench.error);
-    for (const RegisteredType& type : bench.types) {
-        reporter.Turn(type);
-        if (VESK::PluginBase* object = MakeObject(bench, type, reporter))
-            RunMenu(bench, type, object, deletionsToo ? level : 2, deletionsToo, reporter);
-    }
+    if (index >= bench.types.size()) return;
+    const RegisteredType& type = bench.types[index];
+    reporter.Turn(type);
+    if (VESK::PluginBase* object = MakeObject(bench, type, reporter))
+        RunMenu(bench, type, object, deletionsToo ? level : 2, deletionsToo, reporter);
 }
 
 void CheckReopen(const std::string& path, Reporter& reporter) {
@@ -603,36 +617,58 @@ void CheckReopen(const std::string& path, Reporter& reporter) {
     std::system(("rm -rf " + std::string(folder)).c_str());
 }
 
+// A check of the module as a whole runs in one child; a check of each type
+// runs in one child per type, given the type's index.
 struct CheckPlan {
     const char* id;
     const char* title;
     int level;
     bool gate;  // a failure skips every check after it
-    std::function<void(const std::string&, int, Reporter&)> body;
+    bool perType;
+    std::function<void(const std::string& path, int level, size_t type, Reporter&)> body;
 };
 
 const std::vector<CheckPlan>& Checks() {
     static const std::vector<CheckPlan> checks = {
-        {"loads", u8"loads and unloads cleanly (10 times from level 2)", 1, true,
-         [](const std::string& p, int level, Reporter& r) { CheckLoads(p, level, r); }},
-        {"version", u8"the version handshake", 1, true, [](const std::string& p, int, Reporter& r) { CheckVersion(p, r); }},
-        {"exports", u8"exports the three module entries", 1, true,
-         [](const std::string& p, int, Reporter& r) { CheckExports(p, r); }},
-        {"registers", u8"every type registers: GUID well-formed and unique, family known", 1, true,
-         [](const std::string& p, int, Reporter& r) { CheckRegisters(p, r); }},
-        {"names", u8"names and descriptions in code page 936, shown whole in the dialogs", 1, false,
-         [](const std::string& p, int, Reporter& r) { CheckNames(p, r); }},
-        {"creates", u8"every type can be created under the root and under a layer as its filter admits", 2, false,
-         [](const std::string& p, int, Reporter& r) { CheckCreates(p, r); }},
-        {"self-removal", u8"no item but the delete items removes its object", 2, false,
-         [](const std::string& p, int, Reporter& r) { CheckMenus(p, 2, false, r); }},
-        {"menus", u8"every menu item on every path: no exception, unexpected dialog or crash; the node store as the "
-                  u8"guide says",
-         2, false, [](const std::string& p, int level, Reporter& r) { CheckMenus(p, level, true, r); }},
-        {"reopen", u8"save and reopen keep the tree", 3, false,
-         [](const std::string& p, int, Reporter& r) { CheckReopen(p, r); }},
+        {"loads", u8"loads and unloads cleanly (10 times from level 2)", 1, true, false,
+         [](const std::string& p, int level, size_t, Reporter& r) { CheckLoads(p, level, r); }},
+        {"version", u8"the version handshake", 1, true, false,
+         [](const std::string& p, int, size_t, Reporter& r) { CheckVersion(p, r); }},
+        {"exports", u8"exports the three module entries", 1, true, false,
+         [](const std::string& p, int, size_t, Reporter& r) { CheckExports(p, r); }},
+        {"registers", u8"every type registers: GUID well-formed and unique, family known", 1, true, false,
+         [](const std::string& p, int, size_t, Reporter& r) { CheckRegisters(p, r); }},
+        {"names", u8"names and descriptions in code page 936, shown whole in the dialogs", 1, false, false,
+         [](const std::string& p, int, size_t, Reporter& r) { CheckNames(p, r); }},
+        {"creates", u8"every type can be created under the root and under a layer as its filter admits", 2, false, true,
+         [](const std::string& p, int, size_t t, Reporter& r) { CheckCreates(p, t, r); }},
+        {"self-removal", u8"no item but the delete items removes its object", 2, false, true,
+         [](const std::string& p, int, size_t t, Reporter& r) { CheckMenus(p, 2, false, t, r); }},
+        {"menus", u8"every menu item on every path: no exception, unexpected dialog, leak or crash; the node store as "
+                  u8"the guide says",
+         2, false, true, [](const std::string& p, int level, size_t t, Reporter& r) { CheckMenus(p, level, true, t, r); }},
+        {"reopen", u8"save and reopen keep the tree", 3, false, false,
+         [](const std::string& p, int, size_t, Reporter& r) { CheckReopen(p, r); }},
     };
     return checks;
+}
+
+// Runs the check in its children; answers the number of types the module
+// registered, when the check reports them.
+size_t Run(const CheckPlan& plan, const std::string& path, int level, size_t types, CheckResult& result) {
+    size_t registered = 0;
+    for (size_t type = 0; type < (plan.perType ? types : 1); ++type) {
+        ChildOutcome outcome = RunInChild(
+            [&](int fd) {
+                Reporter reporter(fd);
+                plan.body(path, level, type, reporter);
+                // A failure at the exit of a type's child stays the type's.
+                if (!plan.perType) reporter.Done();
+            },
+            kTimeoutSeconds);
+        registered += Collect(outcome, result);
+    }
+    return registered;
 }
 
 }  // namespace
@@ -676,6 +712,7 @@ Validation Validate(const std::string& path, int level) {
     validation.path = path;
     validation.level = level;
     std::string gateFailed;
+    size_t types = 0;
     for (const CheckPlan& plan : Checks()) {
         if (plan.level > level) continue;
         CheckResult result;
@@ -687,13 +724,8 @@ Validation Validate(const std::string& path, int level) {
             continue;
         }
         result.run = true;
-        ChildOutcome outcome = RunInChild(
-            [&](int fd) {
-                Reporter reporter(fd);
-                plan.body(path, level, reporter);
-            },
-            kTimeoutSeconds);
-        Collect(outcome, result);
+        size_t registered = Run(plan, path, level, types, result);
+        if (plan.id == std::string("registers")) types = registered;
         if (plan.gate && !result.findings.empty()) gateFailed = plan.id;
         validation.checks.push_back(result);
     }
