@@ -5,8 +5,9 @@
 //      manager;
 //   2. the workspace store "_PxWorkSpace", mounted from an SQLite file (or in
 //      memory);
-//   3. the library's root factory, registered under GUID_LAYER_ROOT with a
-//      child filter of support type 2, and the modules loaded beside it;
+//   3. the module register (ModuleRegistry), with the library's root
+//      factory registered under GUID_LAYER_ROOT with a child filter of
+//      support type 2, and the modules loaded beside it;
 //   4. one root, bound to its node, with the tree rebuilt below it;
 //   5. the tree observers: the node binder, then the short-id index and the
 //      recorder of what the host keeps in each node.
@@ -14,7 +15,9 @@
 // factory); ShellHost only borrows them.
 //
 // Commands run between BeginCommand and EndCommand: one store batch, so that
-// a command is one transaction, committed before its output is shown.
+// a command is one transaction, committed before its output is shown. When
+// an exception ends a command, AbandonCommand drops the batch and
+// ReloadTree builds the tree again from the store.
 //
 // Every call comes on the one thread the shell has.
 #pragma once
