@@ -11,20 +11,13 @@
 
 #include <string>
 
+#include "plugin/Geo2DModule.h"
 #include "vesk/Framework.h"
 
 namespace geo2d::examples {
 
 // The descriptor of a type: what the add dialogs list.
-inline VESK::ContainerFunction Describe(const std::string& guid, const std::string& family,
-                                        const std::string& typeName, const std::string& typeDescription) {
-    VESK::ContainerFunction function;
-    function.typeGuid = guid;
-    function.typeFamily = family;
-    function.typeName = typeName;
-    function.typeDescription = typeDescription;
-    return function;
-}
+using geo2d::module::DescribeType;
 
 // Makes layers of type Layer. The host calls createInstance from its
 // createChild and gives each layer back through destroyInstance.

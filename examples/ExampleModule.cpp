@@ -72,10 +72,10 @@ int Attach(geo2d::module::Registrar& registrar) {
     auto r = std::make_unique<Registration>();
 
     const VESK::ContainerFunction elements[4] = {
-        Describe(GEO2D_EXAMPLE_POINT_ELEMENT, kElementFamily, "点", "单个位置上的要素"),
-        Describe(GEO2D_EXAMPLE_LINE_ELEMENT, kElementFamily, "线", "由折线连成的要素"),
-        Describe(GEO2D_EXAMPLE_POLYGON_ELEMENT, kElementFamily, "面", "闭合区域的要素"),
-        Describe(GEO2D_EXAMPLE_LABEL_ELEMENT, kElementFamily, "注记", "放在图上的文字"),
+        DescribeType(GEO2D_EXAMPLE_POINT_ELEMENT, kElementFamily, "点", "单个位置上的要素"),
+        DescribeType(GEO2D_EXAMPLE_LINE_ELEMENT, kElementFamily, "线", "由折线连成的要素"),
+        DescribeType(GEO2D_EXAMPLE_POLYGON_ELEMENT, kElementFamily, "面", "闭合区域的要素"),
+        DescribeType(GEO2D_EXAMPLE_LABEL_ELEMENT, kElementFamily, "注记", "放在图上的文字"),
     };
     AddElementFactories(*r, elements);
 
@@ -88,12 +88,12 @@ int Attach(geo2d::module::Registrar& registrar) {
     VESK::ContainerSupportFilter* labels = NewFilter(*r, 1);
     Admit(labels, "1", elements[3]);
 
-    AddLayerFactory<CVectorLayer>(*r, Describe(GEO2D_EXAMPLE_VECTOR_LAYER, kLayerFamily, "矢量图层", "点、线、面要素的图层"),
+    AddLayerFactory<CVectorLayer>(*r, DescribeType(GEO2D_EXAMPLE_VECTOR_LAYER, kLayerFamily, "矢量图层", "点、线、面要素的图层"),
                                 anyLayer, features);
-    AddLayerFactory<CRasterLayer>(*r, Describe(GEO2D_EXAMPLE_RASTER_LAYER, kLayerFamily, "栅格图层", "影像与格网数据的图层"),
+    AddLayerFactory<CRasterLayer>(*r, DescribeType(GEO2D_EXAMPLE_RASTER_LAYER, kLayerFamily, "栅格图层", "影像与格网数据的图层"),
                                 nothing, nothing);
     AddLayerFactory<CAnnotationLayer>(
-        *r, Describe(GEO2D_EXAMPLE_ANNOTATION_LAYER, kLayerFamily, "注记图层", "文字注记的图层"), nothing, labels);
+        *r, DescribeType(GEO2D_EXAMPLE_ANNOTATION_LAYER, kLayerFamily, "注记图层", "文字注记的图层"), nothing, labels);
 
     Registration& made = *r;
     Current() = std::move(r);

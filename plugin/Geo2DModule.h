@@ -54,6 +54,19 @@ inline constexpr const char* kValueState = "STATE";
 inline constexpr const char* kValueCheckChange = "CheckChange";
 inline constexpr const char* kHostValuePrefix = "host:";
 
+// The descriptor of a type as the host shows it: typeName and
+// typeDescription fill the add dialogs' two columns. Its GUID and family are
+// those of the factory that hands it out (setContainerFunction).
+inline VESK::ContainerFunction DescribeType(const std::string& guid, const std::string& family,
+                                            const std::string& name, const std::string& description) {
+    VESK::ContainerFunction function;
+    function.typeGuid = guid;
+    function.typeFamily = family;
+    function.typeName = name;
+    function.typeDescription = description;
+    return function;
+}
+
 // The host's side of geo2d_module_attach: the module hands it one factory
 // per type. The host borrows each factory until geo2d_module_detach returns;
 // the module keeps owning it. A factory is checked when it is added (GUID in

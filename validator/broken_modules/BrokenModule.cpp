@@ -74,12 +74,7 @@ public:
 };
 
 VESK::ContainerFunction Describe(const char* guid, const std::string& family, const char* name) {
-    VESK::ContainerFunction function;
-    function.typeGuid = guid;
-    function.typeFamily = family;
-    function.typeName = name;
-    function.typeDescription = name;
-    return function;
+    return geo2d::module::DescribeType(guid, family, name, name);
 }
 
 class LayerFactory : public VESK::ContainerFactory {

@@ -29,20 +29,13 @@ public:
     using CGeo2DBaseElement::CGeo2DBaseElement;
 };
 
-VESK::ContainerFunction Describe(const char* guid, const std::string& family, const char* name, const char* text) {
-    VESK::ContainerFunction function;
-    function.typeGuid = guid;
-    function.typeFamily = family;
-    function.typeName = name;
-    function.typeDescription = text;
-    return function;
-}
+using geo2d::module::DescribeType;
 
 // Road layers hold no layers beneath them, and road signs only.
 class RoadLayerFactory : public VESK::ContainerFactory {
 public:
     RoadLayerFactory() : ContainerFactory(geo2d::module::kLayerFamily, kRoadLayerGuid, std::string("道路")) {
-        setContainerFunction(Describe(kRoadLayerGuid, geo2d::module::kLayerFamily, "道路图层", "道路的图层"));
+        setContainerFunction(DescribeType(kRoadLayerGuid, geo2d::module::kLayerFamily, "道路图层", "道路的图层"));
         // The add-element dialog lists the filter's own objects: name,
         // description and GUID of each admitted type.
         auto* sign = new VESK::Object("交通标志", kRoadSignGuid);
@@ -62,7 +55,7 @@ private:
 class RoadSignFactory : public VESK::ElementFactory {
 public:
     RoadSignFactory() : ElementFactory(geo2d::module::kElementFamily, kRoadSignGuid, std::string("道路")) {
-        setContainerFunction(Describe(kRoadSignGuid, geo2d::module::kElementFamily, "交通标志", "路边的标志"));
+        setContainerFunction(DescribeType(kRoadSignGuid, geo2d::module::kElementFamily, "交通标志", "路边的标志"));
     }
     VESK::Element* createInstance(const std::string& name) override { return new RoadSign(name, getGuid()); }
     void destroyInstance(VESK::Element* sign) override { delete sign; }

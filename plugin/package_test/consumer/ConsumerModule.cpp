@@ -35,19 +35,12 @@ public:
     using CGeo2DBaseElement::CGeo2DBaseElement;
 };
 
-VESK::ContainerFunction Describe(const char* guid, const std::string& family, const char* name, const char* text) {
-    VESK::ContainerFunction function;
-    function.typeGuid = guid;
-    function.typeFamily = family;
-    function.typeName = name;
-    function.typeDescription = text;
-    return function;
-}
+using geo2d::module::DescribeType;
 
 class RoadLayerFactory : public VESK::ContainerFactory {
 public:
     RoadLayerFactory() : ContainerFactory(geo2d::module::kLayerFamily, kRoadLayer, std::string("道路模块")) {
-        setContainerFunction(Describe(kRoadLayer, geo2d::module::kLayerFamily, "道路图层", "道路与交通标志"));
+        setContainerFunction(DescribeType(kRoadLayer, geo2d::module::kLayerFamily, "道路图层", "道路与交通标志"));
         setContainerChildSupportFilter(&m_noLayers);
         setElementSupportFilter(&m_anyElement);
     }
@@ -62,7 +55,7 @@ private:
 class RoadSignFactory : public VESK::ElementFactory {
 public:
     RoadSignFactory() : ElementFactory(geo2d::module::kElementFamily, kRoadSign, std::string("道路模块")) {
-        setContainerFunction(Describe(kRoadSign, geo2d::module::kElementFamily, "交通标志", "路边的标志"));
+        setContainerFunction(DescribeType(kRoadSign, geo2d::module::kElementFamily, "交通标志", "路边的标志"));
     }
     VESK::Element* createInstance(const std::string& name) override { return new RoadSign(name, getGuid()); }
     void destroyInstance(VESK::Element* element) override { delete element; }
