@@ -13,7 +13,7 @@ add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 
 # The host-side pieces of the shell, tested without the binary; the session
 # runs on a real host with the example module loaded beside it.
-set(GEO2D_SHELL_HOST_TESTS ObjectIndex_test.cpp)
+set(GEO2D_SHELL_HOST_TESTS ObjectIndex_test.cpp HostBoundary_test.cpp)
 if(TARGET geo2d_examples)
   list(APPEND GEO2D_SHELL_HOST_TESTS Session_test.cpp ShellBoundary_test.cpp ModuleRegistry_test.cpp
     ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp)
