@@ -582,6 +582,22 @@ void RunMenu(Bench& bench, const RegisteredType& type, VESK::PluginBase* object,
     }
 }
 
+// "删除所有数据层" on the root, answered Yes, with the type's objects in the
+// tree: every layer goes, and every node under the root's.
+void ClearRoot(Bench& bench, const RegisteredType& type, Reporter& reporter) {
+    VESK::Container* root = bench.host.Root();
+    bench.answerer.Begin(Path::Yes, std::string(), false);
+    try {
+        root->onExecute(FUNC_DEL_ALL_LAYERS, 0, 0);
+    } catch (...) {
+        return reporter.Find(&type, u8"\"删除所有数据层\" on the root: " + geo2d::shell::DescribeCurrentException() +
+                                        u8" came out of onExecute");
+    }
+    CPxNode* node = BoundNodeOf(root);
+    if (root->getChildCount() != 0 || (node && node->GetSubNodeNum(1) != 0))
+        reporter.Find(&type, u8"\"删除所有数据层\" on the root left layers or nodes behind");
+}
+
 void CheckMenus(const std::string& path, int level, bool deletionsToo, size_t index, Reporter& reporter) {
     Bench bench;
     if (!bench.Open(path)) return reporter.Find(nullptr, bench.error);
@@ -590,6 +606,7 @@ void CheckMenus(const std::string& path, int level, bool deletionsToo, size_t in
     reporter.Turn(type);
     if (VESK::PluginBase* object = MakeObject(bench, type, reporter))
         RunMenu(bench, type, object, deletionsToo ? level : 2, deletionsToo, reporter);
+    if (deletionsToo) ClearRoot(bench, type, reporter);
 }
 
 void CheckReopen(const std::string& path, Reporter& reporter) {
