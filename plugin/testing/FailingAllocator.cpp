@@ -3,7 +3,9 @@
 // every one of them.
 #include "plugin/testing/FailingAllocator.h"
 
+#if !defined(_WIN32)
 #include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -19,10 +21,17 @@ std::atomic<long> g_countdown{0};
 std::atomic<bool> g_failed{false};
 const char* g_spared = nullptr;
 
+// Only the shell's tests spare a library, and they are built on Linux: on
+// Windows nothing is spared.
 bool Spared(const void* caller) {
+#if defined(_WIN32)
+    (void)caller;
+    return false;
+#else
     if (g_spared == nullptr) return false;
     Dl_info info;
     return dladdr(caller, &info) != 0 && info.dli_fname != nullptr && std::strstr(info.dli_fname, g_spared) != nullptr;
+#endif
 }
 
 void* Allocate(std::size_t size, const void* caller) {
