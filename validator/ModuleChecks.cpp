@@ -153,7 +153,9 @@ std::string ReservedValues(VESK::PluginBase* object) {
 
 // ---------------------------------------------------------------- answers
 
-enum class Path { AsIs, Ok, Cancel, Escape, CloseBox, OkWithoutType, OkWithoutName, Yes, No };
+// AsIs: an item that opens no dialog of the library's. OwnOk, OwnCancel: a
+// module's hook, its own dialogs answered OK (Yes) or cancelled (No).
+enum class Path { AsIs, Ok, Cancel, Escape, CloseBox, OkWithoutType, OkWithoutName, Yes, No, OwnOk, OwnCancel };
 
 std::string PathName(Path path) {
     switch (path) {
@@ -166,13 +168,16 @@ std::string PathName(Path path) {
     case Path::OkWithoutName: return u8"OK without a name (refused)";
     case Path::Yes: return u8"Yes";
     case Path::No: return u8"No";
+    case Path::OwnOk: return u8"its own dialogs answered OK";
+    case Path::OwnCancel: return u8"its own dialogs cancelled";
     }
     return std::string();
 }
 
 // Answers the library's three dialogs and its two kinds of message box the
 // way the path says; anything else opened is unexpected, unless the module's
-// own hooks run (they may have dialogs of their own, which are cancelled).
+// own hooks run (they may have dialogs of their own, answered as the path
+// says).
 class PathAnswerer : public geo2d::mfc::ModalAnswerer {
 public:
     PathAnswerer() : m_previous(geo2d::mfc::SetModalAnswerer(this)) {}
@@ -198,7 +203,8 @@ public:
             RunRename(dialog);
         else {
             if (!m_bLenient) unexpected.push_back(u8"a dialog \"" + geo2d::shell::ToUtf8(dialog.View().caption) + "\"");
-            dialog.Perform(DialogAction::Cancel());
+            if (m_bLenient && m_path == Path::OwnOk) dialog.Perform(DialogAction::Ok());
+            if (!dialog.HasEnded()) dialog.Perform(DialogAction::Cancel());
         }
     }
 
@@ -211,6 +217,8 @@ public:
         if (!m_bLenient)
             unexpected.push_back(u8"a message box \"" + geo2d::shell::ToUtf8(request.caption) + u8"\": \"" +
                                  geo2d::shell::ToUtf8(request.text) + "\"");
+        // The first button a box offers is its OK or Yes.
+        if (m_bLenient && m_path == Path::OwnOk) return geo2d::mfc::OfferedAnswers(request.flags).front();
         return geo2d::mfc::NoChangeAnswer(request.flags);
     }
 
@@ -472,6 +480,13 @@ void CheckCreates(const std::string& path, size_t index, Reporter& reporter) {
     }
 }
 
+bool IsDeletion(const std::string& caption) { return caption == FUNC_DEL_LAYER || caption == FUNC_DEL_NODE; }
+bool IsHook(const std::string& caption) {
+    return caption == FUNC_RELT_DATA || caption == FUNC_DEL_RELT ||
+           (caption != FUNC_LAYER_OPEN && caption != FUNC_LAYER_CLOSE && caption != FUNC_SET_ACTIVE &&
+            caption != FUNC_ADD_LAYER && caption != FUNC_ADD_NODE && caption != FUNC_RENAME && !IsDeletion(caption));
+}
+
 // The paths a menu item is run on, by its caption.
 std::vector<Path> PathsOf(const std::string& caption, int level) {
     if (caption == FUNC_ADD_LAYER || caption == FUNC_ADD_NODE) {
@@ -483,14 +498,8 @@ std::vector<Path> PathsOf(const std::string& caption, int level) {
         return {Path::Ok, Path::Cancel, Path::Escape, Path::CloseBox};
     }
     if (caption == FUNC_DEL_LAYER || caption == FUNC_DEL_NODE) return {Path::No, Path::Yes};
+    if (IsHook(caption)) return {Path::OwnCancel, Path::OwnOk};
     return {Path::AsIs};
-}
-
-bool IsDeletion(const std::string& caption) { return caption == FUNC_DEL_LAYER || caption == FUNC_DEL_NODE; }
-bool IsHook(const std::string& caption) {
-    return caption == FUNC_RELT_DATA || caption == FUNC_DEL_RELT ||
-           (caption != FUNC_LAYER_OPEN && caption != FUNC_LAYER_CLOSE && caption != FUNC_SET_ACTIVE &&
-            caption != FUNC_ADD_LAYER && caption != FUNC_ADD_NODE && caption != FUNC_RENAME && !IsDeletion(caption));
 }
 
 bool StillThere(VESK::Container* parent, VESK::PluginBase* object) {

@@ -49,8 +49,8 @@ TEST(ValidatorTest, EachBrokenModuleIsCaughtByTheCheckMeantForIt) {
          u8"libgeo2d_broken_duplicate_guid.so: registers: the module libgeo2d_broken_duplicate_guid.so is refused: its "
          u8"element type 坏元素 {0B5E0000-0000-4000-8000-000000000001} has a GUID taken already"},
         {"throwing_hook", "menus",
-         u8"libgeo2d_broken_throwing_hook.so: 坏图层 {0B5E0000-0000-4000-8000-000000000005}: menus: \"关联数据\" (as "
-         u8"it comes): std::runtime_error (\"the data source is gone\") came out of onExecute"},
+         u8"libgeo2d_broken_throwing_hook.so: 坏图层 {0B5E0000-0000-4000-8000-000000000005}: menus: \"关联数据\" (its "
+         u8"own dialogs cancelled): std::runtime_error (\"the data source is gone\") came out of onExecute"},
         {"missing_export", "exports", u8"libgeo2d_broken_missing_export.so: exports: it does not export geo2d_module_attach"},
         {"self_deleting", "self-removal",
          u8"libgeo2d_broken_self_deleting.so: 坏图层 {0B5E0000-0000-4000-8000-000000000007}: self-removal: "},
