@@ -16,7 +16,6 @@
 
 #include <string>
 
-#include "plugin/Geo2DExport.h"
 #include "vesk/Framework.h"
 
 // The version of the module interface: this header, the exported classes'
