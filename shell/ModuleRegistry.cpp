@@ -151,24 +151,15 @@ bool ModuleRegistry::Load(const std::string& name, std::string* error) {
     auto module = std::make_unique<LoadedModule>();
     module->path = AbsolutePath(file);
     module->file = FileName(module->path);
-    for (const auto& loaded : m_modules) {
-        if (loaded->path != module->path) continue;
-        *error = u8"the module " + module->file + u8" is loaded already (from " + loaded->path + u8"); it is not loaded twice";
-        return false;
-    }
+    if (LoadedAlready(*module, error)) return false;
     module->handle = dlopen(module->path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module->handle) {
         const char* why = dlerror();
         *error = u8"cannot load the module " + module->file + ": " + (why ? why : u8"unknown reason");
         return false;
     }
-    for (const auto& loaded : m_modules) {
-        if (loaded->handle != module->handle) continue;
-        dlclose(module->handle);
-        *error = u8"the module " + module->file + u8" is loaded already (as " + loaded->path + u8"); it is not loaded twice";
-        return false;
-    }
-    if (!Attach(*module, error)) {
+    // The same file under another name (a link) is the same module.
+    if (LoadedAlready(*module, error) || !Attach(*module, error)) {
         dlclose(module->handle);
         return false;
     }
@@ -176,23 +167,22 @@ bool ModuleRegistry::Load(const std::string& name, std::string* error) {
     return true;
 }
 
+// A module loaded by this path, or (once it is open) with this handle.
+bool ModuleRegistry::LoadedAlready(const LoadedModule& module, std::string* error) const {
+    for (const auto& loaded : m_modules) {
+        if (loaded->path != module.path && (!module.handle || loaded->handle != module.handle)) continue;
+        *error = u8"the module " + module.file + u8" is loaded already (from " + loaded->path + u8"); it is not loaded twice";
+        return true;
+    }
+    return false;
+}
+
 // The version first: nothing else of a module built for another version is
 // called, not even to ask what it registers.
 bool ModuleRegistry::Attach(LoadedModule& module, std::string* error) {
-    auto version = reinterpret_cast<ApiVersionEntry>(dlsym(module.handle, "geo2d_module_api_version"));
+    if (!CheckVersion(module, error)) return false;
     auto attach = reinterpret_cast<AttachEntry>(dlsym(module.handle, "geo2d_module_attach"));
     const std::string prefix = u8"the module " + module.file;
-    if (!version) {
-        *error = prefix + u8" exports no geo2d_module_api_version (it was not built with this package's "
-                          u8"Geo2DModule.h); it is refused";
-        return false;
-    }
-    module.version = version();
-    if (module.version != GEO2D_LAYER_TREE_API_VERSION) {
-        *error = prefix + u8" was built for the layer tree API version " + std::to_string(module.version) +
-                 u8"; this host speaks version " + std::to_string(GEO2D_LAYER_TREE_API_VERSION) + u8"; it is refused";
-        return false;
-    }
     if (!attach) {
         *error = prefix + u8" exports no geo2d_module_attach; it is refused";
         return false;
@@ -206,15 +196,35 @@ bool ModuleRegistry::Attach(LoadedModule& module, std::string* error) {
         Detach(module);
         return false;
     }
-    if (!registrar.refusal.empty() || answer < 0) {
-        *error = registrar.refusal.empty()
-                     ? prefix + u8" declined to register its types (geo2d_module_attach answered " + std::to_string(answer) + ")"
-                     : prefix + u8" is refused: " + registrar.refusal;
-        Detach(module);
+    if (registrar.refusal.empty() && answer >= 0) {
+        Commit(module, registrar.types, registrar.layers, registrar.elements);
+        return true;
+    }
+    *error = registrar.refusal.empty()
+                 ? prefix + u8" declined to register its types (geo2d_module_attach answered " + std::to_string(answer) + ")"
+                 : prefix + u8" is refused: " + registrar.refusal;
+    Detach(module);
+    return false;
+}
+
+bool ModuleRegistry::CheckVersion(LoadedModule& module, std::string* error) {
+    auto version = reinterpret_cast<ApiVersionEntry>(dlsym(module.handle, "geo2d_module_api_version"));
+    const std::string prefix = u8"the module " + module.file;
+    if (!version) {
+        *error = prefix + u8" exports no geo2d_module_api_version (it was not built with this package's "
+                          u8"Geo2DModule.h); it is refused";
         return false;
     }
-    Commit(module, registrar.types, registrar.layers, registrar.elements);
-    return true;
+    try {
+        module.version = version();
+    } catch (...) {
+        *error = prefix + u8" threw " + DescribeCurrentException() + u8" out of geo2d_module_api_version; it is refused";
+        return false;
+    }
+    if (module.version == GEO2D_LAYER_TREE_API_VERSION) return true;
+    *error = prefix + u8" was built for the layer tree API version " + std::to_string(module.version) +
+             u8"; this host speaks version " + std::to_string(GEO2D_LAYER_TREE_API_VERSION) + u8"; it is refused";
+    return false;
 }
 
 void ModuleRegistry::Commit(LoadedModule& module, const std::vector<RegisteredType>& types,

@@ -73,6 +73,8 @@ public:
 
 private:
     bool Attach(LoadedModule& module, std::string* error);
+    bool CheckVersion(LoadedModule& module, std::string* error);
+    bool LoadedAlready(const LoadedModule& module, std::string* error) const;
     void Commit(LoadedModule& module, const std::vector<RegisteredType>& types,
                 const std::vector<VESK::ContainerFactory*>& layers, const std::vector<VESK::ElementFactory*>& elements);
     std::string Detach(LoadedModule& module);

@@ -54,6 +54,27 @@ std::string LastLines(const std::string& text, int count) {
     return text.substr(at, end - at);
 }
 
+// The child's side: standard error into the pipe, standard output away, the
+// body, and an exit that runs the leak checker of a sanitizer build.
+[[noreturn]] void BeChild(const std::function<void(int reportFd)>& body, int report[2], int errors[2]) {
+    close(report[0]);
+    close(errors[0]);
+    dup2(errors[1], STDERR_FILENO);
+    // What the library's dialogs would draw is no part of the report.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::_Exit(3);
+    body(report[1]);
+    close(report[1]);
+    std::exit(0);
+}
+
+void Wait(pid_t pid, ChildOutcome& outcome) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.exited = !outcome.timedOut && WIFEXITED(status);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
 }  // namespace
 
 ChildOutcome RunInChild(const std::function<void(int reportFd)>& body, int timeoutSeconds) {
@@ -67,35 +88,16 @@ ChildOutcome RunInChild(const std::function<void(int reportFd)>& body, int timeo
     }
     std::fflush(nullptr);
     pid_t pid = fork();
-    if (pid == 0) {
-        close(report[0]);
-        close(errors[0]);
-        dup2(errors[1], STDERR_FILENO);
-        // What the library's dialogs would draw is no part of the report.
-        if (std::freopen("/dev/null", "w", stdout) == nullptr) std::_Exit(3);
-        body(report[1]);
-        close(report[1]);
-        std::exit(0);
-    }
+    if (pid == 0) BeChild(body, report, errors);
     close(report[1]);
     close(errors[1]);
-    if (pid < 0) {
-        close(report[0]);
-        close(errors[0]);
-        return outcome;
-    }
-    bool inTime = Drain(report[0], errors[0], outcome, NowMs() + timeoutSeconds * 1000L);
-    if (!inTime) {
+    if (pid > 0 && !Drain(report[0], errors[0], outcome, NowMs() + timeoutSeconds * 1000L)) {
         kill(pid, SIGKILL);
         outcome.timedOut = true;
     }
     close(report[0]);
     close(errors[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.exited = !outcome.timedOut && WIFEXITED(status);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (pid > 0) Wait(pid, outcome);
     return outcome;
 }
 
