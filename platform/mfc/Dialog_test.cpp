@@ -3,7 +3,8 @@
 // the module-state lookup of templates; and what happens with no answerer.
 // Every test runs on both window backends: in memory (Linux) and on real
 // windows under the dialog manager (Windows); only the owner test, which
-// needs a real window, is the Windows build's alone.
+// needs a real window, and the one with a message from another thread are
+// the Windows build's alone.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -289,6 +290,39 @@ TEST_F(DialogTest, TheOwnerIsDisabledWhileTheDialogRuns) {
     EXPECT_EQ(ownerDuring, owner.m_hWnd);
     EXPECT_TRUE(IsTestWindowEnabled(owner.m_hWnd));
     DestroyTestOwnerWindow(owner.Detach());
+}
+
+// Another program that takes the activation sends this thread messages,
+// which it handles whenever it looks at its queue, also in the middle of
+// an action: the dialog manager's answer to the close box is a posted
+// command, and a look at the queue that handled a sent message finds no
+// posted one. Each way out ends the dialog through its handlers all the
+// same.
+TEST_F(DialogTest, EveryWayOutEndsTheDialogThoughAnotherThreadsMessageArrivesMeanwhile) {
+    const EndingCase cases[] = {
+        {"OK", [](auto& s) { s.Ok(); }, IDOK, 0, "原 新"},
+        {"Enter", [](auto& s) { s.Enter(); }, IDOK, 0, "原 新"},
+        {"Cancel", [](auto& s) { s.Cancel(); }, IDCANCEL, 1, "原"},
+        {"Esc", [](auto& s) { s.Escape(); }, IDCANCEL, 1, "原"},
+        {"close box", [](auto& s) { s.CloseBox(); }, IDCANCEL, 1, "原"},
+    };
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerer.Reset();
+        void* receiver = CreateTestReceiverWindow();
+        ASSERT_NE(receiver, nullptr);
+        CTestDialog dialog;
+        dialog.m_strNote = "原";
+        auto& script = answerer.ExpectDialog(IDD_TEST_DIALOG).ClickRow(2).Type("名").Type(" 新", IDC_TEST_NOTE);
+        script.Inspect([receiver](const DialogView&) { SendFromAnotherThread(receiver); });
+        c.end(script);
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+        EXPECT_EQ(dialog.m_cancelCalls, c.cancelCalls);
+        EXPECT_EQ(dialog.m_strNote, c.note);
+        EXPECT_EQ(TestMessagesReceived(receiver), 1);
+        DestroyTestReceiverWindow(receiver);
+    }
 }
 #endif
 

@@ -247,9 +247,23 @@ HWND InnermostDialog() { return Running().empty() ? nullptr : Running().back().w
 // What the modal loop does with the messages already queued: the dialog
 // manager first, then the window's procedure. Posted messages only, so
 // that painting and timers wait for the loop.
+//
+// A peek filtered to posted messages that handles a message sent by
+// another thread answers "none" for the rest of that call, however many
+// posted ones wait. Such messages come whenever another program takes the
+// activation (the focus change reaches this thread as sent messages), so
+// the queue's own state, not one peek's answer, says when every posted
+// message is handled: the dialog manager's IDCANCEL for the close box is
+// one of them.
+bool PostedMessagesWait() { return (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0; }
+
 void Settle() {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) {
+    for (;;) {
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) {
+            if (PostedMessagesWait()) continue;
+            return;
+        }
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;
