@@ -56,19 +56,35 @@ constexpr char kRemoveSubtreeNodes[] =
     "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT node.id FROM node JOIN sub ON node.parent = sub.id)"
     " DELETE FROM node WHERE id IN (SELECT id FROM sub)";
 
-bool HasSqliteHeader(const std::string& path) {
+// The first 100 bytes of an SQLite file; false when the file is shorter or
+// does not begin with the SQLite magic.
+bool ReadSqliteHeader(const std::string& path, unsigned char (&header)[100]) {
     static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                     'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    char head[16] = {};
     std::ifstream in(path, std::ios::binary);
-    return in.read(head, sizeof head) && std::memcmp(head, kMagic, sizeof head) == 0;
+    return in.read(reinterpret_cast<char*>(header), sizeof header) && std::memcmp(header, kMagic, sizeof kMagic) == 0;
+}
+
+// An SQLite file is a whole number of pages; one that is not was cut short
+// (or grown) by something else, even where the integrity check would read
+// the missing bytes as zeros and find nothing wrong.
+std::string CheckWholePages(const unsigned char (&header)[100], off_t size) {
+    long pageSize = (header[16] << 8) | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "the file is corrupt (its page size is not valid)";
+    if (size % pageSize == 0) return std::string();
+    return "the file is corrupt (it is " + std::to_string(static_cast<long long>(size)) + " bytes long, not a whole number of " +
+           std::to_string(pageSize) + "-byte pages: it was cut short)";
 }
 
 // Why an existing file can't be a workspace we may open, or "" when it may.
 std::string CheckExistingFile(const std::string& path, const struct stat& st) {
     if (!S_ISREG(st.st_mode)) return "it is not a regular file";
     if (st.st_size == 0) return "the file is empty, not a workspace";
-    if (!HasSqliteHeader(path)) return "it is not a workspace file";
+    unsigned char header[100];
+    if (!ReadSqliteHeader(path, header)) return "it is not a workspace file";
+    std::string cut = CheckWholePages(header, st.st_size);
+    if (!cut.empty()) return cut;
     // The permission bits are honoured even where the user could override
     // them (root): a file marked read-only is not written behind its back.
     if (::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) return "the file is read-only";

@@ -90,10 +90,10 @@ StoreTree::StoreTree(const StoreRows& rows) : m_rows(rows), m_problems(rows.prob
     if (m_nTop == kNone) Problem("there is no top node (node row " + std::to_string(rows.top) + ")");
     CheckRows();
     OrderSubNodes();
-    GroupValues();
     MarkReached();
     FindDetached();
     CheckCounts();
+    GroupValues();
 }
 
 size_t StoreTree::Find(NodeId id) const {
