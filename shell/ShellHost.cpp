@@ -16,9 +16,6 @@ namespace geo2d::shell {
 namespace {
 
 const char* const kStoreName = "_PxWorkSpace";
-// The root's name, its display name and the name of its node under the
-// store's top node.
-const char* const kRootName = "二维图层";
 
 // The refusal of a damaged workspace: how many problems, the first few, and
 // where to see them all.
@@ -96,7 +93,7 @@ bool ShellHost::LoadModules(const HostOptions& options, std::string* error) {
 }
 
 bool ShellHost::CreateRoot(const HostOptions& options, std::string* error) {
-    m_pRoot = m_rootFactory->createInstance(kRootName);
+    m_pRoot = m_rootFactory->createInstance(kRootNodeName);
     if (!dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)) {
         *error = u8"the library made no layer root";
         return false;
@@ -132,7 +129,7 @@ bool ShellHost::BindRoot(const HostOptions& options, std::string* error) {
         return false;
     }
     geo2d::nodestore::StoreTree tree(rows);
-    WorkspaceLoader loader(tree, kRootName);
+    WorkspaceLoader loader(tree, kRootNodeName);
     if (!loader.Problems().empty()) {
         *error = DamageReport(m_strWorkspace, loader.Problems(), options.workspacePath);
         UnmountRefusedWorkspace(kStoreName);
@@ -159,10 +156,10 @@ bool ShellHost::BindRoot(const HostOptions& options, std::string* error) {
 bool ShellHost::BindFreshRoot() {
     auto* root = static_cast<VESK::CGeo2DBaseLayer*>(m_pRoot);
     CPxNode top, node;
-    if (top.OpenPath(kStoreName, "/") <= 0 || top.CreateSubNode(kRootName, node) <= 0) return false;
+    if (top.OpenPath(kStoreName, "/") <= 0 || top.CreateSubNode(kRootNodeName, node) <= 0) return false;
     root->setCPxNode(node);
-    m_pRoot->setDisplayName(kRootName);
-    node.SetAliasName(kRootName);
+    m_pRoot->setDisplayName(kRootNodeName);
+    node.SetAliasName(kRootNodeName);
     WorkspaceRecorder::RecordAll(m_pRoot, "root", 0);
     return true;
 }

@@ -22,6 +22,7 @@ add_library(geo2d_shell_host STATIC
   ObjectIndex.cpp
   WorkspaceRecord.cpp
   WorkspaceStore.cpp
+  WorkspaceRepair.cpp
   ShellHost.cpp
   TreePrinter.cpp
   DialogPrinter.cpp

@@ -16,6 +16,7 @@ const char* const kValueObject = "host:object";
 const char* const kValueDisplay = "host:display";
 const char* const kValueVisible = "host:visible";
 const char* const kValueId = "host:id";
+const char* const kRootNodeName = "二维图层";
 
 namespace {
 
@@ -176,10 +177,12 @@ void WorkspaceLoader::CheckRecord(size_t node, size_t parent) {
     if (record.visible && *record.visible != "0" && *record.visible != "1")
         problem("its host:visible is " + Quoted(record.visible) + ", neither \"0\" nor \"1\"");
     if (record.id && KeptId(*record.id) < 0) problem("its host:id " + Quoted(record.id) + " is not a short id");
+    record.layer = record.kind && *record.kind == "layer";
+    // Where it sits is no fault of its own: below an element it can still
+    // be recovered elsewhere.
+    record.sound = m_problems.size() == before;
     if (parent != kNone && m_records[parent].kind && *m_records[parent].kind == "element")
         problem("it is below an element, and elements hold no sub-nodes");
-    record.layer = record.kind && *record.kind == "layer";
-    record.sound = m_problems.size() == before && m_tree.Sound(node);
 }
 
 const std::string* WorkspaceLoader::RecordValue(size_t node, const char* key) const {

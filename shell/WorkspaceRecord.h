@@ -40,6 +40,9 @@ extern const char* const kValueObject;
 extern const char* const kValueDisplay;
 extern const char* const kValueVisible;
 extern const char* const kValueId;
+// The name of the layer root's node under the store's top node (and the
+// root's own name).
+extern const char* const kRootNodeName;
 
 class WorkspaceRecorder : public VESK::TreeObserver {
 public:
@@ -95,8 +98,8 @@ public:
     size_t RootNode() const { return m_nRoot; }
     // The objects recorded below the root's node.
     size_t ObjectCount() const { return m_order.empty() ? 0 : m_order.size() - 1; }
-    // True for a node with a sound row and a sound record of a layer or an
-    // element (checked below the root's node and below detached nodes).
+    // True for a node with a sound record of a layer or an element (checked
+    // below the root's node and below detached nodes), wherever it sits.
     bool Placeable(size_t node) const { return m_records[node].sound; }
     bool IsLayer(size_t node) const { return m_records[node].layer; }
     // A host value of the node (host:kind...), or null.

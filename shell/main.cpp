@@ -14,12 +14,15 @@
 #include "LineSource.h"
 #include "Session.h"
 #include "ShellHost.h"
+#include "WorkspaceRepair.h"
 
 namespace {
 
 const char* const kUsage =
     u8R"(usage: geo2d-shell [--workspace FILE | --memory] [--script FILE] [--module FILE]...
                    [--no-examples] [--quiet] [--help]
+       geo2d-shell --check FILE
+       geo2d-shell --recover FILE NEW
 
 The 2D layer tree in a stand-in of its host: build, show, hide, rename and
 tear down the tree from the objects' own menus, with the library's dialogs
@@ -34,6 +37,11 @@ and message boxes drawn on the terminal.
   --no-examples     do not load the example module that sits beside the shell
   --quiet           do not draw dialogs and message boxes, nor print the line
                     that says what a command did
+  --check FILE      report every problem of the workspace FILE, writing
+                    nothing to it; exit status 0 only for a sound workspace
+  --recover FILE NEW  write a new workspace NEW with everything of FILE that
+                    can be placed (orphans under a layer "recovered orphans")
+                    and say what was done; FILE is not written to
   --help            this text
 
 Every command that changes the workspace is one transaction, committed
@@ -43,8 +51,8 @@ line number and the reason (exit status 2): a dialog still open is
 cancelled, a question is answered the way that changes nothing, and nothing
 of that command is kept. At a terminal the same errors are reported and the
 session goes on. Exit status 1: the workspace file is not a workspace, is
-corrupt, read-only or open in another shell (it is left as it was), or the
-workspace could not be saved.
+corrupt, damaged, read-only or open in another shell (it is left as it was,
+and --check lists what is wrong), or the workspace could not be saved.
 
 )";
 
@@ -52,6 +60,8 @@ struct Arguments {
     geo2d::shell::HostOptions host;
     geo2d::shell::SessionOptions session;
     std::string script;
+    std::string check;
+    std::string recoverFrom, recoverTo;
     bool examples = true;
     bool help = false;
 };
@@ -67,6 +77,14 @@ bool ParseArguments(int argc, char** argv, Arguments* args, std::string* error) 
         else if (arg == "--workspace" && hasValue) args->host.workspacePath = argv[++i];
         else if (arg == "--script" && hasValue) args->script = argv[++i];
         else if (arg == "--module" && hasValue) args->host.modules.push_back(argv[++i]);
+        else if (arg == "--check" && hasValue) args->check = argv[++i];
+        else if (arg == "--recover" && i + 2 < argc) {
+            args->recoverFrom = argv[++i];
+            args->recoverTo = argv[++i];
+        } else if (arg == "--recover") {
+            *error = "--recover needs two values, FILE and NEW";
+            return false;
+        }
         else {
             *error = hasValue || arg.compare(0, 2, "--") != 0 ? "unknown option " + arg : arg + " needs a value";
             return false;
@@ -122,6 +140,15 @@ int RunSession(geo2d::shell::ShellHost& host, const Arguments& args) {
     return status;
 }
 
+// --check and --recover: no host, no modules; the report on standard output.
+int CheckOrRecover(const Arguments& args) {
+    std::string report;
+    bool ok = args.check.empty() ? geo2d::shell::RecoverWorkspaceFile(args.recoverFrom, args.recoverTo, &report)
+                                 : geo2d::shell::CheckWorkspaceFile(args.check, &report);
+    std::fputs(report.c_str(), stdout);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +165,7 @@ int main(int argc, char** argv) {
         std::fputs("\n", stdout);
         return 0;
     }
+    if (!args.check.empty() || !args.recoverFrom.empty()) return CheckOrRecover(args);
     if (args.examples) args.host.modules.insert(args.host.modules.begin(), ExamplesModulePath());
     geo2d::shell::ShellHost host;
     if (!host.Open(args.host, &error)) {
