@@ -123,7 +123,12 @@ bool ShellHost::BindRoot(const HostOptions& options, std::string* error) {
     geo2d::nodestore::StoreRows rows;
     std::string why;
     geo2d::nodestore::RowProgress reading;
-    if (options.progress) reading = [&options](size_t done, size_t total) { options.progress(done, 0, total); };
+    // The top node and the root's node are no objects of the tree.
+    if (options.progress)
+        reading = [&options](size_t done, size_t total) {
+            const size_t objects = total > 2 ? total - 2 : 0;
+            options.progress(std::min(done, objects), 0, objects);
+        };
     if (!ReadWorkspaceRows(kStoreName, rows, reading, &why)) {
         *error = u8"cannot read " + m_strWorkspace + ": " + why;
         return false;
@@ -148,7 +153,7 @@ bool ShellHost::BindRoot(const HostOptions& options, std::string* error) {
     m_pRoot->VESK::Container::setVisible(!visible || *visible != "0", false);
     WorkspaceLoader::Progress building;
     if (options.progress) building = [&options](size_t built, size_t total) { options.progress(total, built, total); };
-    loader.Build(m_pRoot, kStoreName, m_pElementManager, m_index, &m_startWarnings, building);
+    loader.Build(m_pRoot, kStoreName, m_pElementManager, m_index, &m_startWarnings, &m_hidden, building);
     return true;
 }
 
@@ -162,6 +167,17 @@ bool ShellHost::BindFreshRoot() {
     node.SetAliasName(kRootNodeName);
     WorkspaceRecorder::RecordAll(m_pRoot, "root", 0);
     return true;
+}
+
+size_t ShellHost::TakeRemovedHidden() {
+    size_t removed = 0;
+    auto gone = std::remove_if(m_hidden.begin(), m_hidden.end(), [&removed](HiddenObject& hidden) {
+        if (hidden.node.IsBound()) return false;
+        removed += hidden.objects;
+        return true;
+    });
+    m_hidden.erase(gone, m_hidden.end());
+    return removed;
 }
 
 void ShellHost::BeginCommand() {

@@ -201,7 +201,8 @@ const std::string* WorkspaceLoader::RecordValue(size_t node, const char* key) co
 // parent's object built already (or absent, below an object of a type no
 // module provides, which is reported once for its whole subtree).
 size_t WorkspaceLoader::Build(VESK::Container* root, const std::string& storeName, VESK::ElementManager* elements,
-                              ObjectIndex& index, std::vector<std::string>* warnings, const Progress& progress) const {
+                              ObjectIndex& index, std::vector<std::string>* warnings,
+                              std::vector<HiddenObject>* hidden, const Progress& progress) const {
     assert(m_problems.empty());
     if (m_order.empty()) return 0;
     const auto& nodes = m_tree.Rows().nodes;
@@ -223,6 +224,10 @@ size_t WorkspaceLoader::Build(VESK::Container* root, const std::string& storeNam
         if (!object) {
             skipped[node] = 1;
             warnings->push_back(Unprovided(node));
+            HiddenObject kept;
+            kept.node.OpenReadNode(storeName.c_str(), nodes[node].id);
+            kept.objects = m_tree.Preorder(node).size();
+            hidden->push_back(kept);
             continue;
         }
         if (record.layer) containers[node] = static_cast<VESK::Container*>(object);

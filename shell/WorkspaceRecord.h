@@ -79,6 +79,13 @@ private:
 // nothing is built when there is one. Objects whose type no loaded module
 // provides are no problem: they stay in the store untouched, not shown, with
 // everything below them, and are reported as warnings.
+// An object the workspace keeps but does not show (its type is not loaded),
+// with everything below it.
+struct HiddenObject {
+    CPxNode node;
+    size_t objects = 0;
+};
+
 class WorkspaceLoader {
 public:
     static constexpr size_t kNone = geo2d::nodestore::StoreTree::kNone;
@@ -109,9 +116,10 @@ public:
     // bound to its node of the store mounted as storeName, with its display
     // name, visibility and kept id, in the recorded order; writes nothing.
     // Returns the number of objects built; warnings (UTF-8) name each
-    // object whose type no loaded module provides.
+    // object whose type no loaded module provides, and hidden gets it.
     size_t Build(VESK::Container* root, const std::string& storeName, VESK::ElementManager* elements,
-                 ObjectIndex& index, std::vector<std::string>* warnings, const Progress& progress) const;
+                 ObjectIndex& index, std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden,
+                 const Progress& progress) const;
 
     struct HostRecord {
         const std::string* kind = nullptr;

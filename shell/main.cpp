@@ -4,6 +4,7 @@
 // terminal. See --help, or README.md, for the grammar.
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -140,6 +141,32 @@ int RunSession(geo2d::shell::ShellHost& host, const Arguments& args) {
     return status;
 }
 
+// The line that shows how far opening a large workspace has come, at a
+// terminal only, and only once opening has taken half a second: a quick
+// start shows nothing. Written to standard error over itself.
+class OpeningProgress {
+public:
+    void Show(size_t read, size_t built, size_t total) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point now = Clock::now();
+        if (now - m_start < std::chrono::milliseconds(500) || now - m_last < std::chrono::milliseconds(100)) return;
+        m_last = now;
+        m_bShown = true;
+        if (built == 0) std::fprintf(stderr, "\ropening the workspace: %zu of %zu objects read", read, total);
+        else std::fprintf(stderr, "\ropening the workspace: %zu of %zu objects read, %zu built", read, total, built);
+        std::fflush(stderr);
+    }
+    void Finish() {
+        if (m_bShown) std::fputs("\n", stderr);
+        m_bShown = false;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_last;
+    bool m_bShown = false;
+};
+
 // --check and --recover: no host, no modules; the report on standard output.
 int CheckOrRecover(const Arguments& args) {
     std::string report;
@@ -167,8 +194,13 @@ int main(int argc, char** argv) {
     }
     if (!args.check.empty() || !args.recoverFrom.empty()) return CheckOrRecover(args);
     if (args.examples) args.host.modules.insert(args.host.modules.begin(), ExamplesModulePath());
+    OpeningProgress progress;
+    if (args.script.empty() && isatty(STDIN_FILENO) && isatty(STDERR_FILENO) && !args.session.quiet)
+        args.host.progress = [&progress](size_t read, size_t built, size_t total) { progress.Show(read, built, total); };
     geo2d::shell::ShellHost host;
-    if (!host.Open(args.host, &error)) {
+    const bool opened = host.Open(args.host, &error);
+    progress.Finish();
+    if (!opened) {
         std::fprintf(stderr, "geo2d-shell: %s\n", error.c_str());
         return 1;
     }
