@@ -140,6 +140,31 @@ bool ColumnIs(sqlite3_stmt* statement, int column, int wanted, bool nullAllowed,
     return false;
 }
 
+struct ColumnKind {
+    int column;
+    int kind;
+    bool nullAllowed;
+    const char* name;
+};
+
+// The kinds the store writes, by the columns of its reading statements.
+constexpr ColumnKind kNodeColumns[] = {{1, SQLITE_INTEGER, false, "parent"},     {2, SQLITE_INTEGER, false, "order"},
+                                       {3, SQLITE_BLOB, false, "name"},          {4, SQLITE_BLOB, false, "alias"},
+                                       {5, SQLITE_BLOB, true, "URL"},            {6, SQLITE_INTEGER, false, "last order"},
+                                       {7, SQLITE_INTEGER, false, "count of sub-nodes"}};
+constexpr ColumnKind kValueColumns[] = {
+    {1, SQLITE_INTEGER, false, "node"}, {2, SQLITE_BLOB, false, "name"}, {3, SQLITE_BLOB, false, "value"}};
+
+// Every column checked, each wrong one described.
+template <size_t N>
+bool ColumnsAre(sqlite3_stmt* statement, const ColumnKind (&columns)[N], const std::string& row,
+                std::vector<std::string>& problems) {
+    bool all = true;
+    for (const ColumnKind& c : columns)
+        all = ColumnIs(statement, c.column, c.kind, c.nullAllowed, row, c.name, problems) && all;
+    return all;
+}
+
 std::string ColumnBytes(sqlite3_stmt* statement, int column) {
     const void* data = sqlite3_column_blob(statement, column);
     return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(sqlite3_column_bytes(statement, column)))
@@ -280,6 +305,12 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, 
     }
     return OpenExisting(path, false, error);
 }
+
+std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Adopt(sqlite3* db) {
+    return std::unique_ptr<SqliteNodeStore>(new SqliteNodeStore(db));
+}
+
+std::string SqliteNodeStore::FreshWorkspaceStatements() { return FreshWorkspaceSql(); }
 
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenToCheck(const std::string& path, std::string& error) {
     bool exists = false;
@@ -661,13 +692,7 @@ bool SqliteNodeStore::ReadNodeRows(StoreRows& rows) {
         row.id = q.Int(0);
         const std::string what = "node row " + std::to_string(row.id);
         auto& problems = rows.problems;
-        row.sound = ColumnIs(statement, 1, SQLITE_INTEGER, false, what, "parent", problems) &
-                    ColumnIs(statement, 2, SQLITE_INTEGER, false, what, "order", problems) &
-                    ColumnIs(statement, 3, SQLITE_BLOB, false, what, "name", problems) &
-                    ColumnIs(statement, 4, SQLITE_BLOB, false, what, "alias", problems) &
-                    ColumnIs(statement, 5, SQLITE_BLOB, true, what, "URL", problems) &
-                    ColumnIs(statement, 6, SQLITE_INTEGER, false, what, "last order", problems) &
-                    ColumnIs(statement, 7, SQLITE_INTEGER, false, what, "count of sub-nodes", problems);
+        row.sound = ColumnsAre(statement, kNodeColumns, what, problems);
         row.parent = q.Int(1);
         row.order = q.Int(2);
         row.name = ColumnBytes(statement, 3);
@@ -697,9 +722,7 @@ bool SqliteNodeStore::ReadValueRows(StoreRows& rows, const RowProgress& progress
         value.row = q.Int(0);
         const std::string what = "value row " + std::to_string(value.row);
         auto& problems = rows.problems;
-        value.sound = ColumnIs(statement, 1, SQLITE_INTEGER, false, what, "node", problems) &
-                      ColumnIs(statement, 2, SQLITE_BLOB, false, what, "name", problems) &
-                      ColumnIs(statement, 3, SQLITE_BLOB, false, what, "value", problems);
+        value.sound = ColumnsAre(statement, kValueColumns, what, problems);
         value.node = q.Int(1);
         value.name = ColumnBytes(statement, 2);
         value.value = ColumnBytes(statement, 3);

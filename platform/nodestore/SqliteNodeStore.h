@@ -44,6 +44,12 @@ public:
     // Opens an existing workspace only to look at it: the file-level checks
     // are left to FileProblems, and nothing is ever written to the file.
     static std::unique_ptr<SqliteNodeStore> OpenToCheck(const std::string& path, std::string& error);
+    // A store over a database the caller has made (in memory, for fuzzing
+    // and tests), which it takes over: nothing is checked or configured.
+    static std::unique_ptr<SqliteNodeStore> Adopt(sqlite3* db);
+    // The statements that make a fresh workspace in an empty database, in
+    // one transaction.
+    static std::string FreshWorkspaceStatements();
     ~SqliteNodeStore() override;
 
     NodeId TopNode() override;
