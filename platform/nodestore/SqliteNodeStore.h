@@ -40,7 +40,15 @@ public:
     // path (made whole under another name, then linked in). Null with a one-line explanation in error when the file is not a
     // workspace, is corrupt, is read-only or is open in another process; the
     // file is then left exactly as it was.
-    static std::unique_ptr<SqliteNodeStore> Open(const std::string& path, std::string& error);
+    //
+    // The check at opening compares every index with its table, unless the
+    // caller reads every row at once after opening (ReadRows): the check of
+    // the pages is made at opening then, and ReadRows compares each index,
+    // entry by entry, with the rows it has just read, which costs a scan of
+    // each index instead of the full check's lookup of every row in it.
+    enum class IndexCheck { AtOpen, WhenRowsAreRead };
+    static std::unique_ptr<SqliteNodeStore> Open(const std::string& path, std::string& error,
+                                                 IndexCheck indexCheck = IndexCheck::AtOpen);
     // Opens an existing workspace only to look at it: the file-level checks
     // are left to FileProblems, and nothing is ever written to the file.
     static std::unique_ptr<SqliteNodeStore> OpenToCheck(const std::string& path, std::string& error);
@@ -89,7 +97,11 @@ private:
     class Query;
 
     explicit SqliteNodeStore(sqlite3* db);
-    static std::unique_ptr<SqliteNodeStore> OpenExisting(const std::string& path, bool toCheck, std::string& error);
+    static std::unique_ptr<SqliteNodeStore> OpenExisting(const std::string& path, bool toCheck, IndexCheck indexCheck,
+                                                         std::string& error);
+    // Each index entry against the rows read: the same key as its row, one
+    // entry per row, no key twice in a unique index.
+    void CheckIndexes(StoreRows& rows);
     // Each gives "" on success, or why the file is refused.
     std::string CheckWorkspace();
     std::string CheckMarkerAndContents();
@@ -113,6 +125,7 @@ private:
     int m_nPrepareError = 0;
     bool m_bInBatch = false;
     bool m_bOnlyChecked = false;
+    bool m_bIndexesUnchecked = false;
     bool m_bKeepFile = false;
     // The write-ahead log that opening made (there was none before).
     std::string m_strNewWal;
