@@ -52,9 +52,13 @@ bool ReadWorkspaceRows(const std::string& name, geo2d::nodestore::StoreRows& row
     return false;
 }
 
+// The batch the host opened around reading is dropped first: a store still
+// acquired cannot be unmounted.
 void UnmountRefusedWorkspace(const std::string& name) {
     auto* file = dynamic_cast<geo2d::nodestore::SqliteNodeStore*>(geo2d::nodestore::FindStore(name));
     if (file) file->KeepFileAsItIs();
+    while (geo2d::nodestore::AcquireDepth(name) > 1) ReleasePlexor(name.c_str());
+    if (geo2d::nodestore::AcquireDepth(name) == 1) geo2d::nodestore::ReleaseDiscardingBatch(name);
     geo2d::nodestore::Unmount(name);
 }
 

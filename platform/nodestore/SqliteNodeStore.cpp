@@ -784,11 +784,15 @@ void SqliteNodeStore::CheckIndexes(StoreRows& rows) {
     if (!problem.empty()) rows.problems.push_back(problem);
 }
 
+// The highest id of a table (ids are never reused, and few rows are
+// removed): room for that many rows is made before reading.
+size_t SqliteNodeStore::HighestId(const char* sql) {
+    Query highest(*this, sql);
+    return highest.Step() == SQLITE_ROW ? static_cast<size_t>(std::max(0LL, highest.Int(0))) : 0;
+}
+
 bool SqliteNodeStore::ReadNodeRows(StoreRows& rows) {
-    {
-        Query highest(*this, "SELECT max(id) FROM node");
-        if (highest.Step() == SQLITE_ROW) rows.nodes.reserve(static_cast<size_t>(std::max(0LL, highest.Int(0))));
-    }
+    rows.nodes.reserve(HighestId("SELECT max(id) FROM node"));
     Query q(*this, "SELECT id, parent, ord, name, alias, url, last_ord, sub_count FROM node");
     sqlite3_stmt* statement = q.Statement();
     int rc;
@@ -811,16 +815,8 @@ bool SqliteNodeStore::ReadNodeRows(StoreRows& rows) {
 
 // Progress is told in nodes: the value rows are most of the reading.
 bool SqliteNodeStore::ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes) {
-    size_t total = 0;
-    if (progress) {
-        Query count(*this, "SELECT count(*) FROM value");
-        if (count.Step() != SQLITE_ROW) return false;
-        total = static_cast<size_t>(count.Int(0));
-    }
-    {
-        Query highest(*this, "SELECT max(id) FROM value");
-        if (highest.Step() == SQLITE_ROW) rows.values.reserve(static_cast<size_t>(std::max(0LL, highest.Int(0))));
-    }
+    const size_t total = HighestId("SELECT max(id) FROM value");
+    rows.values.reserve(total);
     Query q(*this, "SELECT id, node, name, value FROM value");
     sqlite3_stmt* statement = q.Statement();
     int rc;

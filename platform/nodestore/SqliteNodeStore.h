@@ -105,6 +105,7 @@ private:
     // Each gives "" on success, or why the file is refused.
     std::string CheckWorkspace();
     std::string CheckMarkerAndContents();
+    size_t HighestId(const char* sql);
     bool ReadNodeRows(StoreRows& rows);
     bool ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes);
     std::string ForeignOrEmpty();
