@@ -305,6 +305,8 @@ TEST(ShellWorkspaceFile, ADeepWorkspaceOpensOnASmallStack) {
     ShellResult result = RunShell({"--workspace", file, "--quiet"}, "store #" + std::to_string(depth + 1) + "\n");
     SetShellStackLimit(0);
     EXPECT_EQ(result.err.find("damaged"), std::string::npos) << result.err;
+    // A script is told nothing of how far opening has come.
+    EXPECT_EQ(result.err.find("opening the workspace"), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("host:display\" = \"d" + std::to_string(1000 + depth) + "\""), std::string::npos)
         << result.out.substr(0, 2000) << result.err;
 }

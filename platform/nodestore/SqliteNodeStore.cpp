@@ -81,7 +81,8 @@ std::string CheckWholePages(const unsigned char (&header)[100], off_t size) {
 // Why an existing file can't be a workspace we may open, or "" when it may.
 std::string CheckExistingFile(const std::string& path, const struct stat& st) {
     if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-    if (st.st_size == 0) return "the file is empty, not a workspace";
+    if (st.st_size == 0)
+        return "the file is empty, not a workspace (this program never leaves one; remove it to start afresh)";
     unsigned char header[100];
     if (!ReadSqliteHeader(path, header)) return "it is not a workspace file";
     std::string cut = CheckWholePages(header, st.st_size);
