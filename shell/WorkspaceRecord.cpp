@@ -103,6 +103,7 @@ size_t WorkspaceLoader::Build(VESK::Container* root, const std::string& storeNam
     std::vector<VESK::Container*> containers(nodes.size(), nullptr);
     std::vector<char> skipped(nodes.size(), 0);
     containers[m_nRoot] = root;
+    index.Reserve(m_order.size() - 1);
     size_t built = 0;
     for (size_t i = 1; i < m_order.size(); ++i) {
         const size_t node = m_order[i], parentNode = m_tree.Parent(node);
