@@ -79,6 +79,10 @@ private:
 // nothing is built when there is one. Objects whose type no loaded module
 // provides are no problem: they stay in the store untouched, not shown, with
 // everything below them, and are reported as warnings.
+//
+// The loader borrows the tree (and through it the rows) for its whole life;
+// the objects it builds belong to the host framework. Called on the host's
+// one thread while the host opens.
 // An object the workspace keeps but does not show (its type is not loaded),
 // with everything below it.
 struct HiddenObject {
@@ -121,6 +125,7 @@ public:
                  ObjectIndex& index, std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden,
                  const Progress& progress) const;
 
+    // The host values of one node, pointing into the rows the tree borrows.
     struct HostRecord {
         const std::string* kind = nullptr;
         const std::string* type = nullptr;

@@ -45,7 +45,9 @@ public:
     // caller reads every row at once after opening (ReadRows): the check of
     // the pages is made at opening then, and ReadRows compares each index,
     // entry by entry, with the rows it has just read, which costs a scan of
-    // each index instead of the full check's lookup of every row in it.
+    // each index instead of the full check's lookup of every row in it (at
+    // 10^5 objects the full check took about 0.37 s, as long as reading
+    // every row; the check of the pages 0.1 s, the comparison about as much).
     enum class IndexCheck { AtOpen, WhenRowsAreRead };
     static std::unique_ptr<SqliteNodeStore> Open(const std::string& path, std::string& error,
                                                  IndexCheck indexCheck = IndexCheck::AtOpen);
