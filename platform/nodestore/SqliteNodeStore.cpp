@@ -338,7 +338,9 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string
     }
     const bool hadWal = ::access((path + "-wal").c_str(), F_OK) == 0;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(SqliteFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One thread uses a store (the host's), so the connection takes no lock
+    // of its own on each call.
+    int rc = sqlite3_open_v2(SqliteFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(db));
     if (!hadWal) store->m_strNewWal = path + "-wal";
     if (rc != SQLITE_OK) {

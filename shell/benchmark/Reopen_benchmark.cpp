@@ -150,12 +150,13 @@ struct FloorFigures {
     double seconds = 0, check = 0, quickCheck = 0;
 };
 
-// What reopening cannot do without: the rows read, the objects allocated.
+// What reopening cannot do without: the rows read, the objects allocated;
+// the connection made as the store makes it.
 FloorFigures Floor(const std::string& path, long objects) {
     FloorFigures figures;
     Clock::time_point start = Clock::now();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr,
                  nullptr, nullptr);
     std::vector<std::vector<std::string>> nodes, values;
