@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,29 +191,47 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// Makes a whole workspace in a file of its own beside path, then links it
-// in under path: a kill at any moment leaves path either absent or whole. A
-// file that appeared at path meanwhile is left alone.
-std::string MakeFreshFile(const std::string& path) {
-    std::string temp = path + ".new-XXXXXX";
-    int fd = ::mkstemp(&temp[0]);
-    if (fd < 0)
-        return "cannot make a new file in the folder \"" + ParentDirectory(path) + "\": " + std::strerror(errno);
-    // The permissions a file made by open() would have had.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
+// Initialises an empty file as a fresh workspace, in one transaction, then
+// switches it to write-ahead logging. "" when done.
+std::string InitialiseFile(const std::string& file) {
     sqlite3* db = nullptr;
     std::string reason;
-    if (sqlite3_open_v2(SqliteFileName(temp).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+    if (sqlite3_open_v2(SqliteFileName(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, FreshWorkspaceSql().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         reason = std::string("cannot create the workspace (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
     sqlite3_close(db);
+    return reason;
+}
+
+// Makes a whole workspace in a file of its own beside path ("<path>.new"),
+// then links it in under path: a kill at any moment leaves path either
+// absent or whole. The maker holds a lock on "<path>.new" while it works, so
+// that one left by a killed maker is taken over and cleared by the next,
+// and two makers of one path never share it. A file that appeared at path
+// meanwhile is left alone.
+std::string MakeFreshFile(const std::string& path) {
+    const std::string temp = path + ".new";
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return "cannot make a new file in the folder \"" + ParentDirectory(path) + "\": " + std::strerror(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return "another program is making a workspace there";
+    }
+    // Only what a maker leaves is taken over: nothing, or an SQLite file.
+    struct stat st;
+    unsigned char header[100];
+    if (::fstat(fd, &st) != 0 || (st.st_size != 0 && !ReadSqliteHeader(temp, header))) {
+        ::close(fd);
+        return "the file \"" + temp + "\" is in the way of making the workspace";
+    }
+    for (const char* suffix : {"-journal", "-wal"}) ::unlink((temp + suffix).c_str());
+    std::string reason = ::ftruncate(fd, 0) == 0 ? InitialiseFile(temp) : std::strerror(errno);
     if (reason.empty() && ::link(temp.c_str(), path.c_str()) != 0)
         reason = errno == EEXIST ? "another program created the file meanwhile" : std::strerror(errno);
     for (const char* suffix : {"", "-journal", "-wal"}) ::unlink((temp + suffix).c_str());
+    ::close(fd);
     if (reason.empty()) SyncFolder(ParentDirectory(path));
     return reason;
 }

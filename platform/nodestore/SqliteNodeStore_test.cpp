@@ -239,6 +239,25 @@ void SpoilIndexEntry(const std::string& path) {
     WriteFile(path, bytes);
 }
 
+// A new workspace is made whole beside its path and linked in: what a maker
+// killed halfway left there is taken over, and a stranger's file is not.
+TEST_F(SqliteStoreTest, ANewWorkspaceIsMadeBesideItsPathAndLinkedIn) {
+    const std::string beside = m_path + ".new";
+    WriteFile(beside, "a file of somebody else's");
+    std::string error;
+    EXPECT_FALSE(Mount(error));
+    EXPECT_NE(error.find("is in the way of making the workspace"), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(beside), "a file of somebody else's");
+    EXPECT_FALSE(std::filesystem::exists(m_path));
+
+    std::filesystem::remove(beside);
+    RawExec(beside, "PRAGMA journal_mode=WAL");
+    MountOrFail();
+    UnmountOrFail();
+    EXPECT_FALSE(std::filesystem::exists(beside));
+    EXPECT_EQ(RawQuery(m_path, "SELECT value FROM meta WHERE key = 'format'"), "geo2d-node-store");
+}
+
 struct RefusalCase {
     const char* name;
     // Puts the file at path into the state to refuse.
