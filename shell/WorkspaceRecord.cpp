@@ -99,9 +99,9 @@ size_t WorkspaceLoader::Build(VESK::Container* root, const std::string& storeNam
                               std::vector<HiddenObject>* hidden, const Progress& progress) const {
     assert(m_problems.empty());
     if (m_order.empty()) return 0;
-    const auto& nodes = m_tree.Rows().nodes;
-    std::vector<VESK::Container*> containers(nodes.size(), nullptr);
-    std::vector<char> skipped(nodes.size(), 0);
+    const size_t count = m_tree.Rows().nodes.size();
+    std::vector<VESK::Container*> containers(count, nullptr);
+    std::vector<char> skipped(count, 0);
     containers[m_nRoot] = root;
     index.Reserve(m_order.size() - 1);
     size_t built = 0;
@@ -118,31 +118,45 @@ size_t WorkspaceLoader::Build(VESK::Container* root, const std::string& storeNam
                                                 : MakeElement(parent, elements, record);
         if (!object) {
             skipped[node] = 1;
-            warnings->push_back(Unprovided(node));
-            HiddenObject kept;
-            kept.node.OpenReadNode(storeName.c_str(), nodes[node].id);
-            kept.objects = m_tree.Preorder(node).size();
-            hidden->push_back(kept);
+            Hide(node, storeName, warnings, hidden);
             continue;
         }
         if (record.layer) containers[node] = static_cast<VESK::Container*>(object);
-        CPxNode handle;
-        handle.OpenReadNode(storeName.c_str(), nodes[node].id);
-        if (record.layer) static_cast<VESK::CGeo2DBaseLayer*>(object)->setCPxNode(handle);
-        else static_cast<VESK::CGeo2DBaseElement*>(object)->setCPxNode(handle);
-        index.Add(object, record.id ? KeptId(*record.id) : -1);
-        object->setDisplayName(*record.display);
-        RestoreVisibility(object, *record.visible != "0");
+        Restore(object, node, storeName, index);
         ++built;
     }
     if (progress) progress(m_order.size() - 1, m_order.size() - 1);
     return built;
 }
 
-// The warning for an object of a type no loaded module provides.
-std::string WorkspaceLoader::Unprovided(size_t node) const {
+// A built object bound to its node, with what the host recorded of it.
+void WorkspaceLoader::Restore(VESK::PluginBase* object, size_t node, const std::string& storeName,
+                              ObjectIndex& index) const {
     const HostRecord& record = m_records[node];
-    const size_t below = m_tree.Preorder(node).size() - 1;
+    CPxNode handle;
+    handle.OpenReadNode(storeName.c_str(), m_tree.Rows().nodes[node].id);
+    if (record.layer) static_cast<VESK::CGeo2DBaseLayer*>(object)->setCPxNode(handle);
+    else static_cast<VESK::CGeo2DBaseElement*>(object)->setCPxNode(handle);
+    index.Add(object, record.id ? KeptId(*record.id) : -1);
+    object->setDisplayName(*record.display);
+    RestoreVisibility(object, *record.visible != "0");
+}
+
+// An object of a type no loaded module provides, kept in the store with
+// everything below it: warned of, and remembered so that its removal by a
+// deletion above it can be told.
+void WorkspaceLoader::Hide(size_t node, const std::string& storeName, std::vector<std::string>* warnings,
+                           std::vector<HiddenObject>* hidden) const {
+    HiddenObject kept;
+    kept.node.OpenReadNode(storeName.c_str(), m_tree.Rows().nodes[node].id);
+    kept.objects = m_tree.Preorder(node).size();
+    warnings->push_back(Unprovided(node, kept.objects - 1));
+    hidden->push_back(kept);
+}
+
+// The warning for an object of a type no loaded module provides.
+std::string WorkspaceLoader::Unprovided(size_t node, size_t below) const {
+    const HostRecord& record = m_records[node];
     std::string text = std::string(record.layer ? u8"the layer at " : u8"the element at ") + "\"" +
                        ToUtf8(m_tree.PathOf(node)) + u8"\" has the type " + ToUtf8(*record.type) +
                        u8", which no loaded module provides; it stays in the workspace, not shown";

@@ -138,7 +138,10 @@ public:
     };
 
 private:
-    std::string Unprovided(size_t node) const;
+    void Restore(VESK::PluginBase* object, size_t node, const std::string& storeName, ObjectIndex& index) const;
+    void Hide(size_t node, const std::string& storeName, std::vector<std::string>* warnings,
+              std::vector<HiddenObject>* hidden) const;
+    std::string Unprovided(size_t node, size_t below) const;
 
     void ReadRecord(size_t node);
     void CheckRecord(size_t node, size_t parent);

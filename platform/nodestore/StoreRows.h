@@ -121,6 +121,8 @@ private:
     void GroupValues();
     void MarkReached();
     void FindDetached();
+    void Detach(size_t node);
+    void DetachCycle(const std::vector<size_t>& path, size_t first);
     void CheckCounts();
     void Problem(std::string text) { m_problems.push_back(std::move(text)); }
 
