@@ -13,7 +13,7 @@ add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 
 # The host-side pieces of the shell, tested without the binary; the session
 # runs on a real host with the example module loaded beside it.
-set(GEO2D_SHELL_HOST_TESTS ObjectIndex_test.cpp)
+set(GEO2D_SHELL_HOST_TESTS ObjectIndex_test.cpp TreePrinter_test.cpp)
 if(TARGET geo2d_examples)
   list(APPEND GEO2D_SHELL_HOST_TESTS Session_test.cpp)
 endif()
@@ -42,3 +42,4 @@ if(TARGET geo2d_examples)
       -P ${CMAKE_SOURCE_DIR}/examples/ConsumerBuild.cmake)
   set_tests_properties(geo2d_examples_as_consumer PROPERTIES TIMEOUT 300)
 endif()
+target_include_directories(geo2d_shell_host_test PRIVATE ${PROJECT_SOURCE_DIR})

@@ -103,4 +103,19 @@ std::string ToUtf8(const std::string& cp936) {
     return result;
 }
 
+std::string ToShownUtf8(const std::string& cp936) {
+    std::string out;
+    for (char c : ToUtf8(cp936)) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        out += escaped;
+    }
+    return out;
+}
+
 }  // namespace geo2d::shell

@@ -17,4 +17,10 @@ bool ToCp936(const std::string& utf8, std::string* out, std::string* error);
 // "\xNN" so that the terminal never receives broken UTF-8.
 std::string ToUtf8(const std::string& cp936);
 
+// ToUtf8 for texts shown on the terminal as part of a drawing (names,
+// aliases, values): control characters (below 0x20, and DEL) are written as
+// "\xNN" as well, so that a name cannot move the cursor, ring the bell or
+// send the terminal an escape sequence. The texts themselves stay as stored.
+std::string ToShownUtf8(const std::string& cp936);
+
 }  // namespace geo2d::shell

@@ -196,7 +196,10 @@ void Container::removeAllChild(Container* child, bool destroy) {
 }
 
 void Container::addChild(Container* child) {
-    if (child == nullptr || child->m_pParent == this || isAncestorOrSelf(child, this)) return;
+    // A container without children is nobody's ancestor: no walk up the
+    // tree for the usual case of a fresh child.
+    if (child == nullptr || child->m_pParent == this) return;
+    if (child->m_children.empty() ? child == this : isAncestorOrSelf(child, this)) return;
     if (Container* former = child->m_pParent) {
         const unsigned long long before = host::removalCount() + 1;
         former->removeAllChild(child, false);

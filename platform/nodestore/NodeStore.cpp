@@ -76,19 +76,52 @@ NodeId MountedStore::Resolve(const char* path) {
 }
 
 bool MountedStore::PathOf(NodeId node, std::string& path) {
+    const NodeId top = m_pStore->TopNode();
+    if (node == top) {
+        path = "/";
+        return true;
+    }
+    auto known = m_recentPaths.find(node);
+    if (known != m_recentPaths.end()) {
+        if (!m_pStore->Exists(node)) return false;
+        path = known->second;
+        return true;
+    }
+    // Up to the top, or to an ancestor whose path is known: it exists, since
+    // the node below it does.
     std::vector<std::string> names;
-    NodeId top = m_pStore->TopNode();
-    for (int depth = 0; node != top; ++depth) {
+    std::string joined;
+    for (NodeId at = node; at != top; ) {
         NodeId parent = kNoNode;
         std::string name;
-        if (depth == kMaxDepth || !m_pStore->GetParentAndName(node, parent, name) || parent == kNoNode) return false;
+        if (names.size() == static_cast<size_t>(kMaxDepth) || !m_pStore->GetParentAndName(at, parent, name) ||
+            parent == kNoNode)
+            return false;
         names.push_back(std::move(name));
-        node = parent;
+        auto above = m_recentPaths.find(parent);
+        if (above != m_recentPaths.end()) {
+            joined = above->second;
+            break;
+        }
+        at = parent;
     }
-    std::string joined;
     for (auto it = names.rbegin(); it != names.rend(); ++it) joined += "/" + *it;
-    path = names.empty() ? "/" : joined;
+    RememberPath(node, joined);
+    path = joined;
     return true;
+}
+
+// Forgets everything once the entries outgrow their bound: a walk needs
+// only the last few, and starts again from one question per level.
+void MountedStore::RememberPath(NodeId node, const std::string& path) {
+    constexpr size_t kMaxEntries = 4096, kMaxBytes = size_t(16) << 20;
+    if (m_recentPaths.size() >= kMaxEntries || m_nRecentPathBytes + path.size() > kMaxBytes) {
+        m_recentPaths.clear();
+        m_nRecentPathBytes = 0;
+    }
+    if (path.size() > kMaxBytes) return;
+    m_recentPaths.emplace(node, path);
+    m_nRecentPathBytes += path.size();
 }
 
 MountedStore* FindMounted(const std::string& name) {
