@@ -136,6 +136,12 @@ bool ParseCommand(const std::string& line, Command* out, std::string* error) {
                  u8"), which no name or text can hold";
         return false;
     }
+    // Checked on the whole line, so that the byte named is the line's own.
+    const std::string malformed = DescribeMalformedUtf8(line);
+    if (!malformed.empty()) {
+        *error = u8"the line is " + malformed;
+        return false;
+    }
     if (IsComment(line)) return true;
     std::vector<std::string> words;
     if (!SplitWords(line, &words, error)) return false;

@@ -33,6 +33,22 @@ bool ToAction(const Command& command, DialogAction* action) {
     }
 }
 
+// Rows are numbered from 1 as the dialog shows them; the platform counts
+// them from 0, so its own refusal would name the wrong row.
+bool RowIsThere(geo2d::mfc::RunningDialog& dialog, int row, std::string* refused) {
+    const geo2d::mfc::DialogView view = dialog.View();
+    const geo2d::mfc::ControlView* list = view.First(geo2d::mfc::ControlKind::ListView);
+    if (list == nullptr) return true;
+    const size_t rows = list->list.rows.size();
+    if (row >= 1 && static_cast<size_t>(row) <= rows) return true;
+    if (rows == 0)
+        *refused = u8"the list has no rows";
+    else
+        *refused = u8"the list has " + std::to_string(rows) + (rows == 1 ? u8" row" : u8" rows") +
+                   u8"; there is no row " + std::to_string(row);
+    return false;
+}
+
 int ToAnswer(Verb verb) {
     return verb == Verb::Yes ? IDYES : verb == Verb::No ? IDNO : IDOK;
 }
@@ -84,6 +100,12 @@ void ShellAnswerer::RunDialog(geo2d::mfc::RunningDialog& dialog) {
         if (!NextCommand("[" + caption + "] > ", &command, what.c_str())) break;
         if (command.verb == Verb::Help) {
             m_session.Write(kDialogHelp);
+            continue;
+        }
+        std::string refused;
+        if (command.verb == Verb::Click && !RowIsThere(dialog, command.row, &refused)) {
+            m_session.Fail(u8"the dialog \"" + caption + u8"\" cannot do that: " + refused);
+            if (m_session.Stopped()) break;
             continue;
         }
         DialogAction action;

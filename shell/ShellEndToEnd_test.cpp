@@ -4,6 +4,8 @@
 // and reads.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "testing/ShellProcess.h"
 
 namespace geo2d::shell::testing {
@@ -254,6 +256,48 @@ TEST_F(ShellTest, AScriptFileAndAnInMemoryWorkspace) {
     ShellResult bad = RunShell({"--memory", "--script", dir.Path("bad.txt")}, "");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find(dir.Path("bad.txt") + ":3: error: no object at /x"), std::string::npos) << bad.err;
+}
+
+// Rows are numbered as typed, from 1; a line that is not UTF-8 is named as
+// such, by byte, without its bytes echoed; names keep their control
+// characters in the store and show them escaped.
+TEST_F(ShellTest, MessagesSayWhatIsWrongInTheUsersTerms) {
+    struct Case {
+        std::vector<std::string> more;
+        std::string script;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{}, u8"pick / 创建数据层\nclick 4\n", u8"the list has 3 rows; there is no row 4"},
+        {{"--no-examples"}, u8"pick / 创建数据层\nclick 1\n", u8"the list has no rows"},
+        {{}, "pick / \xC0\xAF\n", "not valid UTF-8 at byte 8 (0xC0)"},
+        {{}, u8"pick / 创建数据层\nclick 1\ntype ab\xE4\xB8\n", "not valid UTF-8 at byte 8 (0xE4)"},
+        {{}, "store /\xED\xA0\x80\n", "not valid UTF-8 at byte 8 (0xED): a surrogate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ShellResult result = RunShell(Args(c.more), c.script);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+        // The malformed bytes themselves are not echoed.
+        EXPECT_EQ(result.err.find('\xC0'), std::string::npos);
+        EXPECT_EQ(result.err.find('\xED'), std::string::npos);
+    }
+
+    ShellResult named = Run(CreateLayer(1, "a\x1b[31mb\rc\x07") + "tree\nstore #1\n");
+    const std::string shown = "a\\x1B[31mb\\x0Dc\\x07";
+    EXPECT_NE(named.out.find(u8"└─ #1 " + shown + u8"  [矢量图层] visible"), std::string::npos) << named.out;
+    EXPECT_NE(named.out.find("  alias  \"" + shown + "\"\n"), std::string::npos) << named.out;
+    for (char control : {'\x1b', '\r', '\x07'}) EXPECT_EQ(named.out.find(control), std::string::npos);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.Path("w.geo2d").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT alias FROM node WHERE id = 3", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(std::string(static_cast<const char*>(sqlite3_column_blob(stmt, 0)), sqlite3_column_bytes(stmt, 0)),
+              "a\x1b[31mb\rc\x07");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
 }
 
 }  // namespace

@@ -88,12 +88,18 @@ std::string ParentDirectory(const std::string& path) {
 // Why nothing may be opened at path, or "" when an existing file may be
 // looked at (exists) or a new one created there.
 std::string CheckPath(const std::string& path, bool& exists) {
+    exists = false;
+    // SQLite would take an empty name for a temporary database of its own.
+    if (path.empty()) return "no file name was given";
     struct stat st;
     exists = ::stat(path.c_str(), &st) == 0;
     if (exists) return CheckExistingFile(path, st);
     if (errno != ENOENT) return std::strerror(errno);
     const std::string folder = ParentDirectory(path);
     if (::access(folder.c_str(), F_OK) != 0) return "the folder \"" + folder + "\" does not exist";
+    // As for files, the permission bits are honoured even for root.
+    if (::stat(folder.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(folder.c_str(), W_OK) != 0))
+        return "the folder \"" + folder + "\" is read-only: no new workspace can be made in it";
     return std::string();
 }
 
