@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include "platform/testing/SmallStackThread.h"
 #include "testing/ShellProcess.h"
 
 namespace geo2d::shell::testing {
@@ -298,6 +300,32 @@ TEST_F(ShellTest, MessagesSayWhatIsWrongInTheUsersTerms) {
               "a\x1b[31mb\rc\x07");
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+}
+
+// A chain of layers built, drawn, hidden, shown, cut in the middle and
+// deleted in one session, by a shell whose stack a recursion over the chain
+// would overflow.
+TEST_F(ShellTest, ADeepChainNeedsNoStackInProportionToItsDepth) {
+    constexpr int kDepth = 3000;
+    std::string script = CreateLayer(1, "L1");
+    for (int i = 2; i <= kDepth; ++i) script += AddLayer("#" + std::to_string(i - 1), 1, "L" + std::to_string(i));
+    script += u8"tree\npick / 隐藏所有数据层\npick / 显示所有数据层\npick #1500 删除图层\nyes\ntree\n"
+              u8"pick / 删除所有数据层\nyes\ntree\n";
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_STACK, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = geo2d::testing::kSmallStack;
+    ASSERT_EQ(setrlimit(RLIMIT_STACK, &small), 0);
+    ShellResult result = RunShell({"--memory", "--quiet"}, script, 600);
+    setrlimit(RLIMIT_STACK, &saved);
+    ASSERT_EQ(result.status, 0) << result.err;
+    // The chain, then its first 1499 layers, then the root alone.
+    EXPECT_EQ(Count(result.out, u8"[矢量图层] visible"), 2u * kDepth - 1501);
+    const std::string deepest = u8"(depth 3000)" + std::string(1 + 16 * 3, ' ') + u8"└─ #3000 L3000  [矢量图层] visible\n";
+    EXPECT_EQ(Count(result.out, deepest), 1u);
+    const std::string root = u8"#0 二维图层  [二维图层根结点] visible\n";
+    EXPECT_EQ(Count(result.out, root), 3u);
+    EXPECT_EQ(result.out.rfind(root), result.out.size() - root.size());
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ std::string ObjectLine(VESK::PluginBase* object, const ObjectIndex& index) {
 // The branch lines of this many levels are drawn in full; deeper lines show
 // their depth and the branch lines of the levels nearest to them, so that a
 // line stays short however deep the tree is.
-constexpr size_t kDrawnLevels = 24;
+constexpr size_t kDrawnLevels = 16;
 
 // The start of a line at the depth of `guides` (one guide per level above).
 std::string Indent(const std::vector<const char*>& guides) {
@@ -105,27 +105,23 @@ std::string TypeNameOf(VESK::PluginBase* object) {
     return std::string();
 }
 
-// A deep object's path is shortened to its first and last names, so that a
-// message stays one short line; the short id names the object exactly.
+// A deep object's path is shortened to its last names after "/…", so that a
+// message stays one short line and costs the same at any depth; the short
+// id names the object exactly.
 std::string Label(VESK::PluginBase* object, const ObjectIndex& index) {
-    constexpr size_t kHead = 2, kTail = 4;
-    std::vector<VESK::PluginBase*> chain;
+    constexpr size_t kShown = 5;
+    std::vector<VESK::PluginBase*> names;  // nearest the object first
+    VESK::Container* parent = dynamic_cast<VESK::Container*>(object);
     if (auto* element = dynamic_cast<VESK::Element*>(object)) {
-        chain.push_back(element);
-        object = element->getParentContainer();
+        names.push_back(element);
+        parent = element->getParentContainer();
     }
-    for (auto* c = dynamic_cast<VESK::Container*>(object); c && c->getParent(); c = c->getParent()) chain.push_back(c);
-    std::string path;
-    for (size_t i = chain.size(); i-- > 0;) {
-        const size_t fromTop = chain.size() - 1 - i;
-        if (chain.size() > kHead + kTail + 1 && fromTop >= kHead && i >= kTail) {
-            if (fromTop == kHead) path += u8"/…";
-            continue;
-        }
-        path += "/" + ToShownUtf8(EscapePathPart(chain[i]->getDisplayName()));
-    }
-    return "#" + std::to_string(index.IdOf(chain.empty() ? object : chain.front())) + " " +
-           (path.empty() ? "/" : path);
+    for (VESK::Container* c = parent; c && c->getParent() && names.size() <= kShown; c = c->getParent())
+        names.push_back(c);
+    std::string path = names.size() > kShown ? u8"/\u2026" : "";
+    if (names.size() > kShown) names.resize(kShown - 1);
+    for (size_t i = names.size(); i-- > 0;) path += "/" + ToShownUtf8(EscapePathPart(names[i]->getDisplayName()));
+    return "#" + std::to_string(index.IdOf(object)) + " " + (path.empty() ? "/" : path);
 }
 
 std::string DrawTree(VESK::Container* root, const ObjectIndex& index) {

@@ -53,7 +53,7 @@ TEST_F(DrawingTest, DrawsADeepChainOnASmallStackWithShortLines) {
     EXPECT_NE(lines.back().find(u8"(depth 100000)"), std::string::npos) << lines.back();
     EXPECT_NE(lines.back().find(u8"└─ #100000 n"), std::string::npos) << lines.back();
     const std::string label = Label(last, index);
-    EXPECT_EQ(label, u8"#100000 /n/n/…/n/n/n/n");
+    EXPECT_EQ(label, u8"#100000 /…/n/n/n/n");
 }
 
 // Every branch line is the one a recursive drawing gives: a layer's child
