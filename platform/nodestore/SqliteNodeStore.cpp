@@ -44,13 +44,24 @@ constexpr char kSchema[] =
     "CREATE UNIQUE INDEX value_by_name ON value(node, name);"
     "INSERT INTO node(id, parent, ord, name, alias) VALUES(1, 0, 0, x'', x'');";
 
-// Removing a node takes the node and everything beneath it.
-constexpr char kRemoveSubtreeValues[] =
-    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT node.id FROM node JOIN sub ON node.parent = sub.id)"
-    " DELETE FROM value WHERE node IN (SELECT id FROM sub)";
-constexpr char kRemoveSubtreeNodes[] =
+// Removing a node takes the node and everything beneath it in one
+// statement, so that it is atomic without a savepoint of its own: the
+// connection's own trigger (in its temporary schema, never in the file)
+// takes each removed node's values with it and its parent's count of
+// sub-nodes down. Counts of nodes that go as well do not matter; the one
+// count that stays is that of the removed node's parent, lowered once. The
+// trigger acts only while Remove runs (geo2d_removing() is true then), so
+// that no other change of the file, a change set applied back for one, is
+// ever doubled by it.
+constexpr char kRemoveSubtree[] =
     "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT node.id FROM node JOIN sub ON node.parent = sub.id)"
     " DELETE FROM node WHERE id IN (SELECT id FROM sub)";
+constexpr char kRemovalTrigger[] =
+    "CREATE TEMP TRIGGER IF NOT EXISTS geo2d_node_removed AFTER DELETE ON main.node WHEN geo2d_removing()"
+    " BEGIN"
+    " DELETE FROM value WHERE node = old.id;"
+    " UPDATE node SET sub_count = sub_count - 1 WHERE id = old.parent;"
+    " END";
 
 bool HasSqliteHeader(const std::string& path) {
     static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
@@ -349,6 +360,22 @@ bool SqliteNodeStore::FinishChange(bool ok) {
     return false;
 }
 
+// The trigger and its switch, made on the first removal: a store that only
+// reads never has them.
+bool SqliteNodeStore::PrepareSubtreeRemoval() {
+    if (m_bRemovalPrepared) return true;
+    auto removing = [](sqlite3_context* context, int, sqlite3_value**) {
+        auto* store = static_cast<SqliteNodeStore*>(sqlite3_user_data(context));
+        sqlite3_result_int(context, store->m_bRemoving ? 1 : 0);
+    };
+    if (sqlite3_create_function_v2(m_pDb, "geo2d_removing", 0, SQLITE_UTF8, this, removing,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK)
+        return FailFromDb();
+    if (!Exec(kRemovalTrigger)) return false;
+    m_bRemovalPrepared = true;
+    return true;
+}
+
 NodeId SqliteNodeStore::TopNode() { return kTopId; }
 
 bool SqliteNodeStore::Exists(NodeId node) {
@@ -420,18 +447,20 @@ Step SqliteNodeStore::NextSubNode(NodeId parent, long long after, SubNodeEntry& 
 
 bool SqliteNodeStore::Remove(NodeId node) {
     if (node == kTopId) return Fail("the top node cannot be removed");
-    NodeId parent = kNoNode;
-    std::string name;
-    if (!GetParentAndName(node, parent, name)) return false;
-    if (!BeginChange()) return false;
+    if (!PrepareSubtreeRemoval()) return false;
+    m_bRemoving = true;
     bool ok;
     {
-        Query values(*this, kRemoveSubtreeValues);
-        Query nodes(*this, kRemoveSubtreeNodes);
-        Query count(*this, "UPDATE node SET sub_count = sub_count - 1 WHERE id = ?1");
-        ok = values.Bind(1, node).Done() && nodes.Bind(1, node).Done() && count.Bind(1, parent).Done();
+        // A node without sub-nodes (most are) needs no walk of its subtree.
+        Query leaf(*this, "DELETE FROM node WHERE id = ?1 AND sub_count = 0");
+        ok = leaf.Bind(1, node).Done();
     }
-    return FinishChange(ok);
+    if (ok && sqlite3_changes(m_pDb) == 0) {
+        Query subtree(*this, kRemoveSubtree);
+        ok = subtree.Bind(1, node).Done() && (sqlite3_changes(m_pDb) > 0 || Fail("no such node"));
+    }
+    m_bRemoving = false;
+    return ok;
 }
 
 bool SqliteNodeStore::GetAlias(NodeId node, std::string& alias) {

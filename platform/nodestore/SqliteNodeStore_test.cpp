@@ -207,6 +207,38 @@ TEST_F(SqliteStoreTest, ACompoundChangeThatFailsHalfwayLeavesNothingBehind) {
     EXPECT_EQ(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
 }
 
+// A subtree leaves in one statement, its values with it, and its parent
+// counts one sub-node less; a leaf the same. The file itself never gains
+// the connection's own trigger.
+TEST_F(SqliteStoreTest, RemovingASubtreeTakesItsValuesAndLowersItsParentsCount) {
+    MountOrFail();
+    CPxNode top, kept, a, b, c, leaf;
+    top.OpenPath(kWorkspaceStore, "/");
+    top.CreateSubNode("kept", kept);
+    kept.SetValue("STATE", "visible", nullptr);
+    top.CreateSubNode("a", a);
+    a.CreateSubNode("b", b);
+    b.CreateSubNode("c", c);
+    top.CreateSubNode("leaf", leaf);
+    for (CPxNode* node : {&a, &b, &c, &leaf}) node->SetValue("STATE", "unvisible", nullptr);
+    CPlexor* store = AcquirePlexor(kWorkspaceStore);
+    EXPECT_EQ(store->Remove("/a"), 1);
+    EXPECT_EQ(store->Remove("/leaf"), 1);
+    EXPECT_EQ(store->Remove("/a"), 0);
+    EXPECT_EQ(ReleasePlexor(kWorkspaceStore), 1);
+    EXPECT_EQ(top.GetSubNodeNum(1), 1);
+    CString value;
+    for (CPxNode* node : {&a, &b, &c, &leaf}) EXPECT_EQ(node->GetValue("STATE", value), 0);
+    EXPECT_FALSE(FindStore(kWorkspaceStore)->Remove(999999));
+    EXPECT_EQ(FindStore(kWorkspaceStore)->LastError(), "no such node");
+    UnmountOrFail();
+    EXPECT_EQ(RawQuery(m_path, "SELECT count(*) FROM value"), "1");
+    EXPECT_EQ(RawQuery(m_path, "SELECT count(*) FROM node"), "2");
+    EXPECT_EQ(RawQuery(m_path, "SELECT sub_count FROM node WHERE id = 1"), "1");
+    EXPECT_EQ(RawQuery(m_path, "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'"), "0");
+    EXPECT_EQ(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
+}
+
 TEST_F(SqliteStoreTest, ANewPathGetsAFreshMarkedWorkspace) {
     MountOrFail();
     CPxNode top;
