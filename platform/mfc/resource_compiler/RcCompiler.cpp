@@ -460,16 +460,19 @@ private:
 
     void Define(const std::string& name, const std::string& value, const std::string& file, int line) {
         auto it = m_macros.find(name);
-        if (it != m_macros.end() && Normalise(it->second.value) != Normalise(value)) {
+        // A value is read as tokens here for the first time: a malformed one
+        // is reported where it was defined.
+        if (it != m_macros.end() &&
+            Normalise(it->second.value, it->second.file, it->second.line) != Normalise(value, file, line)) {
             std::string where = it->second.line > 0 ? it->second.file + ":" + std::to_string(it->second.line) : it->second.file;
             Fail(file, line, "'" + name + "' redefined with a different value (first defined at " + where + ")");
         }
         if (it == m_macros.end()) m_macros[name] = Macro{value, file, line};
     }
 
-    static std::string Normalise(const std::string& value) {
+    static std::string Normalise(const std::string& value, const std::string& file, int line) {
         std::vector<Token> tokens;
-        Tokenize(value, "", 0, &tokens);
+        Tokenize(value, file, line, &tokens);
         std::string out;
         for (const Token& t : tokens) out += (t.kind == TokenKind::Number ? std::to_string(t.value) : t.text) + " ";
         return out;

@@ -112,6 +112,7 @@ TEST(RcCompilerTest, MalformedScriptsAreRefusedWithFileLineAndReason) {
         {"unterminated comment", "/* never closed\n\n", 4, "unterminated comment"},
         {"wide macro in #if", "#define t t t\n#if t\n#endif\n", 5, "macro 't' expands to more than 65536 tokens"},
         {"wide macro in a statement", WideMacros() + "LANGUAGE w9, 2\n", 14, "macro 'w9' expands to more than 65536 tokens"},
+        {"malformed redefinition", "#define N 1\n#define N 1c\n", 5, "malformed number '1c'"},
         {"self-referential macro", "#define s s\nLANGUAGE s, 2\n", 5, "macro 's' expands into itself"},
         {"translation", "1 VERSIONINFO\nFILEVERSION 1,0,0,0\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n  BLOCK \"080404b0\"\n"
                         "  BEGIN\n   VALUE \"FileVersion\", \"1\"\n  END\n END\n BLOCK \"VarFileInfo\"\n BEGIN\n"
