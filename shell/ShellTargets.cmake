@@ -25,6 +25,7 @@ add_library(geo2d_shell_host STATIC
   ShellHost.cpp
   TreePrinter.cpp
   DialogPrinter.cpp
+  DialogAnswers.cpp
   ShellAnswerer.cpp
   Session.cpp
   LineSource.cpp)
