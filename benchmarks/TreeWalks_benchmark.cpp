@@ -250,33 +250,25 @@ double HideShowOnce(const std::string& file) {
     });
 }
 
-void BM_DeleteAll(benchmark::State& state) {
+// The command on a prepared file of N objects, with its floor on a copy of
+// the same file.
+void AgainstFloor(benchmark::State& state, double (*once)(const std::string&), double (*floor)(const std::string&)) {
     long layers = 0, elements = 0;
     SizeOf(state.range(0), &layers, &elements);
     const std::string file = Prepared(Shape::Siblings, layers, elements);
     double total = 0, floorTotal = 0;
     for (auto _ : state) {
-        const double seconds = DeleteAllOnce(file);
+        const double seconds = once(file);
         state.SetIterationTime(seconds);
         total += seconds;
-        floorTotal += DeleteAllFloor(file);
+        floorTotal += floor(file);
     }
     Report(state, state.range(0), total, floorTotal);
 }
 
-void BM_HideShowAll(benchmark::State& state) {
-    long layers = 0, elements = 0;
-    SizeOf(state.range(0), &layers, &elements);
-    const std::string file = Prepared(Shape::Siblings, layers, elements);
-    double total = 0, floorTotal = 0;
-    for (auto _ : state) {
-        const double seconds = HideShowOnce(file);
-        state.SetIterationTime(seconds);
-        total += seconds;
-        floorTotal += HideShowFloor(file);
-    }
-    Report(state, state.range(0), total, floorTotal);
-}
+void BM_DeleteAll(benchmark::State& state) { AgainstFloor(state, DeleteAllOnce, DeleteAllFloor); }
+
+void BM_HideShowAll(benchmark::State& state) { AgainstFloor(state, HideShowOnce, HideShowFloor); }
 
 double BuildOnce(Shape shape, long layers) {
     Answerer answerer;

@@ -260,7 +260,8 @@ While a message box is open: yes, no or ok, as its buttons offer.
 Words with blanks are written in double quotes, with \" and \\ inside.
 A line starting with # is a comment. Lines are UTF-8; a text that code page
 936 cannot hold is refused with the character named, a line with a NUL byte
-with its column, and nothing changes.)";
+with its column, a line that is not UTF-8 with its first bad byte, and
+nothing changes. Control characters in names are shown as \xNN.)";
 }
 
 }  // namespace geo2d::shell

@@ -43,6 +43,9 @@ private:
     // entry is right as long as its node exists; bounded in size.
     std::unordered_map<NodeId, std::string> m_recentPaths;
     size_t m_nRecentPathBytes = 0;
+    // The last path answered (the top node's aside) and its node.
+    NodeId m_nLastPathNode = kNoNode;
+    std::string m_strLastPath;
 };
 
 // The store mounted under name, or null.

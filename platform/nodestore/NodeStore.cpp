@@ -51,8 +51,12 @@ MountedStore::MountedStore(const std::string& name, std::unique_ptr<NodeStoreBac
 
 // The library ignores the result; it is 1 when the subtree went, 0 when the
 // path names no node, names the top node, or the store failed.
+// A path asked for just before (the walk that removes sub-nodes reads each
+// one's path, then removes it) names its node without a walk down: the node
+// answered for it, while it exists, is the node at that path.
 long MountedStore::Remove(const char* path) {
     if (!path) return 0;
+    if (m_nLastPathNode != kNoNode && m_strLastPath == path && m_pStore->Remove(m_nLastPathNode)) return 1;
     NodeId node = Resolve(path);
     if (node == kNoNode || node == m_pStore->TopNode()) return 0;
     return m_pStore->Remove(node) ? 1 : 0;
@@ -85,6 +89,8 @@ bool MountedStore::PathOf(NodeId node, std::string& path) {
     if (known != m_recentPaths.end()) {
         if (!m_pStore->Exists(node)) return false;
         path = known->second;
+        m_nLastPathNode = node;
+        m_strLastPath = path;
         return true;
     }
     // Up to the top, or to an ancestor whose path is known: it exists, since
@@ -108,6 +114,8 @@ bool MountedStore::PathOf(NodeId node, std::string& path) {
     for (auto it = names.rbegin(); it != names.rend(); ++it) joined += "/" + *it;
     RememberPath(node, joined);
     path = joined;
+    m_nLastPathNode = node;
+    m_strLastPath = joined;
     return true;
 }
 
