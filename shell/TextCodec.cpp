@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <vector>
 
 namespace geo2d::shell {
 namespace {
@@ -21,20 +20,30 @@ public:
         if (Ok()) iconv_close(m_cd);
     }
     bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Descriptor() const { return m_cd; }
 
-    // Converts as far as possible; returns the index of the first byte that
-    // could not be converted, or in.size() when all of it was.
+    // Converts as far as possible, appending to *out; returns the number of
+    // bytes converted, which is in.size() when all of them were.
     size_t Run(const std::string& in, std::string* out) {
-        std::vector<char> buffer(in.size() * 4 + 16);
-        char* src = const_cast<char*>(in.data());
-        size_t srcLeft = in.size();
-        char* dst = buffer.data();
-        size_t dstLeft = buffer.size();
-        while (srcLeft > 0) {
-            if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) break;
+        const char* src = in.data();
+        size_t left = in.size();
+        Continue(&src, &left, out);
+        return in.size() - left;
+    }
+    // Converts from *src on, through a buffer of fixed size so that the cost
+    // stays linear whatever stops it: the end, or a byte it cannot convert
+    // (*left is then above 0 and *src points at it).
+    void Continue(const char** src, size_t* left, std::string* out) {
+        char chunk[4096];
+        while (*left > 0) {
+            char* in = const_cast<char*>(*src);
+            char* dst = chunk;
+            size_t room = sizeof chunk;
+            const size_t result = iconv(m_cd, &in, left, &dst, &room);
+            out->append(chunk, static_cast<size_t>(dst - chunk));
+            *src = in;
+            if (result == static_cast<size_t>(-1) && errno != E2BIG) return;
         }
-        out->assign(buffer.data(), static_cast<size_t>(dst - buffer.data()));
-        return in.size() - srcLeft;
     }
 
 private:
@@ -137,21 +146,21 @@ bool ToCp936(const std::string& utf8, std::string* out, std::string* error) {
 }
 
 std::string ToUtf8(const std::string& cp936) {
+    Converter converter("UTF-8", "CP936");
+    if (!converter.Ok()) return cp936;
     std::string result;
-    size_t at = 0;
-    while (at < cp936.size()) {
-        Converter converter("UTF-8", "CP936");
-        if (!converter.Ok()) return cp936;
-        std::string part;
-        size_t done = converter.Run(cp936.substr(at), &part);
-        result += part;
-        at += done;
-        if (at < cp936.size()) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(cp936[at]));
-            result += escaped;
-            ++at;
-        }
+    const char* at = cp936.data();
+    size_t left = cp936.size();
+    while (left > 0) {
+        converter.Continue(&at, &left, &result);
+        if (left == 0) break;
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(*at));
+        result += escaped;
+        ++at;
+        --left;
+        // The descriptor starts afresh after the byte it could not convert.
+        iconv(converter.Descriptor(), nullptr, nullptr, nullptr, nullptr);
     }
     return result;
 }

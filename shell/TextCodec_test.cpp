@@ -72,6 +72,13 @@ TEST(TextCodec, RefusesInvalidUtf8WithItsOffset) {
 
 TEST(TextCodec, InvalidCp936IsEscapedNotPassedOn) {
     EXPECT_EQ(ToUtf8("a\xFF" "b"), "a\\xFFb");
+    // A long text of them, between characters that convert, chunk after chunk.
+    std::string mixed, expected;
+    for (int i = 0; i < 20000; ++i) {
+        mixed += "\xFF\xB4\xF2";
+        expected += u8"\\xFF打";
+    }
+    EXPECT_EQ(ToUtf8(mixed), expected);
     EXPECT_EQ(ToUtf8(std::string("\xB4\xF2\xBF", 3)), u8"打\\xBF");
 }
 
