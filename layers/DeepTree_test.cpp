@@ -33,7 +33,7 @@ TEST(DeepTreeTest, WholeTreeCommandsNeedNoStackInProportionToTheDepth) {
     geo2d::mfc::ScriptedModalAnswerer answerer;
     answerer.ExpectMessageBox(IDYES);
     answerer.ExpectMessageBox(IDYES);
-    ASSERT_TRUE(geo2d::testing::RunWithSmallStack([&] {
+    ASSERT_TRUE(geo2d::test_system::RunWithSmallStack([&] {
         host.root->onExecute(FUNC_HIDE_ALL_LAYERS, 0, 0);
         hidden = chain.size() - visibleCount(0, chain.size());
         host.root->onExecute(FUNC_SHOW_ALL_LAYERS, 0, 0);
@@ -60,7 +60,7 @@ TEST(DeepTreeTest, TearingDownADeepTreeNeedsNoStackInProportionToTheDepth) {
     TreeGrowthTestHost host;
     VESK::Container* last = host.root;
     for (size_t i = 0; i < kDepth; ++i) last = last->createChild("layer" + std::to_string(i), growth_test::GUID_CHILD_LAYER);
-    ASSERT_TRUE(geo2d::testing::RunWithSmallStack([&] {
+    ASSERT_TRUE(geo2d::test_system::RunWithSmallStack([&] {
         host.rootFactory.destroyInstance(host.root);
         host.root = nullptr;
     }));

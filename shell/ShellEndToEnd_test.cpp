@@ -314,7 +314,7 @@ TEST_F(ShellTest, ADeepChainNeedsNoStackInProportionToItsDepth) {
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_STACK, &saved), 0);
     struct rlimit small = saved;
-    small.rlim_cur = geo2d::testing::kSmallStack;
+    small.rlim_cur = geo2d::test_system::kSmallStack;
     ASSERT_EQ(setrlimit(RLIMIT_STACK, &small), 0);
     ShellResult result = RunShell({"--memory", "--quiet"}, script, 600);
     setrlimit(RLIMIT_STACK, &saved);

@@ -6,8 +6,8 @@ geo2d_add_gtest(geo2d_shell_e2e_test
     testing/ShellProcess.cpp
     ShellEndToEnd_test.cpp
     ShellWorkspaceFile_test.cpp
-  LIBRARIES SQLite::SQLite3)
-target_include_directories(geo2d_shell_e2e_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
+  LIBRARIES SQLite::SQLite3 geo2d::test_system)
+target_include_directories(geo2d_shell_e2e_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(geo2d_shell_e2e_test PRIVATE GEO2D_SHELL_BINARY="$<TARGET_FILE:geo2d-shell>")
 add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 
@@ -19,7 +19,7 @@ if(TARGET geo2d_examples)
 endif()
 geo2d_add_gtest(geo2d_shell_host_test
   SOURCES ${GEO2D_SHELL_HOST_TESTS}
-  LIBRARIES geo2d_shell_host geo2d::mfc_module)
+  LIBRARIES geo2d_shell_host geo2d::mfc_module geo2d::test_system)
 if(TARGET geo2d_examples)
   target_compile_definitions(geo2d_shell_host_test PRIVATE GEO2D_EXAMPLES_MODULE="$<TARGET_FILE:geo2d_examples>")
   add_dependencies(geo2d_shell_host_test geo2d_examples)
@@ -42,4 +42,3 @@ if(TARGET geo2d_examples)
       -P ${CMAKE_SOURCE_DIR}/examples/ConsumerBuild.cmake)
   set_tests_properties(geo2d_examples_as_consumer PROPERTIES TIMEOUT 300)
 endif()
-target_include_directories(geo2d_shell_host_test PRIVATE ${PROJECT_SOURCE_DIR})

@@ -43,7 +43,7 @@ TEST_F(DrawingTest, DrawsADeepChainOnASmallStackWithShortLines) {
     VESK::Container* last = &root;
     for (size_t i = 0; i < kDepth; ++i) last = Add(last, "n");
     std::string drawn;
-    ASSERT_TRUE(geo2d::testing::RunWithSmallStack([&] { drawn = DrawTree(&root, index); }));
+    ASSERT_TRUE(geo2d::test_system::RunWithSmallStack([&] { drawn = DrawTree(&root, index); }));
     const std::vector<std::string> lines = Lines(drawn);
     ASSERT_EQ(lines.size(), kDepth + 1);
     size_t longest = 0;

@@ -295,7 +295,7 @@ TEST_F(ContainerTree, ADeepChainIsWalkedWithoutStackInProportionToItsDepth) {
     }
     size_t announced = 0;
     bool hidden = false;
-    bool started = geo2d::testing::RunWithSmallStack([&] {
+    bool started = geo2d::test_system::RunWithSmallStack([&] {
         root->setVisible(false, true);
         hidden = true;
         for (Container* c : chain) hidden = hidden && !c->isVisible();
