@@ -313,17 +313,21 @@ std::string SqliteNodeStore::Configure() {
     return std::string();
 }
 
+// The statement's slot is made before the statement: an allocation that
+// fails then leaves no statement unfinalized, which would keep the file
+// open (and locked) after the store is gone.
 sqlite3_stmt* SqliteNodeStore::Prepare(const char* sql) {
     auto it = m_statements.find(sql);
-    if (it != m_statements.end()) return it->second;
+    if (it != m_statements.end() && it->second) return it->second;
+    if (it == m_statements.end()) it = m_statements.emplace(sql, nullptr).first;
     sqlite3_stmt* stmt = nullptr;
     m_nPrepareError = sqlite3_prepare_v3(m_pDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (m_nPrepareError != SQLITE_OK) {
-        FailFromDb();
         sqlite3_finalize(stmt);
+        FailFromDb();
         return nullptr;
     }
-    m_statements.emplace(sql, stmt);
+    it->second = stmt;
     return stmt;
 }
 
@@ -360,20 +364,24 @@ bool SqliteNodeStore::FinishChange(bool ok) {
     return false;
 }
 
-// The trigger and its switch, made on the first removal: a store that only
-// reads never has them.
+// The switch, registered on the first removal, and the trigger, made again
+// whenever it is missing: it is made inside the caller's batch, and a batch
+// rolled back takes it away again. A store that only reads has neither.
 bool SqliteNodeStore::PrepareSubtreeRemoval() {
-    if (m_bRemovalPrepared) return true;
-    auto removing = [](sqlite3_context* context, int, sqlite3_value**) {
-        auto* store = static_cast<SqliteNodeStore*>(sqlite3_user_data(context));
-        sqlite3_result_int(context, store->m_bRemoving ? 1 : 0);
-    };
-    if (sqlite3_create_function_v2(m_pDb, "geo2d_removing", 0, SQLITE_UTF8, this, removing,
-                                   nullptr, nullptr, nullptr) != SQLITE_OK)
-        return FailFromDb();
-    if (!Exec(kRemovalTrigger)) return false;
-    m_bRemovalPrepared = true;
-    return true;
+    if (!m_bRemovalSwitch) {
+        auto removing = [](sqlite3_context* context, int, sqlite3_value**) {
+            auto* store = static_cast<SqliteNodeStore*>(sqlite3_user_data(context));
+            sqlite3_result_int(context, store->m_bRemoving ? 1 : 0);
+        };
+        if (sqlite3_create_function_v2(m_pDb, "geo2d_removing", 0, SQLITE_UTF8, this, removing, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
+            return FailFromDb();
+        m_bRemovalSwitch = true;
+    }
+    Query trigger(*this, "SELECT 1 FROM temp.sqlite_master WHERE type = 'trigger' AND name = 'geo2d_node_removed'");
+    const int rc = trigger.Step();
+    if (rc == SQLITE_ROW) return true;
+    return rc == SQLITE_DONE && Exec(kRemovalTrigger);
 }
 
 NodeId SqliteNodeStore::TopNode() { return kTopId; }
@@ -448,7 +456,15 @@ Step SqliteNodeStore::NextSubNode(NodeId parent, long long after, SubNodeEntry& 
 bool SqliteNodeStore::Remove(NodeId node) {
     if (node == kTopId) return Fail("the top node cannot be removed");
     if (!PrepareSubtreeRemoval()) return false;
-    m_bRemoving = true;
+    // The switch is off again however the statements end, an exception
+    // included.
+    struct Switch {
+        bool& on;
+        explicit Switch(bool& flag) : on(flag) { on = true; }
+        Switch(const Switch&) = delete;
+        Switch& operator=(const Switch&) = delete;
+        ~Switch() { on = false; }
+    } removing(m_bRemoving);
     bool ok;
     {
         // A node without sub-nodes (most are) needs no walk of its subtree.
@@ -459,7 +475,6 @@ bool SqliteNodeStore::Remove(NodeId node) {
         Query subtree(*this, kRemoveSubtree);
         ok = subtree.Bind(1, node).Done() && (sqlite3_changes(m_pDb) > 0 || Fail("no such node"));
     }
-    m_bRemoving = false;
     return ok;
 }
 

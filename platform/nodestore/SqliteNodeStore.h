@@ -88,7 +88,7 @@ private:
     bool PrepareSubtreeRemoval();
 
     sqlite3* m_pDb;
-    bool m_bRemovalPrepared = false;
+    bool m_bRemovalSwitch = false;
     bool m_bRemoving = false;
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
     int m_nPrepareError = 0;

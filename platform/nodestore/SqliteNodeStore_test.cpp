@@ -239,6 +239,29 @@ TEST_F(SqliteStoreTest, RemovingASubtreeTakesItsValuesAndLowersItsParentsCount) 
     EXPECT_EQ(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
 }
 
+// The first removal of a session may come in a batch that is dropped: the
+// next one still takes the values along and counts the parent down.
+TEST_F(SqliteStoreTest, RemovingAfterADroppedBatchStillTakesTheValues) {
+    MountOrFail();
+    CPxNode top, first, second;
+    top.OpenPath(kWorkspaceStore, "/");
+    top.CreateSubNode("first", first);
+    top.CreateSubNode("second", second);
+    second.SetValue("STATE", "visible", nullptr);
+    ASSERT_NE(AcquirePlexor(kWorkspaceStore), nullptr);
+    AcquirePlexor(kWorkspaceStore)->Remove("/first");
+    ReleasePlexor(kWorkspaceStore);
+    ASSERT_TRUE(ReleaseDiscardingBatch(kWorkspaceStore));
+    EXPECT_EQ(top.GetSubNodeNum(1), 2);
+    CPlexor* store = AcquirePlexor(kWorkspaceStore);
+    EXPECT_EQ(store->Remove("/second"), 1);
+    EXPECT_EQ(ReleasePlexor(kWorkspaceStore), 1);
+    EXPECT_EQ(top.GetSubNodeNum(1), 1);
+    UnmountOrFail();
+    EXPECT_EQ(RawQuery(m_path, "SELECT count(*) FROM value"), "0");
+    EXPECT_EQ(RawQuery(m_path, "SELECT sub_count FROM node WHERE id = 1"), "1");
+}
+
 TEST_F(SqliteStoreTest, ANewPathGetsAFreshMarkedWorkspace) {
     MountOrFail();
     CPxNode top;
