@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/SmallStackThread.h"
 #include "testing/ShellProcess.h"
 
 namespace geo2d::shell::testing {
@@ -301,9 +302,11 @@ TEST(ShellWorkspaceFile, ADeepWorkspaceOpensOnASmallStack) {
     ASSERT_EQ(RunShell({"--workspace", file, "--quiet"}, CreateLayer("Roads") + "\n").status, 0);
     const int depth = 100000;
     GrowChain(file, depth);
-    SetShellStackLimit(256 * 1024);
+    SetShellStackLimit(geo2d::test_system::kSmallStack);
     ShellResult result = RunShell({"--workspace", file, "--quiet"}, "store #" + std::to_string(depth + 1) + "\n");
     SetShellStackLimit(0);
+    // Opened, answered and closed again, on that stack.
+    EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err.find("damaged"), std::string::npos) << result.err;
     // A script is told nothing of how far opening has come.
     EXPECT_EQ(result.err.find("opening the workspace"), std::string::npos) << result.err;
@@ -328,6 +331,23 @@ TEST(ShellWorkspaceFile, AShellKilledWhileMakingItsWorkspaceLeavesNoHalfMadeFile
         EXPECT_EQ(reopened.status, 0) << "killed after " << 250 * (i + 1) << " us: " << reopened.err;
         EXPECT_EQ(reopened.out, u8"#0 二维图层  [二维图层根结点] visible\n");
     }
+}
+
+// A workspace that cannot be made at all is refused with what is wrong,
+// and nothing is left behind.
+TEST_F(RefusedFile, NoNameOrAReadOnlyFolder) {
+    ShellResult unnamed = RunShell({"--workspace", ""}, "tree\n");
+    EXPECT_EQ(unnamed.status, 1);
+    EXPECT_NE(unnamed.err.find("no file name was given"), std::string::npos) << unnamed.err;
+
+    const std::string folder = dir.Path("locked");
+    ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+    ShellResult locked = RunShell({"--workspace", folder + "/w.geo2d"}, "tree\n");
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_NE(locked.err.find("the folder \"" + folder + "\" is read-only"), std::string::npos) << locked.err;
+    EXPECT_NE(ReadFile(folder + "/w.geo2d").size(), 1u);
+    EXPECT_EQ(access((folder + "/w.geo2d").c_str(), F_OK), -1);
 }
 
 }  // namespace
