@@ -21,13 +21,16 @@ endif()
 add_library(geo2d_shell_host STATIC
   ObjectIndex.cpp
   WorkspaceRecord.cpp
+  WorkspaceLoader.cpp
   WorkspaceStore.cpp
+  WorkspaceRepair.cpp
   ShellHost.cpp
   ModuleRegistry.cpp
   HostBoundary.cpp
   MenuCommands.cpp
   TreePrinter.cpp
   DialogPrinter.cpp
+  DialogAnswers.cpp
   ShellAnswerer.cpp
   Session.cpp
   LineSource.cpp)
