@@ -2,8 +2,9 @@
 // name, and element managers, which create and own elements by name.
 //
 // Invariants of both, outside any call of their own:
-// - the name-keyed map and the key index hold the same objects, each once,
-//   and the index gives each object's key in the map;
+// - the name-keyed map and the key index (for elements: the key each
+//   element points to) hold the same objects, each once, and give each
+//   object's key in the map;
 // - an object in the manager points back to it (m_pContainerManager,
 //   getElementManager()), and the manager clears that pointer when the object
 //   leaves or the manager goes;
@@ -76,11 +77,12 @@ ElementManager::ElementManager(const std::string& name) : m_strName(name) {}
 
 ElementManager::~ElementManager() {
     while (!m_elements.empty()) {
-        Element* element = m_elements.begin()->second;
-        destroyElement(element);
+        const size_t before = m_elements.size();
+        destroyElement(m_elements.begin()->second);
         // Only a destroyElement of a derived manager could leave it; this
         // manager is past that part, so the base one ran.
-        assert(m_keys.count(element) == 0);
+        assert(m_elements.size() < before);
+        (void)before;
     }
 }
 
@@ -97,20 +99,22 @@ Element* ElementManager::createElement(const std::string& name, const std::strin
 }
 
 void ElementManager::addElement(Element* element) {
-    if (element == nullptr || m_keys.count(element) != 0) return;
-    if (ElementManager* former = element->getElementManager()) former->forget(element);
-    std::string key = freeKey(m_elements, element->getName());
-    m_elements.emplace(key, element);
-    m_keys.emplace(element, std::move(key));
-    element->setElementManager(this);
+    if (element == nullptr || element->m_pElementManager == this) return;
+    if (ElementManager* former = element->m_pElementManager) former->forget(element);
+    auto placed = m_elements.emplace(freeKey(m_elements, element->getName()), element).first;
+    element->m_pElementManager = this;
+    element->m_pManagerKey = &placed->first;
 }
 
 void ElementManager::destroyElement(Element* element) {
-    if (element == nullptr || m_keys.count(element) == 0) return;
+    if (element == nullptr || element->m_pElementManager != this) return;
     if (Container* parent = element->getParentContainer()) {
+        // An observer told of the detaching may destroy the element: only
+        // its key, copied, and its address are looked at afterwards.
+        const std::string key = *element->m_pManagerKey;
         parent->detachObject(element, false);
-        // An observer told of the detaching may have destroyed it already.
-        if (m_keys.count(element) == 0) return;
+        auto still = m_elements.find(key);
+        if (still == m_elements.end() || still->second != element) return;
     }
     forget(element);
     if (ElementFactory* factory = element->getCreatorFactory())
@@ -124,11 +128,10 @@ int ElementManager::getElementCount() const { return static_cast<int>(m_elements
 const std::map<std::string, Element*>& ElementManager::getElementMap() const { return m_elements; }
 
 void ElementManager::forget(Element* element) {
-    auto found = m_keys.find(element);
-    if (found == m_keys.end()) return;
-    m_elements.erase(found->second);
-    m_keys.erase(found);
-    if (element->getElementManager() == this) element->setElementManager(nullptr);
+    if (element->m_pElementManager != this) return;
+    m_elements.erase(m_elements.find(*element->m_pManagerKey));
+    element->m_pElementManager = nullptr;
+    element->m_pManagerKey = nullptr;
 }
 
 }  // namespace VESK
