@@ -90,7 +90,8 @@ void MeasureMemory(benchmark::State& state, OpenHost open) {
         host.reset();
         state.ResumeTiming();
     }
-    state.counters["objects"] = static_cast<double>(objects);
+    // The size asked for; the figures divide by every object there, root included.
+    state.counters["objects"] = static_cast<double>(state.range(0));
     state.counters["bytes_per_object"] = bytes / static_cast<double>(objects);
     state.counters["floor_bytes_per_object"] = floor / static_cast<double>(objects);
     state.counters["ratio"] = bytes / floor;
