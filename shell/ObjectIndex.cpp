@@ -73,20 +73,34 @@ std::string EscapePathPart(const std::string& name) {
 }
 
 int ObjectIndex::Add(VESK::PluginBase* object, int wanted) {
-    auto found = m_ids.find(object);
-    if (found != m_ids.end()) return found->second;
-    int id = wanted >= 0 && m_objects.count(wanted) == 0 ? wanted : m_nNextId;
+    const uint32_t at = m_byObject.Find(object);
+    if (at != m_byObject.kNone) return m_entries[at].id;
+    int id = wanted >= 0 && m_byId.Find(wanted) == m_byId.kNone ? wanted : m_nNextId;
     if (id >= m_nNextId) m_nNextId = id + 1;
-    m_ids[object] = id;
-    m_objects[id] = object;
+    m_entries.push_back(Entry{object, id});
+    const auto position = static_cast<uint32_t>(m_entries.size() - 1);
+    m_byObject.Insert(object, position);
+    m_byId.Insert(id, position);
     return id;
 }
 
 void ObjectIndex::Forget(VESK::PluginBase* object) {
-    auto found = m_ids.find(object);
-    if (found == m_ids.end()) return;
-    m_objects.erase(found->second);
-    m_ids.erase(found);
+    const uint32_t at = m_byObject.Find(object);
+    if (at != m_byObject.kNone) RemoveEntry(at);
+}
+
+void ObjectIndex::RemoveEntry(uint32_t at) {
+    m_byObject.Erase(m_entries[at].object);
+    m_byId.Erase(m_entries[at].id);
+    const auto last = static_cast<uint32_t>(m_entries.size() - 1);
+    if (at != last) {
+        m_byObject.Erase(m_entries[last].object);
+        m_byId.Erase(m_entries[last].id);
+        m_entries[at] = m_entries[last];
+        m_byObject.Insert(m_entries[at].object, at);
+        m_byId.Insert(m_entries[at].id, at);
+    }
+    m_entries.pop_back();
 }
 
 void ObjectIndex::ForgetTree(VESK::Container* container) {
@@ -96,14 +110,14 @@ void ObjectIndex::ForgetTree(VESK::Container* container) {
 }
 
 int ObjectIndex::IdOf(VESK::PluginBase* object) const {
-    auto found = m_ids.find(object);
-    return found == m_ids.end() ? -1 : found->second;
+    const uint32_t at = m_byObject.Find(object);
+    return at == m_byObject.kNone ? -1 : m_entries[at].id;
 }
 
 VESK::PluginBase* ObjectIndex::Resolve(VESK::Container* root, const std::string& word, std::string* error) const {
     if (IsIdWord(word)) {
-        auto found = m_objects.find(std::atoi(word.c_str() + 1));
-        if (found != m_objects.end()) return found->second;
+        const uint32_t at = m_byId.Find(std::atoi(word.c_str() + 1));
+        if (at != m_byId.kNone) return m_entries[at].object;
         *error = "no object has the id " + word + u8" (tree shows the ids)";
         return nullptr;
     }
@@ -155,9 +169,9 @@ std::string ObjectIndex::PathOf(VESK::PluginBase* object) {
 
 std::vector<std::string> ObjectIndex::Words(VESK::Container* root) const {
     std::vector<std::string> words;
-    for (const auto& entry : m_objects) {
-        words.push_back("#" + std::to_string(entry.first));
-        if (root) words.push_back(PathOf(entry.second));
+    for (const Entry& entry : m_entries) {
+        words.push_back("#" + std::to_string(entry.id));
+        if (root) words.push_back(PathOf(entry.object));
     }
     return words;
 }

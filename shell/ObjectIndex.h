@@ -9,10 +9,11 @@
 // user-interface thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/containers/PositionIndex.h"
 #include "vesk/Framework.h"
 
 namespace geo2d::shell {
@@ -49,9 +50,30 @@ public:
 private:
     VESK::PluginBase* ResolvePath(VESK::Container* root, const std::string& path, std::string* error) const;
 
+    struct Entry {
+        VESK::PluginBase* object;
+        int id;
+    };
+    // The index's views of the entries.
+    struct ObjectAt {
+        const std::vector<Entry>* entries;
+        VESK::PluginBase* operator()(uint32_t at) const { return (*entries)[at].object; }
+    };
+    struct IdAt {
+        const std::vector<Entry>* entries;
+        int operator()(uint32_t at) const { return (*entries)[at].id; }
+    };
+
+    // The entry of the object at `at` leaves; the last entry takes its place.
+    void RemoveEntry(uint32_t at);
+
     int m_nNextId = 0;
-    std::unordered_map<VESK::PluginBase*, int> m_ids;
-    std::unordered_map<int, VESK::PluginBase*> m_objects;
+    // Every object with its id, in no particular order, found by object and
+    // by id through two indexes of positions: a workspace of a million
+    // objects has a million entries, so each costs 16 bytes and two slots.
+    std::vector<Entry> m_entries;
+    geo2d::containers::PositionIndex<VESK::PluginBase*, ObjectAt> m_byObject{ObjectAt{&m_entries}};
+    geo2d::containers::PositionIndex<int, IdAt> m_byId{IdAt{&m_entries}};
 };
 
 // Splits a path into its display names, reading "\/" as a '/' of a name and
