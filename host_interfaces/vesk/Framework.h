@@ -36,7 +36,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "win32/WinTypes.h"
@@ -251,12 +250,16 @@ public:
 
 private:
     friend class Element;
+    friend class ContainerManager;
     void takeOutChild(Container* child, bool destroy);
     void destroyChild(Container* child);
     void releaseTree();
     void unlinkElement(Element* element);
 
     bool m_bVisible = true;
+    // The key its manager holds it under: the key of the manager's map entry
+    // itself, so that the manager needs no index of its own to find it.
+    const std::string* m_pManagerKey = nullptr;
     Container* m_pParent = nullptr;
     ContainerFactory* m_pCreatorFactory = nullptr;
     std::vector<Container*> m_children;
@@ -534,9 +537,11 @@ public:
     virtual Container* getActiveContainer() const;
 
 private:
+    // Whether container is one of those the manager holds.
+    bool holds(const Container* container) const;
+
     std::string m_strName;
     std::map<std::string, Container*> m_containers;
-    std::unordered_map<const Container*, std::string> m_keys;
     Container* m_pActive = nullptr;
 };
 

@@ -34,27 +34,36 @@ std::string freeKey(const Map& map, const std::string& name) {
 ContainerManager::ContainerManager(const std::string& name) : m_strName(name) {}
 
 ContainerManager::~ContainerManager() {
-    for (const auto& entry : m_containers)
-        if (entry.second->m_pContainerManager == this) entry.second->m_pContainerManager = nullptr;
+    for (const auto& entry : m_containers) {
+        Container* container = entry.second;
+        if (container->m_pManagerKey == &entry.first) container->m_pManagerKey = nullptr;
+        if (container->m_pContainerManager == this) container->m_pContainerManager = nullptr;
+    }
 }
 
 const std::map<std::string, Container*>& ContainerManager::getContainerList() const { return m_containers; }
 
+// The container's key, if any, may be another manager's: only an entry of
+// this map under that key and with that container counts.
+bool ContainerManager::holds(const Container* container) const {
+    if (container->m_pManagerKey == nullptr) return false;
+    auto found = m_containers.find(*container->m_pManagerKey);
+    return found != m_containers.end() && found->second == container;
+}
+
 void ContainerManager::addContainer(Container* container) {
-    if (container == nullptr || m_keys.count(container) != 0) return;
+    if (container == nullptr || holds(container)) return;
     ContainerManager* former = container->m_pContainerManager;
     if (former != nullptr && former != this) former->removeContainer(container);
-    std::string key = freeKey(m_containers, container->getName());
-    m_containers.emplace(key, container);
-    m_keys.emplace(container, std::move(key));
+    auto placed = m_containers.emplace(freeKey(m_containers, container->getName()), container).first;
+    container->m_pManagerKey = &placed->first;
     container->m_pContainerManager = this;
 }
 
 void ContainerManager::removeContainer(Container* container) {
-    auto found = m_keys.find(container);
-    if (found == m_keys.end()) return;
-    m_containers.erase(found->second);
-    m_keys.erase(found);
+    if (container == nullptr || !holds(container)) return;
+    m_containers.erase(m_containers.find(*container->m_pManagerKey));
+    container->m_pManagerKey = nullptr;
     if (m_pActive == container) m_pActive = nullptr;
     if (container->m_pContainerManager == this) container->m_pContainerManager = nullptr;
 }
@@ -64,8 +73,8 @@ void ContainerManager::setActiveContainer(Container* container) {
         m_pActive = nullptr;
         return;
     }
-    if (m_keys.count(container) == 0) addContainer(container);
-    if (m_keys.count(container) == 0) return;
+    if (!holds(container)) addContainer(container);
+    if (!holds(container)) return;
     m_pActive = container;
 }
 
