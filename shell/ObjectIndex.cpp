@@ -73,34 +73,24 @@ std::string EscapePathPart(const std::string& name) {
 }
 
 int ObjectIndex::Add(VESK::PluginBase* object, int wanted) {
-    const uint32_t at = m_byObject.Find(object);
-    if (at != m_byObject.kNone) return m_entries[at].id;
-    int id = wanted >= 0 && m_byId.Find(wanted) == m_byId.kNone ? wanted : m_nNextId;
+    const uint32_t known = m_ids.Find(object);
+    if (known != m_ids.kNone) return static_cast<int>(known);
+    constexpr int kMaxWanted = 1 << 24;
+    const bool free = wanted >= 0 && wanted < kMaxWanted &&
+                      (static_cast<size_t>(wanted) >= m_objects.size() || m_objects[wanted] == nullptr);
+    const int id = free ? wanted : m_nNextId;
     if (id >= m_nNextId) m_nNextId = id + 1;
-    m_entries.push_back(Entry{object, id});
-    const auto position = static_cast<uint32_t>(m_entries.size() - 1);
-    m_byObject.Insert(object, position);
-    m_byId.Insert(id, position);
+    if (static_cast<size_t>(id) >= m_objects.size()) m_objects.resize(static_cast<size_t>(id) + 1, nullptr);
+    m_objects[id] = object;
+    m_ids.Insert(object, static_cast<uint32_t>(id));
     return id;
 }
 
 void ObjectIndex::Forget(VESK::PluginBase* object) {
-    const uint32_t at = m_byObject.Find(object);
-    if (at != m_byObject.kNone) RemoveEntry(at);
-}
-
-void ObjectIndex::RemoveEntry(uint32_t at) {
-    m_byObject.Erase(m_entries[at].object);
-    m_byId.Erase(m_entries[at].id);
-    const auto last = static_cast<uint32_t>(m_entries.size() - 1);
-    if (at != last) {
-        m_byObject.Erase(m_entries[last].object);
-        m_byId.Erase(m_entries[last].id);
-        m_entries[at] = m_entries[last];
-        m_byObject.Insert(m_entries[at].object, at);
-        m_byId.Insert(m_entries[at].id, at);
-    }
-    m_entries.pop_back();
+    const uint32_t id = m_ids.Find(object);
+    if (id == m_ids.kNone) return;
+    m_ids.Erase(object);
+    m_objects[id] = nullptr;
 }
 
 void ObjectIndex::ForgetTree(VESK::Container* container) {
@@ -110,14 +100,14 @@ void ObjectIndex::ForgetTree(VESK::Container* container) {
 }
 
 int ObjectIndex::IdOf(VESK::PluginBase* object) const {
-    const uint32_t at = m_byObject.Find(object);
-    return at == m_byObject.kNone ? -1 : m_entries[at].id;
+    const uint32_t id = m_ids.Find(object);
+    return id == m_ids.kNone ? -1 : static_cast<int>(id);
 }
 
 VESK::PluginBase* ObjectIndex::Resolve(VESK::Container* root, const std::string& word, std::string* error) const {
     if (IsIdWord(word)) {
-        const uint32_t at = m_byId.Find(std::atoi(word.c_str() + 1));
-        if (at != m_byId.kNone) return m_entries[at].object;
+        const long id = std::atol(word.c_str() + 1);
+        if (static_cast<size_t>(id) < m_objects.size() && m_objects[id]) return m_objects[id];
         *error = "no object has the id " + word + u8" (tree shows the ids)";
         return nullptr;
     }
@@ -169,9 +159,10 @@ std::string ObjectIndex::PathOf(VESK::PluginBase* object) {
 
 std::vector<std::string> ObjectIndex::Words(VESK::Container* root) const {
     std::vector<std::string> words;
-    for (const Entry& entry : m_entries) {
-        words.push_back("#" + std::to_string(entry.id));
-        if (root) words.push_back(PathOf(entry.object));
+    for (size_t id = 0; id < m_objects.size(); ++id) {
+        if (!m_objects[id]) continue;
+        words.push_back("#" + std::to_string(id));
+        if (root) words.push_back(PathOf(m_objects[id]));
     }
     return words;
 }

@@ -25,7 +25,9 @@ public:
     ObjectIndex& operator=(const ObjectIndex&) = delete;
 
     // Gives the object an id unless it has one: `wanted` when it is free (an
-    // id kept in the workspace), else the next one. Returns its id.
+    // id kept in the workspace), else the next one. Returns its id. Ids are
+    // dense (an array by id), so a wanted id from 2^24 on, which only a
+    // damaged workspace holds, is taken as no wish and gets the next id.
     int Add(VESK::PluginBase* object, int wanted = -1);
     // Forgets a container with its whole subtree, or one element.
     void ForgetTree(VESK::Container* container);
@@ -50,30 +52,18 @@ public:
 private:
     VESK::PluginBase* ResolvePath(VESK::Container* root, const std::string& path, std::string* error) const;
 
-    struct Entry {
-        VESK::PluginBase* object;
-        int id;
-    };
-    // The index's views of the entries.
+    // The index's view of the objects by id.
     struct ObjectAt {
-        const std::vector<Entry>* entries;
-        VESK::PluginBase* operator()(uint32_t at) const { return (*entries)[at].object; }
+        const std::vector<VESK::PluginBase*>* objects;
+        VESK::PluginBase* operator()(uint32_t id) const { return (*objects)[id]; }
     };
-    struct IdAt {
-        const std::vector<Entry>* entries;
-        int operator()(uint32_t at) const { return (*entries)[at].id; }
-    };
-
-    // The entry of the object at `at` leaves; the last entry takes its place.
-    void RemoveEntry(uint32_t at);
 
     int m_nNextId = 0;
-    // Every object with its id, in no particular order, found by object and
-    // by id through two indexes of positions: a workspace of a million
-    // objects has a million entries, so each costs 16 bytes and two slots.
-    std::vector<Entry> m_entries;
-    geo2d::containers::PositionIndex<VESK::PluginBase*, ObjectAt> m_byObject{ObjectAt{&m_entries}};
-    geo2d::containers::PositionIndex<int, IdAt> m_byId{IdAt{&m_entries}};
+    // The object of each id (null for an id no object has), and the id of
+    // each object through a table of ids: a workspace of a million objects
+    // costs a slot and a table entry per object, 12 to 18 bytes in all.
+    std::vector<VESK::PluginBase*> m_objects;
+    geo2d::containers::PositionIndex<VESK::PluginBase*, ObjectAt> m_ids{ObjectAt{&m_objects}};
 };
 
 // Splits a path into its display names, reading "\/" as a '/' of a name and
