@@ -77,8 +77,11 @@ double FloorBytes(VESK::Container* root, long* objects) {
     return bytes;
 }
 
+void EndAddFixture();
+
 template <class OpenHost>
 void MeasureMemory(benchmark::State& state, OpenHost open) {
+    EndAddFixture();
     double bytes = 0, floor = 0;
     long objects = 0;
     for (auto _ : state) {
@@ -235,49 +238,93 @@ double Broadcast(const std::vector<ORVANE_VESK_KERNEL::CMessageListenerBase*>& l
     return Seconds(Clock::now() - start);
 }
 
-// The operation and both floors, interleaved in each iteration so that the
-// noise of a shared machine falls on all of them alike.
-void AddObjects(benchmark::State& state, const std::string& file, const std::string& floorFile) {
-    std::unique_ptr<geo2d::shell::ShellHost> host = geo2d::bench::OpenFile(file);
-    VESK::Container* layer = geo2d::bench::FirstLayer(*host);
-    std::vector<ORVANE_VESK_KERNEL::CMessageListenerBase*> listeners = Listeners(host->Root());
-    AddElementAnswerer answerer;
-    geo2d::mfc::ScopedModalAnswerer installed(&answerer);
-    CommitFloor commit(floorFile);
-    double operation = 0, floor = 0;
-    for (auto _ : state) {
-        const size_t before = layer->getElementCount();
-        Clock::time_point start = Clock::now();
-        host->BeginCommand();
-        layer->onExecute(FUNC_ADD_NODE, 0, 0);
-        std::string error;
-        if (!host->EndCommand(&error)) state.SkipWithError(error.c_str());
-        const double seconds = Seconds(Clock::now() - start);
-        state.SetIterationTime(seconds);
-        operation += seconds;
-        if (layer->getElementCount() != before + 1) {
-            state.SkipWithError("the command added no element");
-            break;
+// The workspace of one size with everything the add rows need, kept from
+// one run of a row to the next (Google Benchmark runs a row several times:
+// to find its iteration count, and per repetition), since opening 10^6
+// objects takes seconds. Each run adds to the workspace file itself (a few
+// hundred objects beside N) and to a copy of it for the floor.
+class AddFixture {
+public:
+    explicit AddFixture(long objects)
+        : m_floorFile{geo2d::bench::ScratchPath("floor-" + std::to_string(objects) + ".geo2d")},
+          m_copied(CopyFile(geo2d::bench::WorkspaceFile(objects), m_floorFile.path)),
+          m_host(geo2d::bench::OpenFile(geo2d::bench::WorkspaceFile(objects))),
+          m_pLayer(geo2d::bench::FirstLayer(*m_host)),
+          m_listeners(Listeners(m_host->Root())),
+          m_installed(&m_answerer),
+          m_commit(m_floorFile.path) {}
+    AddFixture(const AddFixture&) = delete;
+    AddFixture& operator=(const AddFixture&) = delete;
+
+    // The operation and both floors, interleaved in each iteration so that
+    // the noise of a shared machine falls on all of them alike.
+    void Run(benchmark::State& state) {
+        double operation = 0, floor = 0;
+        for (auto _ : state) {
+            const size_t before = m_pLayer->getElementCount();
+            Clock::time_point start = Clock::now();
+            m_host->BeginCommand();
+            m_pLayer->onExecute(FUNC_ADD_NODE, 0, 0);
+            std::string error;
+            if (!m_host->EndCommand(&error)) state.SkipWithError(error.c_str());
+            const double seconds = Seconds(Clock::now() - start);
+            state.SetIterationTime(seconds);
+            operation += seconds;
+            if (m_pLayer->getElementCount() != before + 1) {
+                state.SkipWithError("the command added no element");
+                break;
+            }
+            start = Clock::now();
+            m_commit.AddOne();
+            floor += Seconds(Clock::now() - start) + Broadcast(m_listeners);
+            m_listeners.push_back(dynamic_cast<ORVANE_VESK_KERNEL::CMessageListenerBase*>(m_pLayer->getElement(before)));
         }
-        start = Clock::now();
-        commit.AddOne();
-        floor += Seconds(Clock::now() - start) + Broadcast(listeners);
-        listeners.push_back(dynamic_cast<ORVANE_VESK_KERNEL::CMessageListenerBase*>(layer->getElement(before)));
+        if (m_answerer.unexpected) state.SkipWithError("a message box opened");
+        state.counters["objects"] = static_cast<double>(state.range(0));
+        state.counters["floor_seconds"] = floor / static_cast<double>(state.iterations());
+        state.counters["ratio"] = operation / floor;
     }
-    if (answerer.unexpected) state.SkipWithError("a message box opened");
-    state.counters["objects"] = static_cast<double>(state.range(0));
-    state.counters["floor_seconds"] = floor / static_cast<double>(state.iterations());
-    state.counters["ratio"] = operation / floor;
+
+private:
+    static bool CopyFile(const std::string& from, const std::string& to) {
+        return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // The floor's copy, removed with its log once everything else is gone.
+    struct ScratchCopy {
+        std::string path;
+        ~ScratchCopy() {
+            for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+        }
+    };
+
+    ScratchCopy m_floorFile;
+    // Copied before the host opens the file: it holds the file's lock.
+    bool m_copied;
+    std::unique_ptr<geo2d::shell::ShellHost> m_host;
+    VESK::Container* m_pLayer;
+    std::vector<ORVANE_VESK_KERNEL::CMessageListenerBase*> m_listeners;
+    AddElementAnswerer m_answerer;
+    geo2d::mfc::ScopedModalAnswerer m_installed;
+    CommitFloor m_commit;
+};
+
+// At most one host is up at a time: the memory rows end the add rows' one.
+std::unique_ptr<AddFixture> g_addFixture;
+long g_addFixtureSize = -1;
+
+void EndAddFixture() {
+    g_addFixture.reset();
+    g_addFixtureSize = -1;
 }
 
-// Each run adds to the workspace file itself (a few hundred objects at most
-// beside N) and to a fresh copy of it for the floor.
 void BM_AddObject(benchmark::State& state) {
-    const std::string& file = geo2d::bench::WorkspaceFile(state.range(0));
-    const std::string floorFile = geo2d::bench::ScratchPath("floor.geo2d");
-    std::filesystem::copy_file(file, floorFile, std::filesystem::copy_options::overwrite_existing);
-    AddObjects(state, file, floorFile);
-    std::filesystem::remove(floorFile);
+    if (g_addFixtureSize != state.range(0)) {
+        EndAddFixture();
+        g_addFixture = std::make_unique<AddFixture>(state.range(0));
+        g_addFixtureSize = state.range(0);
+    }
+    g_addFixture->Run(state);
 }
 
 }  // namespace
@@ -301,6 +348,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    EndAddFixture();
     benchmark::Shutdown();
     return 0;
 }
