@@ -2,15 +2,14 @@
 #include "BenchmarkWorkspace.h"
 
 #include <malloc.h>
-#include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <vector>
 
 #include "ExampleModule.h"
 #include "WorkspaceRecord.h"
+#include "testing/ShellProcess.h"
 #include "elements/Geo2DBaseElement.h"
 #include "layers/Geo2DBaseLayer.h"
 
@@ -29,30 +28,8 @@ constexpr long kLayersPerBatch = 2000;
 }
 
 // The scratch folder of this process, removed when it ends.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/geo2d-bench-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (!::mkdtemp(buffer.data())) Die("cannot make a scratch folder");
-        m_path = buffer.data();
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-ScratchFolder& Scratch() {
-    static ScratchFolder folder;
+shell::testing::TempDir& Scratch() {
+    static shell::testing::TempDir folder;
     return folder;
 }
 
@@ -148,7 +125,7 @@ const std::string& WorkspaceFile(long objects) {
     return built.emplace(objects, path).first->second;
 }
 
-std::string ScratchPath(const std::string& name) { return Scratch().Path() + "/" + name; }
+std::string ScratchPath(const std::string& name) { return Scratch().Path(name); }
 
 long long HeapInUse() {
     struct mallinfo2 info = ::mallinfo2();

@@ -22,6 +22,10 @@
 // announcement as bare virtual calls, OnNotifyMessage on every object of the
 // tree, one after the other.
 //
+// BM_ShellStartup/N: the real shell started on the workspace file until it
+// has read "quit" and ended, against the host's own opening and closing of
+// the same file in this process (what start-up cannot avoid).
+//
 // Counters follow the project's convention: objects, floor_seconds (or
 // floor_bytes_per_object), ratio.
 #include <benchmark/benchmark.h>
@@ -42,6 +46,7 @@
 #include "mfc/afxstr.h"
 #include "platform/mfc/ModalSeam.h"
 #include "plugin/Geo2DConstants.h"
+#include "testing/ShellProcess.h"
 
 namespace {
 
@@ -327,6 +332,35 @@ void BM_AddObject(benchmark::State& state) {
     g_addFixture->Run(state);
 }
 
+// ---------------------------------------------------------------- start-up
+
+// The shell started on the workspace file with "quit" on its input, until
+// it has ended, against its floor: the same host opening and closing the
+// same file in this process, which is what start-up must do.
+void BM_ShellStartup(benchmark::State& state) {
+    EndAddFixture();
+    const std::string& file = geo2d::bench::WorkspaceFile(state.range(0));
+    double startup = 0, floor = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        geo2d::shell::testing::ShellResult run =
+            geo2d::shell::testing::RunShell({"--workspace", file, "--quiet"}, "quit\n", 3600);
+        const double seconds = Seconds(Clock::now() - start);
+        if (run.status != 0) {
+            state.SkipWithError(("the shell failed: " + run.err).c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+        startup += seconds;
+        start = Clock::now();
+        geo2d::bench::OpenFile(file).reset();
+        floor += Seconds(Clock::now() - start);
+    }
+    state.counters["objects"] = static_cast<double>(state.range(0));
+    state.counters["floor_seconds"] = floor / static_cast<double>(state.iterations());
+    state.counters["ratio"] = startup / floor;
+}
+
 }  // namespace
 
 // Sizes from the command line's point of view: every row at 10^3 to 10^6.
@@ -344,6 +378,11 @@ int main(int argc, char** argv) {
             ->Arg(objects)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+        // Seconds an iteration from 10^5 on: one each, the repetitions give
+        // the median.
+        benchmark::internal::Benchmark* startup = benchmark::RegisterBenchmark("BM_ShellStartup", BM_ShellStartup);
+        startup->Arg(objects)->UseManualTime()->Unit(benchmark::kMillisecond);
+        if (objects >= 100000) startup->Iterations(1);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
