@@ -2,7 +2,7 @@
 // storing nothing but 32-bit positions into that array. It is the index of
 // the platform's and the hosts' large registries (the kernel's listeners,
 // the shell's short ids), where a hash map of its own would cost several
-// times the array it indexes: a table of positions costs 5 to 11 bytes an
+// times the array it indexes: a table of positions costs 5 to 8 bytes an
 // entry.
 //
 // The table is open addressing with linear probing, at most three quarters
@@ -75,25 +75,24 @@ public:
 
 private:
     size_t Home(Key key) const {
-        // Fibonacci hashing: pointers and small numbers alike spread over
-        // the table's high bits.
+        // Fibonacci hashing spreads pointers and small numbers alike over the
+        // high bits, which then scale to the table's size (any size).
         const uint64_t mixed = static_cast<uint64_t>(Bits(key)) * 0x9E3779B97F4A7C15ULL;
-        return static_cast<size_t>(mixed >> m_nShift);
+        return static_cast<size_t>(((mixed >> 32) * m_slots.size()) >> 32);
     }
-    size_t Next(size_t i) const { return (i + 1) & (m_slots.size() - 1); }
+    size_t Next(size_t i) const { return i + 1 == m_slots.size() ? 0 : i + 1; }
 
     template <class K>
     static uint64_t Bits(K* key) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)); }
     template <class K>
     static uint64_t Bits(K key) { return static_cast<uint64_t>(key); }
 
+    // By half again: the table stays between one half and three quarters
+    // full, 5 to 8 bytes an entry.
     void Grow() {
         std::vector<uint32_t> old;
         old.swap(m_slots);
-        const size_t size = old.empty() ? 16 : old.size() * 2;
-        m_slots.assign(size, kNone);
-        m_nShift = 64;
-        for (size_t s = size; s > 1; s >>= 1) --m_nShift;
+        m_slots.assign(old.empty() ? 16 : old.size() + old.size() / 2, kNone);
         m_nCount = 0;
         for (uint32_t position : old)
             if (position != kNone) Insert(m_keyAt(position), position);
@@ -102,7 +101,6 @@ private:
     KeyAt m_keyAt;
     std::vector<uint32_t> m_slots;
     size_t m_nCount = 0;
-    unsigned m_nShift = 64;
 };
 
 }  // namespace geo2d::containers
