@@ -29,24 +29,26 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # The operations of the table, in its order: a pattern on the operation's
-# name, the label shown, the goal for its ratio, and what dominates its cost
-# (from profiles of these benchmarks; the figures themselves come from the run).
+# name, the label shown, the goal for its ratio, whether its plot shows the
+# cost per object of the workspace (False: per operation, for operations on
+# one object) and what dominates its cost (from profiles of these
+# benchmarks; the figures themselves come from the run).
 OPERATIONS = [
-    (r"^AddObject$", "add one object", 1.3,
+    (r"^AddObject$", "add one object", 1.3, False,
      "the durable commit (fsync of the write-ahead log) and the announcement to every listener, "
-     "both measured in the floor"),
-    (r"reopen", "reopen", 1.5, ""),
-    (r"delete", "\"删除所有数据层\" (delete all layers)", 2.0, ""),
-    (r"hide", "hide all", 2.0, ""),
-    (r"show", "show all", 2.0, ""),
-    (r"^MemoryInMemory$", "memory, in-memory store", 2.5,
-     "the store's nodes (one record of texts, a name index entry and a sub-node entry each) "
+     "both in the floor"),
+    (r"reopen", "reopen", 1.5, True, ""),
+    (r"delete", "\"删除所有数据层\" (delete all layers)", 2.0, True, ""),
+    (r"hide", "hide all", 2.0, True, ""),
+    (r"show", "show all", 2.0, True, ""),
+    (r"^MemoryInMemory$", "memory, in-memory store", 2.5, True,
+     "the store's nodes (a record of texts, a name-index entry and a sub-node entry each) "
      "and the element manager's map"),
-    (r"^MemorySqlite$", "memory, SQLite store", 1.5,
-     "the element manager's map (a node with the key per element), the shell's id index "
-     "and the kernel's listener registry"),
-    (r"start", "shell start-up", None, ""),
-    (r"^VisibleElementsQuery$", "visible-elements query", None,
+    (r"^MemorySqlite$", "memory, SQLite store", 1.5, True,
+     "the element manager's map (a node with the key per element), SQLite's page cache (2 MB), "
+     "the shell's id index and the kernel's listener registry"),
+    (r"start", "shell start-up", None, True, "the host's opening of the workspace, as the floor"),
+    (r"^VisibleElementsQuery$", "visible-elements query", None, True,
      "the walk of the element manager's map, as the floor"),
 ]
 
@@ -110,10 +112,11 @@ def parse_rows(paths):
 
 
 def describe(operation):
-    for pattern, label, goal, note in OPERATIONS:
+    """(label, goal, per_object, note) of an operation."""
+    for pattern, label, goal, per_object, note in OPERATIONS:
         if re.search(pattern, operation, re.IGNORECASE):
-            return label, goal, note
-    return operation, None, ""
+            return label, goal, per_object, note
+    return operation, None, True, ""
 
 
 def order_key(operation):
@@ -149,17 +152,21 @@ def plot(operation, points, docs):
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    label, goal, _ = describe(operation)
+    label, goal, per_object, _ = describe(operation)
     memory = is_memory(points[0][1])
     xs = [objects for objects, _ in points]
     if memory:
         cost = [f["bytes_per_object"] for _, f in points]
         floor = [f["floor_bytes_per_object"] for _, f in points]
         unit = "bytes per object"
-    else:
+    elif per_object:
         cost = [f["seconds"] / objects * 1e6 for objects, f in points]
         floor = [f["floor_seconds"] / objects * 1e6 for objects, f in points]
-        unit = "µs per object"
+        unit = "µs per object of the workspace"
+    else:
+        cost = [f["seconds"] * 1e3 for _, f in points]
+        floor = [f["floor_seconds"] * 1e3 for _, f in points]
+        unit = "ms per operation"
     fig, ax = plt.subplots(figsize=(6, 4), dpi=100)
     ax.loglog(xs, cost, "o-", label="operation")
     ax.loglog(xs, floor, "s--", label="floor")
@@ -181,7 +188,7 @@ def table(rows):
     lines = ["| operation | size | time | floor | ratio | goal | what dominates |",
              "|---|---|---|---|---|---|---|"]
     for (operation, objects), f in rows:
-        label, goal, note = describe(operation)
+        label, goal, _, note = describe(operation)
         if is_memory(f):
             cost = "%.0f B per object" % f["bytes_per_object"]
             floor = "%.0f B per object" % f["floor_bytes_per_object"]
