@@ -39,6 +39,7 @@ OPERATIONS = [
      "both in the floor"),
     (r"reopen", "reopen", 1.5, True, ""),
     (r"delete", "\"删除所有数据层\" (delete all layers)", 2.0, True, ""),
+    (r"hide.*show|show.*hide", "hide all, then show all", 2.0, True, ""),
     (r"hide", "hide all", 2.0, True, ""),
     (r"show", "show all", 2.0, True, ""),
     (r"^MemoryInMemory$", "memory, in-memory store", 2.5, True,
@@ -48,6 +49,7 @@ OPERATIONS = [
      "the element manager's map (a node with the key per element), SQLite's page cache (2 MB), "
      "the shell's id index and the kernel's listener registry"),
     (r"start", "shell start-up", None, True, "the host's opening of the workspace, as the floor"),
+    (r"^Build$", "build, one command per object", None, True, ""),
     (r"^VisibleElementsQuery$", "visible-elements query", None, True,
      "the walk of the element manager's map, as the floor"),
 ]
@@ -111,8 +113,16 @@ def parse_rows(paths):
     return rows, context
 
 
+# A deep tree against as many siblings: the same operation on a chain of
+# layers, its floor the same operation on layers side by side.
+DEEP_GOAL = 3.0
+
+
 def describe(operation):
     """(label, goal, per_object, note) of an operation."""
+    if operation.endswith("Deep") and len(operation) > 4:
+        label = describe(operation[:-4])[0]
+        return label + ", a deep tree against as many siblings", DEEP_GOAL, True, ""
     for pattern, label, goal, per_object, note in OPERATIONS:
         if re.search(pattern, operation, re.IGNORECASE):
             return label, goal, per_object, note
@@ -120,8 +130,9 @@ def describe(operation):
 
 
 def order_key(operation):
+    base = operation[:-4] if operation.endswith("Deep") and len(operation) > 4 else operation
     for index, (pattern, *_rest) in enumerate(OPERATIONS):
-        if re.search(pattern, operation, re.IGNORECASE):
+        if re.search(pattern, base, re.IGNORECASE):
             return (index, operation)
     return (len(OPERATIONS), operation)
 
