@@ -236,10 +236,15 @@ std::vector<ORVANE_VESK_KERNEL::CMessageListenerBase*> Listeners(VESK::Container
 double Broadcast(const std::vector<ORVANE_VESK_KERNEL::CMessageListenerBase*>& listeners) {
     CString path("/path/of/the/layer");
     std::string name("extra");
+    // Fetched a few listeners ahead, as the kernel does: the floor is the
+    // calls at their fastest, not the cache misses of a plain loop.
+    constexpr size_t kAhead = 8;
     Clock::time_point start = Clock::now();
-    for (ORVANE_VESK_KERNEL::CMessageListenerBase* listener : listeners)
-        listener->OnNotifyMessage(MSG_CONTAINER_NODE_INFO, reinterpret_cast<UINT_PTR>(&path),
-                                  reinterpret_cast<LONG_PTR>(&name));
+    for (size_t i = 0; i < listeners.size(); ++i) {
+        if (i + kAhead < listeners.size()) __builtin_prefetch(listeners[i + kAhead]);
+        listeners[i]->OnNotifyMessage(MSG_CONTAINER_NODE_INFO, reinterpret_cast<UINT_PTR>(&path),
+                                      reinterpret_cast<LONG_PTR>(&name));
+    }
     return Seconds(Clock::now() - start);
 }
 
