@@ -2,9 +2,10 @@
 // name, and element managers, which create and own elements by name.
 //
 // Invariants of both, outside any call of their own:
-// - the name-keyed map and the key index (for elements: the key each
-//   element points to) hold the same objects, each once, and give each
-//   object's key in the map;
+// - the name-keyed map holds each object once, and the object points to
+//   its own key in the map (m_pManagerKey): the map's node is the only
+//   record of the key, so a manager of a million elements keeps no second
+//   index of them;
 // - an object in the manager points back to it (m_pContainerManager,
 //   getElementManager()), and the manager clears that pointer when the object
 //   leaves or the manager goes;

@@ -22,10 +22,15 @@ const std::string* sharedText(const std::string& text) {
     return &*texts->insert(text).first;
 }
 
+const std::string* noClassName() {
+    static const std::string* const empty = sharedText(std::string());
+    return empty;
+}
+
 }  // namespace
 
 Object::Object(const std::string& name, const std::string& guid)
-    : m_strName(name), m_pGUID(sharedText(guid)), m_pClassName(sharedText(std::string())) {}
+    : m_strName(name), m_pGUID(sharedText(guid)), m_pClassName(noClassName()) {}
 
 Object::~Object() = default;
 
