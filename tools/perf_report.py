@@ -106,6 +106,11 @@ def parse_rows(paths):
             for key in ("floor_seconds", "ratio", "bytes_per_object", "floor_bytes_per_object"):
                 if key in entry:
                     figures[key] = entry[key]
+            # Further times a benchmark reports of its parts (check_seconds...)
+            # go into the row's note.
+            for key, value in entry.items():
+                if key.endswith("_seconds") and key != "floor_seconds" and isinstance(value, (int, float)):
+                    figures["part:" + key[:-len("_seconds")]] = value
             samples.setdefault((operation, objects, path), []).append(figures)
     rows = {}
     for (operation, objects, _), runs in samples.items():
@@ -206,6 +211,10 @@ def table(rows):
         else:
             cost, floor = time_text(f["seconds"]), time_text(f["floor_seconds"])
         verdict = "" if goal is None else ("≤ %.1f: %s" % (goal, "met" if f["ratio"] <= goal else "**not met**"))
+        parts = ["%s %s" % (k[len("part:"):].replace("_", " "), time_text(v)) for k, v in sorted(f.items())
+                 if k.startswith("part:")]
+        if parts:
+            note = (note + "; " if note else "") + "also measured: " + ", ".join(parts)
         lines.append("| %s | %s | %s | %s | %.2f | %s | %s |" % (label, size_text(objects), cost, floor,
                                                                    f["ratio"], verdict, note))
     return lines
