@@ -29,23 +29,24 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # The operations of the table, in its order: a pattern on the operation's
-# name, the label shown, the goal for its ratio, whether its plot shows the
-# cost per object of the workspace (False: per operation, for operations on
-# one object) and what dominates its cost (from profiles of these
-# benchmarks; the figures themselves come from the run).
+# name, the label shown, the goal for its ratio and the smallest size the
+# goal is set for (the issue's sizes: below them fixed costs dominate),
+# whether its plot shows the cost per object of the workspace (False: per
+# operation, for operations on one object) and what dominates its cost (from
+# profiles of these benchmarks; the figures themselves come from the run).
 OPERATIONS = [
-    (r"^AddObject$", "add one object", 1.3, False,
+    (r"^AddObject$", "add one object", (1.3, 10 ** 5), False,
      "the durable commit (fsync of the write-ahead log) and the announcement to every listener, "
      "both in the floor"),
-    (r"reopen", "reopen", 1.5, True, ""),
-    (r"delete", "\"删除所有数据层\" (delete all layers)", 2.0, True, ""),
-    (r"hide.*show|show.*hide", "hide all, then show all", 2.0, True, ""),
-    (r"hide", "hide all", 2.0, True, ""),
-    (r"show", "show all", 2.0, True, ""),
-    (r"^MemoryInMemory$", "memory, in-memory store", 2.5, True,
+    (r"reopen", "reopen", (1.5, 10 ** 4), True, ""),
+    (r"delete", "\"删除所有数据层\" (delete all layers)", (2.0, 0), True, ""),
+    (r"hide.*show|show.*hide", "hide all, then show all", (2.0, 0), True, ""),
+    (r"hide", "hide all", (2.0, 0), True, ""),
+    (r"show", "show all", (2.0, 0), True, ""),
+    (r"^MemoryInMemory$", "memory, in-memory store", (2.5, 10 ** 5), True,
      "the store's nodes (a record of texts, a name-index entry and a sub-node entry each) "
      "and the element manager's map"),
-    (r"^MemorySqlite$", "memory, SQLite store", 1.5, True,
+    (r"^MemorySqlite$", "memory, SQLite store", (1.5, 10 ** 5), True,
      "the element manager's map (a node with the key per element), SQLite's page cache (2 MB), "
      "the shell's id index and the kernel's listener registry"),
     (r"start", "shell start-up", None, True, "the host's opening of the workspace, as the floor"),
@@ -120,11 +121,11 @@ def parse_rows(paths):
 
 # A deep tree against as many siblings: the same operation on a chain of
 # layers, its floor the same operation on layers side by side.
-DEEP_GOAL = 3.0
+DEEP_GOAL = (3.0, 0)
 
 
 def describe(operation):
-    """(label, goal, per_object, note) of an operation."""
+    """(label, (goal, from size) or None, per_object, note) of an operation."""
     if operation.endswith("Deep") and len(operation) > 4:
         label = describe(operation[:-4])[0]
         return label + ", a deep tree against as many siblings", DEEP_GOAL, True, ""
@@ -187,7 +188,11 @@ def plot(operation, points, docs):
     ax.loglog(xs, cost, "o-", label="operation")
     ax.loglog(xs, floor, "s--", label="floor")
     if goal:
-        ax.loglog(xs, [goal * f for f in floor], ":", color="grey", label="goal (%.1f× floor)" % goal)
+        ratio, smallest = goal
+        pairs = [(x, ratio * f) for x, f in zip(xs, floor) if x >= smallest]
+        if pairs:
+            ax.loglog([x for x, _ in pairs], [y for _, y in pairs], ":", color="grey",
+                      label="goal (%.1f× floor)" % ratio)
     ax.set_xlabel("objects in the workspace")
     ax.set_ylabel(unit)
     ax.set_title(label)
@@ -203,14 +208,21 @@ def plot(operation, points, docs):
 def table(rows):
     lines = ["| operation | size | time | floor | ratio | goal | what dominates |",
              "|---|---|---|---|---|---|---|"]
+    previous = None
     for (operation, objects), f in rows:
         label, goal, _, note = describe(operation)
+        # What dominates is said once per operation, on its first row.
+        if operation == previous:
+            note = ""
+        previous = operation
         if is_memory(f):
             cost = "%.0f B per object" % f["bytes_per_object"]
             floor = "%.0f B per object" % f["floor_bytes_per_object"]
         else:
             cost, floor = time_text(f["seconds"]), time_text(f["floor_seconds"])
-        verdict = "" if goal is None else ("≤ %.1f: %s" % (goal, "met" if f["ratio"] <= goal else "**not met**"))
+        verdict = ""
+        if goal and objects >= goal[1]:
+            verdict = "≤ %.1f: %s" % (goal[0], "met" if f["ratio"] <= goal[0] else "**not met**")
         parts = ["%s %s" % (k[len("part:"):].replace("_", " "), time_text(v)) for k, v in sorted(f.items())
                  if k.startswith("part:")]
         if parts:
@@ -231,7 +243,8 @@ def write_page(rows, context, docs, command):
              "Every workspace operation measured beside its floor, the bare work it cannot avoid on the same "
              "schema, pragmas and rows, in the same run. \"N objects\" is N/10 layers with 9 point elements each. "
              "Times are medians of the repetitions, per operation; memory is the heap the host takes for the "
-             "whole workspace, per object. Each benchmark's source says what its floor is.", "",
+             "whole workspace, per object. Each benchmark's source says what its floor is. The goal is "
+             "the ratio asked for, at the sizes it is asked for (below them fixed costs dominate).", "",
              "Regenerate this page and its plots with `%s` (it builds nothing: build the plain preset first)." % command,
              "", "Run of %s on %s (%s CPUs, load average %s)." % (
                  context.get("date", datetime.datetime.now().isoformat(timespec="minutes")),
