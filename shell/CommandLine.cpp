@@ -94,6 +94,7 @@ const SimpleVerb kSimpleVerbs[] = {
     {"exit", Verb::Quit},   {"clear", Verb::Clear},     {"ok", Verb::Ok},         {"enter", Verb::Enter},
     {"cancel", Verb::Cancel}, {"esc", Verb::Esc},       {"close", Verb::Close},   {"yes", Verb::Yes},
     {"no", Verb::No},
+    {"modules", Verb::Modules}, {"types", Verb::Types},
 };
 
 bool WrongCount(const std::string& verb, const char* usage, std::string* error) {
@@ -189,7 +190,7 @@ bool FitsContext(const Command& command, Context context, std::string* error) {
     Verb v = command.verb;
     if (v == Verb::None || v == Verb::Help) return true;
     bool topLevel = v == Verb::Tree || v == Verb::Menu || v == Verb::Pick || v == Verb::Visible ||
-                    v == Verb::Store || v == Verb::Quit;
+                    v == Verb::Store || v == Verb::Quit || v == Verb::Modules || v == Verb::Types;
     bool messageBox = v == Verb::Yes || v == Verb::No || v == Verb::Ok;
     bool dialog = !topLevel && v != Verb::Yes && v != Verb::No;
     switch (context) {
@@ -211,7 +212,8 @@ bool FitsContext(const Command& command, Context context, std::string* error) {
 }
 
 const std::vector<std::string>& TopLevelWords() {
-    static const std::vector<std::string> words = {"tree", "menu", "pick", "visible", "store", "help", "quit"};
+    static const std::vector<std::string> words = {"tree", "menu", "pick", "visible", "store",
+                                                   "modules", "types", "help", "quit"};
     return words;
 }
 
@@ -236,6 +238,9 @@ std::string HelpText() {
   visible              ask the workspace which elements are visible
   store [OBJECT]       show the object's node: path, URL, alias and values
                        (the root's node when OBJECT is left out)
+  modules              the loaded modules: file, API version, types, path
+  types                the registered layer and element types: kind, family,
+                       GUID, name, description and the module that brings it
   help                 this text
   quit                 leave the shell (also: exit, or end of input)
 OBJECT is a path of display names from the root (/, /Roads, /Roads/Bridges;

@@ -79,10 +79,11 @@ int ObjectIndex::Add(VESK::PluginBase* object, int wanted) {
     const bool free = wanted >= 0 && wanted < kMaxWanted &&
                       (static_cast<size_t>(wanted) >= m_objects.size() || m_objects[wanted] == nullptr);
     const int id = free ? wanted : m_nNextId;
-    if (id >= m_nNextId) m_nNextId = id + 1;
+    // Whatever may run out of memory comes before the object is recorded.
     if (static_cast<size_t>(id) >= m_objects.size()) m_objects.resize(static_cast<size_t>(id) + 1, nullptr);
-    m_objects[id] = object;
     m_ids.Insert(object, static_cast<uint32_t>(id));
+    m_objects[id] = object;
+    if (id >= m_nNextId) m_nNextId = id + 1;
     return id;
 }
 

@@ -14,6 +14,7 @@
 // Not thread-safe; a plain value of its owner.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,13 +38,12 @@ public:
         }
     }
 
-    // Precondition: key is not indexed, and keyAt(position) answers it.
+    // Precondition: key is not indexed, and keyAt answers every position
+    // indexed already (the new one may follow). Out of memory leaves the
+    // index as it was.
     void Insert(Key key, uint32_t position) {
         if ((m_nCount + 1) * 4 > m_slots.size() * 3) Grow();
-        size_t i = Home(key);
-        while (m_slots[i] != kNone) i = Next(i);
-        m_slots[i] = position;
-        ++m_nCount;
+        Place(key, position);
     }
 
     // Takes key out, if it is indexed.
@@ -66,8 +66,11 @@ public:
         --m_nCount;
     }
 
+    // Empties the index and keeps its table, so that inserting as many
+    // entries again allocates nothing (an owner may re-index while it must
+    // not throw, in a destructor).
     void Clear() {
-        m_slots.clear();
+        std::fill(m_slots.begin(), m_slots.end(), kNone);
         m_nCount = 0;
     }
 
@@ -87,15 +90,22 @@ private:
     template <class K>
     static uint64_t Bits(K key) { return static_cast<uint64_t>(key); }
 
+    void Place(Key key, uint32_t position) {
+        size_t i = Home(key);
+        while (m_slots[i] != kNone) i = Next(i);
+        m_slots[i] = position;
+        ++m_nCount;
+    }
+
     // By half again: the table stays between one half and three quarters
-    // full, 5 to 8 bytes an entry.
+    // full, 5 to 8 bytes an entry. The new table is made before anything
+    // changes.
     void Grow() {
-        std::vector<uint32_t> old;
-        old.swap(m_slots);
-        m_slots.assign(old.empty() ? 16 : old.size() + old.size() / 2, kNone);
+        std::vector<uint32_t> grown(m_slots.empty() ? 16 : m_slots.size() + m_slots.size() / 2, kNone);
+        grown.swap(m_slots);
         m_nCount = 0;
-        for (uint32_t position : old)
-            if (position != kNone) Insert(m_keyAt(position), position);
+        for (uint32_t position : grown)
+            if (position != kNone) Place(m_keyAt(position), position);
     }
 
     KeyAt m_keyAt;

@@ -39,10 +39,17 @@ public:
         return *registry;
     }
 
+    // Out of memory leaves the registry as it was, and the exception goes on
+    // to the listener's constructor: a listener is never half-registered.
     void add(CMessageListenerBase* listener) {
         assert(m_index.Find(listener) == Index::kNone);
         m_slots.push_back(listener);
-        m_index.Insert(listener, static_cast<uint32_t>(m_slots.size() - 1));
+        try {
+            m_index.Insert(listener, static_cast<uint32_t>(m_slots.size() - 1));
+        } catch (...) {
+            m_slots.pop_back();
+            throw;
+        }
     }
 
     void remove(CMessageListenerBase* listener) {
@@ -118,6 +125,8 @@ private:
         }
         m_slots.resize(next);
         m_vacant = 0;
+        // The index keeps its table, so the fewer listeners go back in
+        // without allocating: this runs from listeners' destructors.
         m_index.Clear();
         for (size_t slot = 0; slot < next; ++slot) m_index.Insert(m_slots[slot], static_cast<uint32_t>(slot));
     }
