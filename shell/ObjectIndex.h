@@ -29,6 +29,8 @@ public:
     // dense (an array by id), so a wanted id from 2^24 on, which only a
     // damaged workspace holds, is taken as no wish and gets the next id.
     int Add(VESK::PluginBase* object, int wanted = -1);
+    // Makes room for count more objects (a workspace about to be rebuilt).
+    void Reserve(size_t count);
     // Forgets a container with its whole subtree, or one element.
     void ForgetTree(VESK::Container* container);
     void Forget(VESK::PluginBase* object);

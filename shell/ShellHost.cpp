@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "HostBoundary.h"
@@ -18,9 +19,19 @@ namespace geo2d::shell {
 namespace {
 
 const char* const kStoreName = "_PxWorkSpace";
-// The root's name, its display name and the name of its node under the
-// store's top node.
-const char* const kRootName = "二维图层";
+
+// The refusal of a damaged workspace: how many problems, the first few, and
+// where to see them all.
+std::string DamageReport(const std::string& workspace, const std::vector<std::string>& problems,
+                         const std::string& path) {
+    const size_t shown = std::min<size_t>(problems.size(), 5);
+    std::string text = workspace + u8" is damaged and was not opened (" + std::to_string(problems.size()) +
+                       (problems.size() == 1 ? u8" problem" : u8" problems") + u8"; the file is left as it was):";
+    for (size_t i = 0; i < shown; ++i) text += u8"\n  " + ToUtf8(problems[i]);
+    if (shown < problems.size()) text += u8"\n  ... and " + std::to_string(problems.size() - shown) + u8" more";
+    return text + u8"\n`geo2d-shell --check " + path + u8"` lists every problem; `geo2d-shell --recover " + path +
+           u8" NEW` saves what can be placed into a new workspace NEW";
+}
 
 // The file of the library that made the root factory, as the type list
 // names where the root type comes from. A code address is asked for, since
@@ -46,6 +57,7 @@ bool ShellHost::Open(const HostOptions& options, std::string* error) {
     m_workspace = std::make_unique<VESK::Workspace>();
     m_pLayerManager = m_workspace->createContainerManager(NAME_2D_LAYER_MANAGER);
     m_pElementManager = m_workspace->createDefaultElementManager();
+    m_options = options;
     return MountStore(options, error) && LoadModules(options, error) && CreateRoot(error);
 }
 
@@ -92,7 +104,7 @@ bool ShellHost::CreateRoot(std::string* error) {
 }
 
 bool ShellHost::BuildRoot(std::string* error) {
-    m_pRoot = m_rootFactory->createInstance(kRootName);
+    m_pRoot = m_rootFactory->createInstance(kRootNodeName);
     if (!dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)) {
         *error = u8"the library made no layer root";
         return false;
@@ -102,9 +114,8 @@ bool ShellHost::BuildRoot(std::string* error) {
     m_index.Add(m_pRoot, 0);
 
     BeginCommand();
-    if (!BindRoot()) {
+    if (!BindRoot(error)) {
         AbandonCommand();
-        *error = u8"the workspace store has no node for the layer root and cannot make one";
         return false;
     }
     if (!EndCommand(error)) return false;
@@ -116,28 +127,75 @@ bool ShellHost::BuildRoot(std::string* error) {
     return true;
 }
 
-// Binds the root to its node under the store's top node: a fresh node in a
-// fresh workspace, else the kept one, from which the tree is rebuilt.
-bool ShellHost::BindRoot() {
-    auto* root = dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot);
-    CPxNode top, node;
-    if (top.OpenPath(kStoreName, "/") <= 0) return false;
-    if (node.Open(&top, kRootName) <= 0) {
-        if (top.CreateSubNode(kRootName, node) <= 0) return false;
-        root->setCPxNode(node);
-        m_pRoot->setDisplayName(kRootName);
-        node.SetAliasName(kRootName);
-        WorkspaceRecorder::RecordAll(m_pRoot, "root", 0);
-        return true;
+// Binds the root to its node under the store's top node, from which the
+// tree is rebuilt: the store is read once and checked whole first, and a
+// damaged workspace is refused and left exactly as it was found.
+bool ShellHost::BindRoot(std::string* error) {
+    const HostOptions& options = m_options;
+    geo2d::nodestore::StoreRows rows;
+    std::string why;
+    geo2d::nodestore::RowProgress reading;
+    // The top node and the root's node are no objects of the tree.
+    if (options.progress)
+        reading = [&options](size_t done, size_t total) {
+            const size_t objects = total > 2 ? total - 2 : 0;
+            options.progress(std::min(done, objects), 0, objects);
+        };
+    if (!ReadWorkspaceRows(kStoreName, rows, reading, &why)) {
+        *error = u8"cannot read " + m_strWorkspace + ": " + why;
+        return false;
     }
-    root->setCPxNode(node);
-    CString display, visible;
-    node.GetValue(kValueDisplay, display);
-    m_pRoot->setDisplayName(display.str());
-    node.GetValue(kValueVisible, visible);
-    m_pRoot->VESK::Container::setVisible(visible.str() != "0", false);
-    RebuildTree(m_pRoot, node, m_pElementManager, m_index, &m_startWarnings);
+    geo2d::nodestore::StoreTree tree(rows);
+    WorkspaceLoader loader(tree, kRootNodeName);
+    if (!loader.Problems().empty()) {
+        *error = DamageReport(m_strWorkspace, loader.Problems(), options.workspacePath);
+        UnmountRefusedWorkspace(kStoreName);
+        m_bStoreMounted = false;
+        m_nBatchDepth = 0;
+        return false;
+    }
+    if (loader.RootNode() == WorkspaceLoader::kNone) return BindFreshRoot();
+    BindKeptRoot(tree, loader);
     return true;
+}
+
+// The root on its kept node, and the tree below it built from the rows.
+void ShellHost::BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader) {
+    const HostOptions& options = m_options;
+    const size_t rootNode = loader.RootNode();
+    CPxNode node;
+    node.OpenReadNode(kStoreName, tree.Rows().nodes[rootNode].id);
+    static_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)->setCPxNode(node);
+    const std::string* display = tree.Value(rootNode, kValueDisplay);
+    const std::string* visible = tree.Value(rootNode, kValueVisible);
+    m_pRoot->setDisplayName(display ? *display : std::string());
+    m_pRoot->VESK::Container::setVisible(!visible || *visible != "0", false);
+    WorkspaceLoader::Progress building;
+    if (options.progress) building = [&options](size_t built, size_t total) { options.progress(total, built, total); };
+    loader.Build(m_pRoot, kStoreName, m_pElementManager, m_index, &m_startWarnings, &m_hidden, building);
+}
+
+// A fresh workspace: the root gets a new node and records itself in it.
+bool ShellHost::BindFreshRoot() {
+    auto* root = static_cast<VESK::CGeo2DBaseLayer*>(m_pRoot);
+    CPxNode top, node;
+    if (top.OpenPath(kStoreName, "/") <= 0 || top.CreateSubNode(kRootNodeName, node) <= 0) return false;
+    root->setCPxNode(node);
+    m_pRoot->setDisplayName(kRootNodeName);
+    node.SetAliasName(kRootNodeName);
+    WorkspaceRecorder::RecordAll(m_pRoot, "root", 0);
+    return true;
+}
+
+size_t ShellHost::TakeRemovedHidden() {
+    size_t removed = 0;
+    auto gone = std::remove_if(m_hidden.begin(), m_hidden.end(), [&removed](HiddenObject& hidden) {
+        if (hidden.node.IsBound()) return false;
+        removed += hidden.objects;
+        return true;
+    });
+    m_hidden.erase(gone, m_hidden.end());
+    return removed;
 }
 
 void ShellHost::BeginCommand() {
@@ -179,6 +237,7 @@ void ShellHost::ReleaseRoot() {
 bool ShellHost::ReloadTree(std::string* error) {
     ReleaseRoot();
     m_startWarnings.clear();
+    m_hidden.clear();
     return CreateRoot(error);
 }
 

@@ -22,6 +22,7 @@
 // Every call comes on the one thread the shell has.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ struct HostOptions {
     // current folder (see ModuleRegistry), registering its types through
     // geo2d_module_attach.
     std::vector<std::string> modules;
+    // Told how far reopening has come (may be empty): objects read and built
+    // of all there are.
+    std::function<void(size_t read, size_t built, size_t total)> progress;
 };
 
 class ShellHost {
@@ -59,6 +63,10 @@ public:
     bool Open(const HostOptions& options, std::string* error);
     // Warnings of the start (types no module provides), UTF-8.
     const std::vector<std::string>& StartWarnings() const { return m_startWarnings; }
+    // How many of the objects kept but not shown (types no module provides)
+    // have left the store since the last call, everything below them
+    // counted: a deletion above them takes them along.
+    size_t TakeRemovedHidden();
 
     VESK::Container* Root() const { return m_pRoot; }
     const ModuleRegistry& Modules() const { return *m_registry; }
@@ -87,7 +95,9 @@ private:
     bool CreateRoot(std::string* error);
     bool BuildRoot(std::string* error);
     void ReleaseRoot();
-    bool BindRoot();
+    bool BindRoot(std::string* error);
+    bool BindFreshRoot();
+    void BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader);
     void Close();
 
     std::unique_ptr<VESK::ContainerCreator> m_containerCreator;
@@ -105,6 +115,9 @@ private:
     ObjectIndex m_index;
     WorkspaceRecorder m_recorder{m_index};
     std::vector<std::string> m_startWarnings;
+    std::vector<HiddenObject> m_hidden;
+    // What Open was given: reopening after a failed command reads the same.
+    HostOptions m_options;
     int m_nBatchDepth = 0;
 };
 

@@ -15,12 +15,12 @@ add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 # runs on a real host with the example module loaded beside it.
 set(GEO2D_SHELL_HOST_TESTS ObjectIndex_test.cpp HostBoundary_test.cpp TreePrinter_test.cpp)
 if(TARGET geo2d_examples)
-  list(APPEND GEO2D_SHELL_HOST_TESTS Session_test.cpp ShellBoundary_test.cpp ModuleRegistry_test.cpp
+  list(APPEND GEO2D_SHELL_HOST_TESTS Session_test.cpp ShellHost_test.cpp ShellBoundary_test.cpp ModuleRegistry_test.cpp
     ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp)
 endif()
 geo2d_add_gtest(geo2d_shell_host_test
   SOURCES ${GEO2D_SHELL_HOST_TESTS}
-  LIBRARIES geo2d_shell_host geo2d::mfc_module geo2d::test_system)
+  LIBRARIES geo2d_shell_host geo2d::mfc_module geo2d::test_system SQLite::SQLite3)
 if(TARGET geo2d_examples)
   target_compile_definitions(geo2d_shell_host_test PRIVATE GEO2D_EXAMPLES_MODULE="$<TARGET_FILE:geo2d_examples>"
     GEO2D_BROKEN_MODULE_DIR="${CMAKE_BINARY_DIR}/validator/broken_modules")

@@ -2,18 +2,13 @@
 // WorkspaceRecord.h.
 #include "WorkspaceRecord.h"
 
+#include <cassert>
+
 #include "TextCodec.h"
 #include "elements/Geo2DBaseElement.h"
 #include "layers/Geo2DBaseLayer.h"
 
 namespace geo2d::shell {
-
-const char* const kValueKind = "host:kind";
-const char* const kValueType = "host:type";
-const char* const kValueObject = "host:object";
-const char* const kValueDisplay = "host:display";
-const char* const kValueVisible = "host:visible";
-const char* const kValueId = "host:id";
 
 namespace {
 
@@ -21,12 +16,6 @@ bool IsVisible(VESK::PluginBase* object) {
     if (auto* container = dynamic_cast<VESK::Container*>(object)) return container->isVisible();
     if (auto* element = dynamic_cast<VESK::Element*>(object)) return element->isVisible();
     return true;
-}
-
-std::string Value(CPxNode& node, const char* key) {
-    CString value;
-    if (node.GetValue(key, value) <= 0) return std::string();
-    return value.str();
 }
 
 // The host's own visibility, set without the library's override: reopening
@@ -38,77 +27,32 @@ void RestoreVisibility(VESK::PluginBase* object, bool visible) {
         element->VESK::Element::setVisible(visible);
 }
 
-std::string Describe(CPxNode& node) {
-    CString path;
-    node.GetPxPath(path);
-    return "\"" + ToUtf8(path.str()) + "\"";
-}
-
-struct Rebuild {
-    VESK::ElementManager* elements;
-    ObjectIndex& index;
-    std::vector<std::string>* warnings;
-    size_t built = 0;
-
-    void Children(VESK::Container* parent, CPxNode& parentNode);
-    VESK::PluginBase* Layer(VESK::Container* parent, CPxNode& node);
-    VESK::PluginBase* Element(VESK::Container* parent, CPxNode& node);
-};
-
-VESK::PluginBase* Rebuild::Layer(VESK::Container* parent, CPxNode& node) {
-    VESK::Container* child = parent->createChild(Value(node, kValueObject), Value(node, kValueType));
+// A layer of the recorded type under parent; null (and nothing left in the
+// tree) when no loaded module provides that type as a 2D layer.
+VESK::CGeo2DBaseLayer* MakeLayer(VESK::Container* parent, const WorkspaceLoader::HostRecord& record) {
+    VESK::Container* child = parent->createChild(*record.object, *record.type);
     auto* layer = dynamic_cast<VESK::CGeo2DBaseLayer*>(child);
-    if (!layer) {
-        if (child) parent->removeAllChild(child, true);
-        warnings->push_back(u8"the layer at " + Describe(node) + u8" has the type " + Value(node, kValueType) +
-                            u8", which no loaded module provides; it stays in the workspace, not shown");
-        return nullptr;
-    }
-    layer->setCPxNode(node);
-    // Its id before its children's, so that ids stay in tree order.
-    index.Add(layer, KeptId(node));
-    Children(layer, node);
+    if (!layer && child) parent->removeAllChild(child, true);
     return layer;
 }
 
-VESK::PluginBase* Rebuild::Element(VESK::Container* parent, CPxNode& node) {
-    VESK::Element* made = elements ? elements->createElement(Value(node, kValueObject), Value(node, kValueType)) : nullptr;
+VESK::CGeo2DBaseElement* MakeElement(VESK::Container* parent, VESK::ElementManager* elements,
+                                     const WorkspaceLoader::HostRecord& record) {
+    VESK::Element* made = elements ? elements->createElement(*record.object, *record.type) : nullptr;
     auto* element = dynamic_cast<VESK::CGeo2DBaseElement*>(made);
     if (!element) {
         if (made) elements->destroyElement(made);
-        warnings->push_back(u8"the element at " + Describe(node) + u8" has the type " + Value(node, kValueType) +
-                            u8", which no loaded module provides; it stays in the workspace, not shown");
         return nullptr;
     }
     parent->attachObject(element);
-    element->setCPxNode(node);
-    index.Add(element, KeptId(node));
     return element;
 }
 
-void Rebuild::Children(VESK::Container* parent, CPxNode& parentNode) {
-    CString name;
-    for (long more = parentNode.FirstSubNode(name); more > 0; more = parentNode.NextSubNode(name)) {
-        CPxNode node;
-        if (node.Open(&parentNode, name) <= 0) continue;
-        std::string kind = Value(node, kValueKind);
-        VESK::PluginBase* object = nullptr;
-        if (kind == "layer") object = Layer(parent, node);
-        else if (kind == "element") object = Element(parent, node);
-        if (!object) continue;
-        object->setDisplayName(Value(node, kValueDisplay));
-        RestoreVisibility(object, Value(node, kValueVisible) != "0");
-        ++built;
-    }
-}
+// How often building tells how far it has come.
+constexpr size_t kProgressEvery = 1 << 14;
 
 }  // namespace
 
-int KeptId(CPxNode& node) {
-    std::string id = Value(node, kValueId);
-    if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) return -1;
-    return std::stoi(id);
-}
 
 void WorkspaceRecorder::RecordAll(VESK::PluginBase* object, const char* kind, int id) {
     CPxNode* node = BoundNodeOf(object);
@@ -147,11 +91,77 @@ void WorkspaceRecorder::onVisibilityChanged(VESK::PluginBase* object) {
     if (CPxNode* node = BoundNodeOf(object)) node->SetValue(kValueVisible, IsVisible(object) ? "1" : "0", nullptr);
 }
 
-size_t RebuildTree(VESK::Container* root, CPxNode& rootNode, VESK::ElementManager* elements, ObjectIndex& index,
-                   std::vector<std::string>* warnings) {
-    Rebuild rebuild{elements, index, warnings};
-    rebuild.Children(root, rootNode);
-    return rebuild.built;
+// Parents come before their children in tree order, so each node finds its
+// parent's object built already (or absent, below an object of a type no
+// module provides, which is reported once for its whole subtree).
+size_t WorkspaceLoader::Build(VESK::Container* root, const std::string& storeName, VESK::ElementManager* elements,
+                              ObjectIndex& index, std::vector<std::string>* warnings,
+                              std::vector<HiddenObject>* hidden, const Progress& progress) const {
+    assert(m_problems.empty());
+    if (m_order.empty()) return 0;
+    const size_t count = m_tree.Rows().nodes.size();
+    std::vector<VESK::Container*> containers(count, nullptr);
+    std::vector<char> skipped(count, 0);
+    containers[m_nRoot] = root;
+    index.Reserve(m_order.size() - 1);
+    size_t built = 0;
+    for (size_t i = 1; i < m_order.size(); ++i) {
+        const size_t node = m_order[i], parentNode = m_tree.Parent(node);
+        if (progress && i % kProgressEvery == 0) progress(i, m_order.size() - 1);
+        if (skipped[parentNode]) {
+            skipped[node] = 1;
+            continue;
+        }
+        const HostRecord& record = m_records[node];
+        VESK::Container* parent = containers[parentNode];
+        VESK::PluginBase* object = record.layer ? static_cast<VESK::PluginBase*>(MakeLayer(parent, record))
+                                                : MakeElement(parent, elements, record);
+        if (!object) {
+            skipped[node] = 1;
+            Hide(node, storeName, warnings, hidden);
+            continue;
+        }
+        if (record.layer) containers[node] = static_cast<VESK::Container*>(object);
+        Restore(object, node, storeName, index);
+        ++built;
+    }
+    if (progress) progress(m_order.size() - 1, m_order.size() - 1);
+    return built;
+}
+
+// A built object bound to its node, with what the host recorded of it.
+void WorkspaceLoader::Restore(VESK::PluginBase* object, size_t node, const std::string& storeName,
+                              ObjectIndex& index) const {
+    const HostRecord& record = m_records[node];
+    CPxNode handle;
+    handle.OpenReadNode(storeName.c_str(), m_tree.Rows().nodes[node].id);
+    if (record.layer) static_cast<VESK::CGeo2DBaseLayer*>(object)->setCPxNode(handle);
+    else static_cast<VESK::CGeo2DBaseElement*>(object)->setCPxNode(handle);
+    index.Add(object, record.id ? KeptId(*record.id) : -1);
+    object->setDisplayName(*record.display);
+    RestoreVisibility(object, *record.visible != "0");
+}
+
+// An object of a type no loaded module provides, kept in the store with
+// everything below it: warned of, and remembered so that its removal by a
+// deletion above it can be told.
+void WorkspaceLoader::Hide(size_t node, const std::string& storeName, std::vector<std::string>* warnings,
+                           std::vector<HiddenObject>* hidden) const {
+    HiddenObject kept;
+    kept.node.OpenReadNode(storeName.c_str(), m_tree.Rows().nodes[node].id);
+    kept.objects = m_tree.Preorder(node).size();
+    warnings->push_back(Unprovided(node, kept.objects - 1));
+    hidden->push_back(kept);
+}
+
+// The warning for an object of a type no loaded module provides.
+std::string WorkspaceLoader::Unprovided(size_t node, size_t below) const {
+    const HostRecord& record = m_records[node];
+    std::string text = std::string(record.layer ? u8"the layer at " : u8"the element at ") + "\"" +
+                       ToUtf8(m_tree.PathOf(node)) + u8"\" has the type " + ToUtf8(*record.type) +
+                       u8", which no loaded module provides; it stays in the workspace, not shown";
+    if (below > 0) text += u8", with the " + std::to_string(below) + (below == 1 ? u8" object" : u8" objects") + u8" below it";
+    return text + u8", until a deletion above it (such as 删除所有数据层) removes it with the rest";
 }
 
 }  // namespace geo2d::shell

@@ -37,10 +37,29 @@ public:
     static constexpr int kApplicationId = 0x47324454;
 
     // Opens the workspace at path, or creates a fresh one when nothing is at
-    // path. Null with a one-line explanation in error when the file is not a
+    // path (made whole under another name, then linked in). Null with a one-line explanation in error when the file is not a
     // workspace, is corrupt, is read-only or is open in another process; the
     // file is then left exactly as it was.
-    static std::unique_ptr<SqliteNodeStore> Open(const std::string& path, std::string& error);
+    //
+    // The check at opening compares every index with its table, unless the
+    // caller reads every row at once after opening (ReadRows): the check of
+    // the pages is made at opening then, and ReadRows compares each index,
+    // entry by entry, with the rows it has just read, which costs a scan of
+    // each index instead of the full check's lookup of every row in it (at
+    // 10^5 objects the full check took about 0.37 s, as long as reading
+    // every row; the check of the pages 0.1 s, the comparison about as much).
+    enum class IndexCheck { AtOpen, WhenRowsAreRead };
+    static std::unique_ptr<SqliteNodeStore> Open(const std::string& path, std::string& error,
+                                                 IndexCheck indexCheck = IndexCheck::AtOpen);
+    // Opens an existing workspace only to look at it: the file-level checks
+    // are left to FileProblems, and nothing is ever written to the file.
+    static std::unique_ptr<SqliteNodeStore> OpenToCheck(const std::string& path, std::string& error);
+    // A store over a database the caller has made (in memory, for fuzzing
+    // and tests), which it takes over: nothing is checked or configured.
+    static std::unique_ptr<SqliteNodeStore> Adopt(sqlite3* db);
+    // The statements that make a fresh workspace in an empty database, in
+    // one transaction.
+    static std::string FreshWorkspaceStatements();
     ~SqliteNodeStore() override;
 
     NodeId TopNode() override;
@@ -63,15 +82,35 @@ public:
     bool CommitBatch() override;
     bool RollbackBatch() override;
     std::string LastError() const override;
+    // Two scans, in the order the rows are kept: every node row, then every
+    // value row, in one read transaction; rows whose columns are of the
+    // wrong kind are kept and described.
+    bool ReadRows(StoreRows& rows, const RowProgress& progress) override;
+
+    // Closing will leave the file exactly as it is now, not even moving the
+    // write-ahead log into it: for a workspace the host refuses after
+    // reading it, or only checks.
+    void KeepFileAsItIs();
+    // Every problem the file-level checks find (at most limit lines), for a
+    // check that reports them all; empty for a sound file.
+    std::vector<std::string> FileProblems(int limit);
 
 private:
     class Query;
 
     explicit SqliteNodeStore(sqlite3* db);
+    static std::unique_ptr<SqliteNodeStore> OpenExisting(const std::string& path, bool toCheck, IndexCheck indexCheck,
+                                                         std::string& error);
+    // Each index entry against the rows read: the same key as its row, one
+    // entry per row, no key twice in a unique index.
+    void CheckIndexes(StoreRows& rows);
     // Each gives "" on success, or why the file is refused.
     std::string CheckWorkspace();
     std::string CheckMarkerAndContents();
-    std::string CreateWorkspace();
+    size_t HighestId(const char* sql);
+    bool ReadNodeRows(StoreRows& rows);
+    bool ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes);
+    std::string ForeignOrEmpty();
     std::string Configure();
     std::string DescribeFailure(int rc) const;
     // The statement for sql, prepared on first use and kept; sql is a
@@ -93,6 +132,11 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
     int m_nPrepareError = 0;
     bool m_bInBatch = false;
+    bool m_bOnlyChecked = false;
+    bool m_bIndexesUnchecked = false;
+    bool m_bKeepFile = false;
+    // The write-ahead log that opening made (there was none before).
+    std::string m_strNewWal;
     std::string m_strError;
 };
 
