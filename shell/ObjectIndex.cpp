@@ -73,7 +73,7 @@ std::string EscapePathPart(const std::string& name) {
 }
 
 void ObjectIndex::Reserve(size_t count) {
-    m_ids.reserve(m_ids.size() + count);
+    m_ids.Reserve(m_ids.Size() + count);
     m_objects.reserve(m_objects.size() + count);
 }
 

@@ -66,6 +66,13 @@ public:
         --m_nCount;
     }
 
+    // Makes room for `count` entries in all, so that inserting up to that
+    // many allocates nothing more (an owner that knows how many will come).
+    void Reserve(size_t count) {
+        if (count * 4 <= m_slots.size() * 3) return;
+        Rehash(std::max<size_t>(16, count + count / 3 + 1));
+    }
+
     // Empties the index and keeps its table, so that inserting as many
     // entries again allocates nothing (an owner may re-index while it must
     // not throw, in a destructor).
@@ -100,8 +107,10 @@ private:
     // By half again: the table stays between one half and three quarters
     // full, 5 to 8 bytes an entry. The new table is made before anything
     // changes.
-    void Grow() {
-        std::vector<uint32_t> grown(m_slots.empty() ? 16 : m_slots.size() + m_slots.size() / 2, kNone);
+    void Grow() { Rehash(m_slots.empty() ? 16 : m_slots.size() + m_slots.size() / 2); }
+
+    void Rehash(size_t size) {
+        std::vector<uint32_t> grown(size, kNone);
         grown.swap(m_slots);
         m_nCount = 0;
         for (uint32_t position : grown)

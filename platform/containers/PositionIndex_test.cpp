@@ -1,5 +1,5 @@
 // The position index against a plain map, through long random runs of
-// insertions and removals on a small table (so that probe chains wrap
+// insertions and removals (and room made halfway) on a small table (so that probe chains wrap
 // around its end and removals shift entries back), and on keys that all
 // land on one home slot.
 #include "PositionIndex.h"
@@ -28,6 +28,8 @@ void RunAgainstMap(const std::vector<long>& pool, unsigned seed) {
     std::unordered_map<long, uint32_t> expected;
     std::mt19937 random(seed);
     for (int step = 0; step < 4000; ++step) {
+        // Room made halfway moves every entry to a larger table.
+        if (step == 2000) index.Reserve(index.Size() + 64);
         const long key = pool[random() % pool.size()];
         auto found = expected.find(key);
         if (found == expected.end()) {
