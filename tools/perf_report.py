@@ -195,7 +195,9 @@ def plot(operation, points, docs):
                       label="goal (%.1f× floor)" % ratio)
     ax.set_xlabel("objects in the workspace")
     ax.set_ylabel(unit)
-    ax.set_title(label)
+    # The plots' font may lack Chinese glyphs: a quoted command name gives
+    # way to its English gloss.
+    ax.set_title(re.sub(r'"[^"]*[^\x00-\x7f][^"]*" \(([^)]*)\)', r"\1", label))
     ax.grid(True, which="both", alpha=0.3)
     ax.legend()
     fig.tight_layout()
