@@ -64,6 +64,10 @@ public:
     bool RollbackBatch() override;
     std::string LastError() const override;
 
+    // The connection, for the change log of this workspace
+    // (SqliteChangeLog.h), which keeps its table in the same file.
+    sqlite3* Connection() const { return m_pDb; }
+
 private:
     class Query;
 

@@ -1,0 +1,271 @@
+// The change log of an SQLite workspace store: capture with the session
+// extension, the history table, and applying changesets back; see
+// SqliteChangeLog.h.
+#define SQLITE_ENABLE_SESSION 1
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#include "platform/nodestore/SqliteChangeLog.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <set>
+#include <unordered_map>
+
+#include "platform/nodestore/NodeStore.h"
+#include "platform/nodestore/SqliteNodeStore.h"
+
+namespace geo2d::nodestore {
+
+namespace {
+
+// The tables a command changes; meta and the history itself are not part of
+// what is undone.
+const char* const kCapturedTables[] = {"node", "value"};
+
+constexpr char kCreateTable[] =
+    "CREATE TABLE IF NOT EXISTS undo_history("
+    " number INTEGER PRIMARY KEY,"
+    " label BLOB NOT NULL,"
+    " changes BLOB NOT NULL,"
+    " undone INTEGER NOT NULL DEFAULT 0)";
+
+// Keeps the newest row whatever its size, then as many newer rows as fit
+// both bounds.
+constexpr char kTrim[] =
+    "DELETE FROM undo_history WHERE number IN ("
+    " SELECT number FROM (SELECT number,"
+    "  ROW_NUMBER() OVER (ORDER BY number DESC) AS newer,"
+    "  SUM(length(changes)) OVER (ORDER BY number DESC) AS total FROM undo_history)"
+    " WHERE newer > ?1 OR (newer > 1 AND total > ?2))";
+
+// One prepared statement, finalized on scope exit.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { m_nRc = sqlite3_prepare_v2(db, sql, -1, &m_pStmt, nullptr); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(m_pStmt); }
+
+    Statement& Bind(int index, long long number) {
+        if (m_nRc == SQLITE_OK) m_nRc = sqlite3_bind_int64(m_pStmt, index, number);
+        return *this;
+    }
+    Statement& Bind(int index, const std::string& bytes) {
+        if (m_nRc != SQLITE_OK) return *this;
+        m_nRc = bytes.size() > static_cast<size_t>(INT_MAX)
+                    ? SQLITE_TOOBIG
+                    : sqlite3_bind_blob(m_pStmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or the error.
+    int Step() { return m_nRc == SQLITE_OK ? sqlite3_step(m_pStmt) : m_nRc; }
+    long long Int(int column) const { return sqlite3_column_int64(m_pStmt, column); }
+    std::string Bytes(int column) const {
+        const void* data = sqlite3_column_blob(m_pStmt, column);
+        int size = sqlite3_column_bytes(m_pStmt, column);
+        return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string();
+    }
+
+private:
+    sqlite3_stmt* m_pStmt = nullptr;
+    int m_nRc;
+};
+
+// Any row that is not as the changeset expects makes the whole apply stop
+// and roll back: an undo is taken whole or not at all.
+int RefuseConflict(void* context, int, sqlite3_changeset_iter*) {
+    ++*static_cast<int*>(context);
+    return SQLITE_CHANGESET_ABORT;
+}
+
+bool Int64Of(sqlite3_value* value, long long& out) {
+    if (!value || sqlite3_value_type(value) != SQLITE_INTEGER) return false;
+    out = sqlite3_value_int64(value);
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteChangeLog> SqliteChangeLog::ForStore(const std::string& name) {
+    auto* store = dynamic_cast<SqliteNodeStore*>(FindStore(name));
+    if (!store) return nullptr;
+    return std::unique_ptr<SqliteChangeLog>(new SqliteChangeLog(store->Connection()));
+}
+
+SqliteChangeLog::~SqliteChangeLog() { CancelCapture(); }
+
+bool SqliteChangeLog::Exec(const char* sql) {
+    char* message = nullptr;
+    int rc = sqlite3_exec(m_pDb, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) Fail(message ? message : sqlite3_errstr(rc));
+    sqlite3_free(message);
+    return rc == SQLITE_OK;
+}
+
+bool SqliteChangeLog::Fail(const std::string& what) {
+    m_strError = what;
+    return false;
+}
+
+bool SqliteChangeLog::FailFromDb() { return Fail(sqlite3_errmsg(m_pDb)); }
+
+bool SqliteChangeLog::StartCapture() {
+    if (m_pSession) return Fail("a capture is running already");
+    if (sqlite3_get_autocommit(m_pDb)) return Fail("a capture needs the store's batch");
+    if (sqlite3session_create(m_pDb, "main", &m_pSession) != SQLITE_OK) {
+        m_pSession = nullptr;
+        return FailFromDb();
+    }
+    for (const char* table : kCapturedTables) {
+        if (sqlite3session_attach(m_pSession, table) == SQLITE_OK) continue;
+        CancelCapture();
+        return FailFromDb();
+    }
+    return true;
+}
+
+bool SqliteChangeLog::EndCapture(std::string& changeset) {
+    if (!m_pSession) return Fail("no capture is running");
+    int size = 0;
+    void* data = nullptr;
+    int rc = sqlite3session_changeset(m_pSession, &size, &data);
+    CancelCapture();
+    if (rc != SQLITE_OK) {
+        sqlite3_free(data);
+        return Fail(std::string("cannot collect the changes: ") + sqlite3_errstr(rc));
+    }
+    changeset.assign(static_cast<const char*>(data), data ? static_cast<size_t>(size) : 0);
+    sqlite3_free(data);
+    return true;
+}
+
+void SqliteChangeLog::CancelCapture() {
+    if (m_pSession) sqlite3session_delete(m_pSession);
+    m_pSession = nullptr;
+}
+
+bool SqliteChangeLog::Append(const std::string& label, const std::string& changeset, const HistoryBounds& bounds) {
+    if (bounds.commands < 1) return Fail("the history must keep at least one command");
+    if (!Exec(kCreateTable) || !Exec("DELETE FROM undo_history WHERE undone = 1")) return false;
+    {
+        Statement insert(m_pDb, "INSERT INTO undo_history(label, changes) VALUES(?1, ?2)");
+        if (insert.Bind(1, label).Bind(2, changeset).Step() != SQLITE_DONE) return FailFromDb();
+    }
+    Statement trim(m_pDb, kTrim);
+    return trim.Bind(1, bounds.commands).Bind(2, bounds.bytes).Step() == SQLITE_DONE || FailFromDb();
+}
+
+bool SqliteChangeLog::HasTable(bool& has) {
+    Statement q(m_pDb, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'undo_history'");
+    int rc = q.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return FailFromDb();
+    has = rc == SQLITE_ROW;
+    return true;
+}
+
+bool SqliteChangeLog::ReadRows(std::vector<HistoryRow>& rows) {
+    rows.clear();
+    bool has = false;
+    if (!HasTable(has)) return false;
+    if (!has) return true;
+    Statement q(m_pDb, "SELECT number, label, undone, length(changes) FROM undo_history ORDER BY number");
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) rows.push_back(HistoryRow{q.Int(0), q.Bytes(1), q.Int(2) != 0, q.Int(3)});
+    return rc == SQLITE_DONE || FailFromDb();
+}
+
+bool SqliteChangeLog::ReadChanges(long long number, std::string& changeset) {
+    Statement q(m_pDb, "SELECT changes FROM undo_history WHERE number = ?1");
+    int rc = q.Bind(1, number).Step();
+    if (rc == SQLITE_DONE) return Fail("the history has no command " + std::to_string(number));
+    if (rc != SQLITE_ROW) return FailFromDb();
+    changeset = q.Bytes(0);
+    return true;
+}
+
+bool SqliteChangeLog::MarkUndone(long long number, bool undone) {
+    Statement q(m_pDb, "UPDATE undo_history SET undone = ?2 WHERE number = ?1");
+    if (q.Bind(1, number).Bind(2, undone ? 1 : 0).Step() != SQLITE_DONE) return FailFromDb();
+    return sqlite3_changes(m_pDb) == 1 || Fail("the history has no command " + std::to_string(number));
+}
+
+SqliteChangeLog::Applied SqliteChangeLog::Apply(const std::string& changeset, bool inverted) {
+    if (changeset.size() > static_cast<size_t>(INT_MAX)) {
+        Fail("the changes are too large to apply");
+        return Applied::Failed;
+    }
+    int size = static_cast<int>(changeset.size());
+    void* buffer = const_cast<char*>(changeset.data());
+    void* inverse = nullptr;
+    if (inverted) {
+        int rc = sqlite3changeset_invert(size, buffer, &size, &inverse);
+        if (rc != SQLITE_OK) {
+            Fail(std::string("cannot invert the recorded changes: ") + sqlite3_errstr(rc));
+            return Applied::Failed;
+        }
+        buffer = inverse;
+    }
+    int conflicts = 0;
+    int rc = sqlite3changeset_apply(m_pDb, size, buffer, nullptr, RefuseConflict, &conflicts);
+    sqlite3_free(inverse);
+    if (rc == SQLITE_OK) return Applied::Done;
+    if (conflicts > 0) {
+        Fail("the workspace does not hold what the recorded changes expect");
+        return Applied::Conflict;
+    }
+    // The apply's own rollback has reset the connection's message by now.
+    Fail(std::string("the store refused the changes: ") + sqlite3_errstr(rc));
+    return Applied::Failed;
+}
+
+bool SqliteChangeLog::NodeOfValueRow(long long row, NodeId& node) {
+    Statement q(m_pDb, "SELECT node FROM value WHERE id = ?1");
+    int rc = q.Bind(1, row).Step();
+    if (rc == SQLITE_ROW) node = q.Int(0);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE || FailFromDb();
+}
+
+// A value row names its node when it is inserted or deleted; an update
+// names only its own id, which another changeset of the same list or the
+// store itself maps to the node.
+bool SqliteChangeLog::TouchedNodes(const std::vector<std::string>& changesets, std::vector<NodeId>& nodes) {
+    std::set<NodeId> found;
+    std::unordered_map<long long, NodeId> valueNodes;
+    std::vector<long long> updatedValues;
+    for (const std::string& changeset : changesets) {
+        sqlite3_changeset_iter* it = nullptr;
+        int rc = sqlite3changeset_start(&it, static_cast<int>(changeset.size()), const_cast<char*>(changeset.data()));
+        while (rc == SQLITE_OK && sqlite3changeset_next(it) == SQLITE_ROW) {
+            const char* table = nullptr;
+            int columns = 0, op = 0, indirect = 0;
+            sqlite3changeset_op(it, &table, &columns, &op, &indirect);
+            sqlite3_value* key = nullptr;
+            sqlite3_value* owner = nullptr;
+            auto read = op == SQLITE_INSERT ? sqlite3changeset_new : sqlite3changeset_old;
+            read(it, 0, &key);
+            long long id = 0, node = 0;
+            if (!Int64Of(key, id)) continue;
+            if (std::string(table) == "node") {
+                found.insert(id);
+            } else if (op == SQLITE_UPDATE) {
+                updatedValues.push_back(id);
+            } else if (read(it, 1, &owner) == SQLITE_OK && Int64Of(owner, node)) {
+                valueNodes[id] = node;
+                found.insert(node);
+            }
+        }
+        int end = sqlite3changeset_finalize(it);
+        if (rc == SQLITE_OK) rc = end;
+        if (rc != SQLITE_OK) return Fail(std::string("cannot read the recorded changes: ") + sqlite3_errstr(rc));
+    }
+    for (long long row : updatedValues) {
+        auto known = valueNodes.find(row);
+        NodeId node = known != valueNodes.end() ? known->second : kNoNode;
+        if (node == kNoNode && !NodeOfValueRow(row, node)) return false;
+        if (node != kNoNode) found.insert(node);
+    }
+    nodes.assign(found.begin(), found.end());
+    return true;
+}
+
+}  // namespace geo2d::nodestore
