@@ -1,11 +1,13 @@
 // The shell's command loop; see Session.h.
 #include "Session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ShellAnswerer.h"
 #include "TextCodec.h"
 #include "TreePrinter.h"
+#include "UndoHistory.h"
 #include "WorkspaceRecord.h"
 #include "kernel/MessageKernel.h"
 #include "plugin/Geo2DConstants.h"
@@ -100,10 +102,40 @@ std::string QuoteWord(const std::string& utf8) {
     return out + "\"";
 }
 
+std::string Commands(size_t count) { return std::to_string(count) + (count == 1 ? u8" command" : u8" commands"); }
+
+// The history around the cursor: at most kShown rows on each side of it,
+// the undoable ones before the line that marks where it stands.
+std::string DrawHistory(const std::vector<nodestore::HistoryRow>& rows, long long limit) {
+    const size_t kShown = 20;
+    if (rows.empty()) return u8"history: no commands kept yet\n";
+    size_t cursor = 0;
+    while (cursor < rows.size() && !rows[cursor].undone) ++cursor;
+    std::string out = u8"history: " + Commands(rows.size()) + u8" kept (at most " + std::to_string(limit) + u8")\n";
+    size_t first = cursor > kShown ? cursor - kShown : 0;
+    size_t last = std::min(rows.size(), cursor + kShown);
+    if (first > 0) out += u8"  … " + Commands(first) + u8" before these\n";
+    for (size_t i = first; i <= last; ++i) {
+        if (i == cursor) {
+            out += u8"  ── here: undo takes back " + (cursor ? std::to_string(rows[cursor - 1].number) : u8"nothing") +
+                   u8", redo brings back " + (cursor < rows.size() ? std::to_string(rows[cursor].number) : u8"nothing") + "\n";
+        }
+        if (i == last) break;
+        out += "  " + std::to_string(rows[i].number) + (rows[i].undone ? u8"  can redo  " : u8"  can undo  ") +
+               ToUtf8(rows[i].label) + "\n";
+    }
+    if (last < rows.size()) out += u8"  … " + Commands(rows.size() - last) + u8" after these\n";
+    return out;
+}
+
 }  // namespace
 
 Session::Session(ShellHost& host, LineSource& source, const SessionOptions& options)
-    : m_host(host), m_source(source), m_options(options), m_answerer(std::make_unique<ShellAnswerer>(*this)) {}
+    : m_host(host),
+      m_source(source),
+      m_options(options),
+      m_answerer(std::make_unique<ShellAnswerer>(*this)),
+      m_undo(std::make_unique<UndoHistory>(host, options.history)) {}
 
 Session::~Session() = default;
 
@@ -168,6 +200,9 @@ bool Session::RunLine(const std::string& line) {
         if ((object = ResolveObject(command.object))) Write(DrawNode(object, m_host.Index()));
         break;
     case Verb::Pick: Pick(command); break;
+    case Verb::Undo:
+    case Verb::Redo: MoveInHistory(command); break;
+    case Verb::History: ShowHistory(); break;
     default: break;
     }
     return !m_bStopped;
@@ -194,26 +229,38 @@ void Session::Pick(const Command& command) {
     }
     std::string aliasBefore = AliasOf(object);
     m_host.BeginCommand();
+    m_undo->BeginCommand();
     ChangeLog log(VESK::Workspace::getSingletonPtr(), m_host.Index());
     // The object may destroy itself in here (delete commands): nothing of
     // it is touched afterwards unless the log shows it is still there.
     object->onExecute(caption, 0, 0);
     if (m_bStopped) {
+        m_undo->CancelCommand();
         m_host.AbandonCommand();
-        return;
-    }
-    std::string error;
-    if (!m_host.EndCommand(&error)) {
-        Flush();
-        std::fprintf(stderr, "error: %s\n", error.c_str());
-        m_bStopped = true;
-        m_nStatus = 1;
         return;
     }
     std::string summary = log.Summary();
     if (!log.Removed(object) && AliasOf(object) != aliasBefore)
         summary += u8"; alias now \"" + ToUtf8(AliasOf(object)) + "\"";
+    std::string error;
+    // Kept for undo in the same batch, or the command is not kept at all.
+    if (!m_undo->RecordCommand(ToUtf8(caption) + u8" on " + label + summary, &error)) {
+        m_host.AbandonCommand();
+        SaveFailed(error);
+        return;
+    }
+    if (!m_host.EndCommand(&error)) {
+        SaveFailed(error);
+        return;
+    }
     Acknowledge(caption, label, summary);
+}
+
+void Session::SaveFailed(const std::string& error) {
+    Flush();
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    m_bStopped = true;
+    m_nStatus = 1;
 }
 
 // Printed once the command is committed.
@@ -237,6 +284,35 @@ void Session::ShowVisible() {
         std::string type = TypeNameOf(element);
         Write("  " + Label(element, m_host.Index()) + "  [" + ToUtf8(type) + "]\n");
     }
+}
+
+// Undo and redo print what they took back or brought back, one line for
+// each command, once it is committed and the tree follows.
+void Session::MoveInHistory(const Command& command) {
+    const bool undo = command.verb == Verb::Undo;
+    UndoOutcome outcome = undo ? m_undo->Undo(command.count) : m_undo->Redo(command.count);
+    if (outcome.kind == UndoOutcome::Kind::Refused) {
+        Fail(outcome.message);
+        return;
+    }
+    if (outcome.kind == UndoOutcome::Kind::NotSaved) {
+        SaveFailed(outcome.message);
+        return;
+    }
+    for (const nodestore::HistoryRow& step : outcome.steps)
+        if (!m_options.quiet)
+            Write((undo ? u8"undone " : u8"redone ") + std::to_string(step.number) + ": " + ToUtf8(step.label) + "\n");
+    for (const std::string& warning : outcome.warnings) Write(u8"warning: " + warning + "\n");
+}
+
+void Session::ShowHistory() {
+    std::vector<nodestore::HistoryRow> rows;
+    std::string error;
+    if (!m_undo->Rows(&rows, &error)) {
+        Fail(error);
+        return;
+    }
+    Write(DrawHistory(rows, m_undo->Bounds().commands));
 }
 
 std::vector<std::string> Session::ObjectWords() {

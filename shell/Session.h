@@ -4,7 +4,8 @@
 //
 // A command that picks a menu item runs as one store batch: the pick, its
 // dialogs and all it changes are committed before the session prints what
-// was done. In a script, an unknown command, object or item, or an answer
+// was done, together with its record in the workspace's undo history
+// (UndoHistory), which undo, redo and history use. In a script, an unknown command, object or item, or an answer
 // that does not fit what is open, stops the session with the line number and
 // the reason (status 2); a dialog or message box still open is then ended
 // the way that changes nothing, and the command's batch is dropped. At a
@@ -21,15 +22,19 @@
 #include "CommandLine.h"
 #include "LineSource.h"
 #include "ShellHost.h"
+#include "platform/nodestore/SqliteChangeLog.h"
 
 namespace geo2d::shell {
 
 class ShellAnswerer;
+class UndoHistory;
 
 struct SessionOptions {
     // No drawings of dialogs and message boxes and no "done" lines: only
     // what tree, menu, store and visible print, and the errors.
     bool quiet = false;
+    // How much of the history the workspace keeps for undo.
+    nodestore::HistoryBounds history;
 };
 
 class Session {
@@ -62,6 +67,9 @@ private:
     void Pick(const Command& command);
     std::string MenuItem(VESK::PluginBase* object, const std::string& item);
     void Acknowledge(const std::string& caption, const std::string& label, std::string summary);
+    void SaveFailed(const std::string& error);
+    void MoveInHistory(const Command& command);
+    void ShowHistory();
     void ShowVisible();
     VESK::PluginBase* ResolveObject(const std::string& word);
     std::vector<std::string> ObjectWords();
@@ -70,6 +78,7 @@ private:
     LineSource& m_source;
     SessionOptions m_options;
     std::unique_ptr<ShellAnswerer> m_answerer;
+    std::unique_ptr<UndoHistory> m_undo;
     std::string m_output;
     Context m_context = Context::TopLevel;
     bool m_bStopped = false;

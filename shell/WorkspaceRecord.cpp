@@ -51,6 +51,7 @@ struct Rebuild {
     size_t built = 0;
 
     void Children(VESK::Container* parent, CPxNode& parentNode);
+    VESK::PluginBase* One(VESK::Container* parent, CPxNode& node);
     VESK::PluginBase* Layer(VESK::Container* parent, CPxNode& node);
     VESK::PluginBase* Element(VESK::Container* parent, CPxNode& node);
 };
@@ -90,19 +91,29 @@ void Rebuild::Children(VESK::Container* parent, CPxNode& parentNode) {
     CString name;
     for (long more = parentNode.FirstSubNode(name); more > 0; more = parentNode.NextSubNode(name)) {
         CPxNode node;
-        if (node.Open(&parentNode, name) <= 0) continue;
-        std::string kind = Value(node, kValueKind);
-        VESK::PluginBase* object = nullptr;
-        if (kind == "layer") object = Layer(parent, node);
-        else if (kind == "element") object = Element(parent, node);
-        if (!object) continue;
-        object->setDisplayName(Value(node, kValueDisplay));
-        RestoreVisibility(object, Value(node, kValueVisible) != "0");
-        ++built;
+        if (node.Open(&parentNode, name) > 0) One(parent, node);
     }
 }
 
+VESK::PluginBase* Rebuild::One(VESK::Container* parent, CPxNode& node) {
+    std::string kind = Value(node, kValueKind);
+    VESK::PluginBase* object = nullptr;
+    if (kind == "layer") object = Layer(parent, node);
+    else if (kind == "element") object = Element(parent, node);
+    if (!object) return nullptr;
+    object->setDisplayName(Value(node, kValueDisplay));
+    RestoreVisibility(object, Value(node, kValueVisible) != "0");
+    ++built;
+    return object;
+}
+
 }  // namespace
+
+VESK::PluginBase* RebuildSubtree(VESK::Container* parent, CPxNode& node, VESK::ElementManager* elements,
+                                 ObjectIndex& index, std::vector<std::string>* warnings) {
+    Rebuild rebuild{elements, index, warnings};
+    return rebuild.One(parent, node);
+}
 
 int KeptId(CPxNode& node) {
     std::string id = Value(node, kValueId);

@@ -72,6 +72,11 @@ private:
 // Returns the number of objects built.
 size_t RebuildTree(VESK::Container* root, CPxNode& rootNode, VESK::ElementManager* elements, ObjectIndex& index,
                    std::vector<std::string>* warnings);
+// The same for one recorded node: its object is built under parent (last
+// among its kind) with everything below it. Null when the node records no
+// object or its type is not provided (then in *warnings).
+VESK::PluginBase* RebuildSubtree(VESK::Container* parent, CPxNode& node, VESK::ElementManager* elements,
+                                 ObjectIndex& index, std::vector<std::string>* warnings);
 // The short id kept in a node; -1 when none is.
 int KeptId(CPxNode& node);
 

@@ -4,7 +4,9 @@
 // terminal. See --help, or README.md, for the grammar.
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <langinfo.h>
@@ -19,7 +21,7 @@ namespace {
 
 const char* const kUsage =
     u8R"(usage: geo2d-shell [--workspace FILE | --memory] [--script FILE] [--module FILE]...
-                   [--no-examples] [--quiet] [--help]
+                   [--no-examples] [--quiet] [--undo-limit N] [--undo-bytes N] [--help]
 
 The 2D layer tree in a stand-in of its host: build, show, hide, rename and
 tear down the tree from the objects' own menus, with the library's dialogs
@@ -34,10 +36,14 @@ and message boxes drawn on the terminal.
   --no-examples     do not load the example module that sits beside the shell
   --quiet           do not draw dialogs and message boxes, nor print the line
                     that says what a command did
+  --undo-limit N    keep at most the last N commands for undo (default 1000)
+  --undo-bytes N    keep at most N bytes of recorded changes for undo
+                    (default 67108864; the last command is always kept)
   --help            this text
 
 Every command that changes the workspace is one transaction, committed
-before its result is printed. In a script, an unknown command, object or
+before its result is printed, with its record for undo: undo and redo work
+across restarts and crashes (not on an in-memory workspace). In a script, an unknown command, object or
 item, or an answer that does not fit what is open, stops the shell with the
 line number and the reason (exit status 2): a dialog still open is
 cancelled, a question is answered the way that changes nothing, and nothing
@@ -56,6 +62,15 @@ struct Arguments {
     bool help = false;
 };
 
+bool ParseBound(const char* text, long long* bound) {
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 1) return false;
+    *bound = value;
+    return true;
+}
+
 bool ParseArguments(int argc, char** argv, Arguments* args, std::string* error) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -67,6 +82,13 @@ bool ParseArguments(int argc, char** argv, Arguments* args, std::string* error) 
         else if (arg == "--workspace" && hasValue) args->host.workspacePath = argv[++i];
         else if (arg == "--script" && hasValue) args->script = argv[++i];
         else if (arg == "--module" && hasValue) args->host.modules.push_back(argv[++i]);
+        else if ((arg == "--undo-limit" || arg == "--undo-bytes") && hasValue) {
+            long long* bound = arg == "--undo-limit" ? &args->session.history.commands : &args->session.history.bytes;
+            if (!ParseBound(argv[++i], bound)) {
+                *error = arg + " needs a whole number of at least 1";
+                return false;
+            }
+        }
         else {
             *error = hasValue || arg.compare(0, 2, "--") != 0 ? "unknown option " + arg : arg + " needs a value";
             return false;
