@@ -234,7 +234,7 @@ private:
 
     void Refresh(const NodeFacts& facts) {
         VESK::PluginBase* object = ObjectOf(facts);
-        if (!object || facts.kind == "root" || !BoundNodeOf(object)) return;
+        if (!object || !BoundNodeOf(object)) return;
         if (object->getDisplayName() != facts.display) object->setDisplayName(facts.display);
         bool visible = facts.visible != "0";
         if (IsVisible(object) != visible) SetHostVisibility(object, visible);
