@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 #include "NodeBinder.h"
 #include "TextCodec.h"
 #include "WorkspaceStore.h"
@@ -17,6 +19,19 @@ const char* const kStoreName = "_PxWorkSpace";
 // The root's name, its display name and the name of its node under the
 // store's top node.
 const char* const kRootName = "二维图层";
+
+// The refusal of a damaged workspace: how many problems, the first few, and
+// where to see them all.
+std::string DamageReport(const std::string& workspace, const std::vector<std::string>& problems,
+                         const std::string& path) {
+    const size_t shown = std::min<size_t>(problems.size(), 5);
+    std::string text = workspace + u8" is damaged and was not opened (" + std::to_string(problems.size()) +
+                       (problems.size() == 1 ? u8" problem" : u8" problems") + u8"; the file is left as it was):";
+    for (size_t i = 0; i < shown; ++i) text += u8"\n  " + ToUtf8(problems[i]);
+    if (shown < problems.size()) text += u8"\n  ... and " + std::to_string(problems.size() - shown) + u8" more";
+    return text + u8"\n`geo2d-shell --check " + path + u8"` lists every problem; `geo2d-shell --recover " + path +
+           u8" NEW` saves what can be placed into a new workspace NEW";
+}
 
 typedef int (*ModuleAttach)();
 typedef void (*ModuleDetach)();
@@ -33,7 +48,7 @@ bool ShellHost::Open(const HostOptions& options, std::string* error) {
     m_workspace = std::make_unique<VESK::Workspace>();
     m_pLayerManager = m_workspace->createContainerManager(NAME_2D_LAYER_MANAGER);
     m_pElementManager = m_workspace->createDefaultElementManager();
-    return MountStore(options, error) && LoadModules(options, error) && CreateRoot(error);
+    return MountStore(options, error) && LoadModules(options, error) && CreateRoot(options, error);
 }
 
 bool ShellHost::MountStore(const HostOptions& options, std::string* error) {
@@ -80,7 +95,7 @@ bool ShellHost::LoadModules(const HostOptions& options, std::string* error) {
     return true;
 }
 
-bool ShellHost::CreateRoot(std::string* error) {
+bool ShellHost::CreateRoot(const HostOptions& options, std::string* error) {
     m_pRoot = m_rootFactory->createInstance(kRootName);
     if (!dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)) {
         *error = u8"the library made no layer root";
@@ -91,9 +106,8 @@ bool ShellHost::CreateRoot(std::string* error) {
     m_index.Add(m_pRoot, 0);
 
     BeginCommand();
-    if (!BindRoot()) {
+    if (!BindRoot(options, error)) {
         AbandonCommand();
-        *error = u8"the workspace store has no node for the layer root and cannot make one";
         return false;
     }
     if (!EndCommand(error)) return false;
@@ -105,27 +119,51 @@ bool ShellHost::CreateRoot(std::string* error) {
     return true;
 }
 
-// Binds the root to its node under the store's top node: a fresh node in a
-// fresh workspace, else the kept one, from which the tree is rebuilt.
-bool ShellHost::BindRoot() {
-    auto* root = dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot);
-    CPxNode top, node;
-    if (top.OpenPath(kStoreName, "/") <= 0) return false;
-    if (node.Open(&top, kRootName) <= 0) {
-        if (top.CreateSubNode(kRootName, node) <= 0) return false;
-        root->setCPxNode(node);
-        m_pRoot->setDisplayName(kRootName);
-        node.SetAliasName(kRootName);
-        WorkspaceRecorder::RecordAll(m_pRoot, "root", 0);
-        return true;
+// Binds the root to its node under the store's top node, from which the
+// tree is rebuilt: the store is read once and checked whole first, and a
+// damaged workspace is refused and left exactly as it was found.
+bool ShellHost::BindRoot(const HostOptions& options, std::string* error) {
+    geo2d::nodestore::StoreRows rows;
+    std::string why;
+    geo2d::nodestore::RowProgress reading;
+    if (options.progress) reading = [&options](size_t done, size_t total) { options.progress(done, 0, total); };
+    if (!ReadWorkspaceRows(kStoreName, rows, reading, &why)) {
+        *error = u8"cannot read " + m_strWorkspace + ": " + why;
+        return false;
     }
+    geo2d::nodestore::StoreTree tree(rows);
+    WorkspaceLoader loader(tree, kRootName);
+    if (!loader.Problems().empty()) {
+        *error = DamageReport(m_strWorkspace, loader.Problems(), options.workspacePath);
+        UnmountRefusedWorkspace(kStoreName);
+        m_bStoreMounted = false;
+        m_nBatchDepth = 0;
+        return false;
+    }
+    if (loader.RootNode() == WorkspaceLoader::kNone) return BindFreshRoot();
+    const geo2d::nodestore::NodeRow& row = rows.nodes[loader.RootNode()];
+    CPxNode node;
+    node.OpenReadNode(kStoreName, row.id);
+    static_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)->setCPxNode(node);
+    const std::string* display = tree.Value(loader.RootNode(), kValueDisplay);
+    const std::string* visible = tree.Value(loader.RootNode(), kValueVisible);
+    m_pRoot->setDisplayName(display ? *display : std::string());
+    m_pRoot->VESK::Container::setVisible(!visible || *visible != "0", false);
+    WorkspaceLoader::Progress building;
+    if (options.progress) building = [&options](size_t built, size_t total) { options.progress(total, built, total); };
+    loader.Build(m_pRoot, kStoreName, m_pElementManager, m_index, &m_startWarnings, building);
+    return true;
+}
+
+// A fresh workspace: the root gets a new node and records itself in it.
+bool ShellHost::BindFreshRoot() {
+    auto* root = static_cast<VESK::CGeo2DBaseLayer*>(m_pRoot);
+    CPxNode top, node;
+    if (top.OpenPath(kStoreName, "/") <= 0 || top.CreateSubNode(kRootName, node) <= 0) return false;
     root->setCPxNode(node);
-    CString display, visible;
-    node.GetValue(kValueDisplay, display);
-    m_pRoot->setDisplayName(display.str());
-    node.GetValue(kValueVisible, visible);
-    m_pRoot->VESK::Container::setVisible(visible.str() != "0", false);
-    RebuildTree(m_pRoot, node, m_pElementManager, m_index, &m_startWarnings);
+    m_pRoot->setDisplayName(kRootName);
+    node.SetAliasName(kRootName);
+    WorkspaceRecorder::RecordAll(m_pRoot, "root", 0);
     return true;
 }
 

@@ -19,6 +19,7 @@
 // Every call comes on the one thread the shell has.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ struct HostOptions {
     // Modules loaded beside the library (dlopen), each registering its types
     // through geo2d_module_attach.
     std::vector<std::string> modules;
+    // Told how far reopening has come (may be empty): objects read and built
+    // of all there are.
+    std::function<void(size_t read, size_t built, size_t total)> progress;
 };
 
 class ShellHost {
@@ -69,8 +73,9 @@ public:
 private:
     bool MountStore(const HostOptions& options, std::string* error);
     bool LoadModules(const HostOptions& options, std::string* error);
-    bool CreateRoot(std::string* error);
-    bool BindRoot();
+    bool CreateRoot(const HostOptions& options, std::string* error);
+    bool BindRoot(const HostOptions& options, std::string* error);
+    bool BindFreshRoot();
     void Close();
 
     std::unique_ptr<VESK::ContainerCreator> m_containerCreator;

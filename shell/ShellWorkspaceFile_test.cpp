@@ -4,6 +4,7 @@
 // error and keep their bytes.
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -26,6 +27,16 @@ std::string IntegrityCheck(const std::string& path) {
     }
     sqlite3_close(db);
     return answer;
+}
+
+// Runs sql on the file as another program would (the damage of a test).
+void Damage(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "") << sql;
+    sqlite3_free(message);
+    sqlite3_close(db);
 }
 
 std::string CreateLayer(const std::string& name) {
@@ -136,6 +147,117 @@ TEST_F(RefusedFile, OpenInAnotherShell) {
     first.Send("tree");
     ASSERT_TRUE(first.WaitForOutput(u8"└─ #1 Roads", 1)) << first.Out();
     EXPECT_EQ(first.Finish().status, 0);
+}
+
+// The rows of a small workspace: 1 the top node, 2 the layer root's node,
+// 3 /Roads, 4 its element p, 5 its layer Sub. Columns are let go of NOT NULL
+// first, as another program could have done, so that NULLs can be stored.
+struct DamageCase {
+    const char* name;
+    const char* sql;
+    const char* reason;
+};
+
+const DamageCase kDamage[] = {
+    {"RealOrder", "UPDATE node SET ord = 1.5 WHERE id = 5", "node row 5: its order is the real 1.5, not a whole number"},
+    {"TextOrder", "UPDATE node SET ord = 'first' WHERE id = 5", "node row 5: its order is the text \"first\""},
+    {"BlobOrder", "UPDATE node SET ord = x'01' WHERE id = 5", "node row 5: its order is the bytes"},
+    {"NullOrder", "UPDATE node SET ord = NULL WHERE id = 5", "node row 5: its order is NULL"},
+    {"OrderZero", "UPDATE node SET ord = 0 WHERE id = 5", "node row 5 (\"Sub\"): its order 0 is not above 0"},
+    {"ParentNowhere", "UPDATE node SET parent = 99 WHERE id = 3", "node row 3 (\"Roads\"): its parent 99 is no node"},
+    {"OwnParent", "UPDATE node SET parent = 5 WHERE id = 5", "node row 5 (\"Sub\") is its own parent"},
+    {"TwoNodeCycle", "UPDATE node SET parent = 5 WHERE id = 3", "node rows 3, 5 form a cycle of parents"},
+    {"NullParent", "UPDATE node SET parent = NULL WHERE id = 4", "node row 4: its parent is NULL"},
+    {"TextParent", "UPDATE node SET parent = 'Roads' WHERE id = 4", "node row 4: its parent is the text"},
+    {"NullName", "UPDATE node SET name = NULL WHERE id = 4", "node row 4: its name is NULL"},
+    {"IntegerName", "UPDATE node SET name = 7 WHERE id = 4", "node row 4: its name is the whole number 7"},
+    {"NullValue", "UPDATE value SET value = NULL WHERE node = 4 AND name = CAST('host:type' AS BLOB)",
+     "its value is NULL"},
+    {"UnknownKind", "UPDATE value SET value = CAST('gadget' AS BLOB) WHERE node = 5 AND name = CAST('host:kind' AS BLOB)",
+     u8"at \"/二维图层/Roads/Sub\": its host:kind is \"gadget\", neither \"layer\" nor \"element\""},
+    {"NoKind", "DELETE FROM value WHERE node = 4 AND name = CAST('host:kind' AS BLOB)", "it has no host:kind"},
+    {"RootNodeMissing", "DELETE FROM node WHERE id = 2; UPDATE node SET sub_count = 0 WHERE id = 1",
+     "node row 3 (\"Roads\"): its parent 2 is no node"},
+    {"RootNodeInACycle", "UPDATE node SET parent = 5 WHERE id = 2", "form a cycle of parents"},
+};
+
+class DamagedWorkspace : public ::testing::TestWithParam<DamageCase> {};
+
+// Opening never loops, never drops a row silently and never writes: each
+// damage is refused with its row and check named, and the file keeps its
+// bytes (no fresh root either when the root's node is gone).
+TEST_P(DamagedWorkspace, IsRefusedNamingTheRowAndLeftAsItWas) {
+    TempDir dir;
+    const std::string file = dir.Path("w.geo2d");
+    const std::string script = CreateLayer("Roads") + u8"\npick /Roads 添加节点\nclick 1\ntype p\nok\n" +
+                               u8"pick /Roads 添加图层\nclick 1\ntype Sub\nok\n";
+    ASSERT_EQ(RunShell({"--workspace", file, "--quiet"}, script).status, 0);
+    Damage(file, std::string("PRAGMA writable_schema = ON;"
+                             "UPDATE sqlite_schema SET sql = replace(sql, ' NOT NULL', '') WHERE name IN ('node', 'value');"));
+    Damage(file, GetParam().sql);
+    const std::string before = ReadFile(file);
+    ShellResult result = RunShell({"--workspace", file}, "tree\n", 30);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("is damaged and was not opened"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(GetParam().reason), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFile(file), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DamagedWorkspace, ::testing::ValuesIn(kDamage),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A chain of layers 10^5 deep under /Roads, written as the shell writes
+// layers, with the type of /Roads.
+void GrowChain(const std::string& file, int depth) {
+    const std::string d = std::to_string(depth);
+    Damage(file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + d + ")"
+                 " INSERT INTO node(id, parent, ord, name, alias, last_ord, sub_count)"
+                 " SELECT 1000 + i, CASE WHEN i = 1 THEN 3 ELSE 999 + i END,"
+                 " CASE WHEN i = 1 THEN (SELECT last_ord + 1 FROM node WHERE id = 3) ELSE 1 END,"
+                 " CAST('d' AS BLOB), CAST('' AS BLOB), i < " + d + ", i < " + d + " FROM n;"
+                 "UPDATE node SET last_ord = last_ord + 1, sub_count = sub_count + 1 WHERE id = 3;"
+                 "INSERT INTO value(node, name, value) SELECT n.id, CAST(k.name AS BLOB),"
+                 " CASE k.name WHEN 'host:kind' THEN CAST('layer' AS BLOB)"
+                 " WHEN 'host:type' THEN (SELECT value FROM value WHERE node = 3 AND name = CAST('host:type' AS BLOB))"
+                 " WHEN 'host:visible' THEN CAST('1' AS BLOB) ELSE CAST('d' || n.id AS BLOB) END"
+                 " FROM node n, (SELECT 'host:kind' AS name UNION ALL SELECT 'host:type' UNION ALL"
+                 " SELECT 'host:object' UNION ALL SELECT 'host:display' UNION ALL SELECT 'host:visible') k"
+                 " WHERE n.id > 1000;");
+}
+
+// Reopening walks the rows with a stack of its own, not the thread's.
+TEST(ShellWorkspaceFile, ADeepWorkspaceOpensOnASmallStack) {
+    TempDir dir;
+    const std::string file = dir.Path("w.geo2d");
+    ASSERT_EQ(RunShell({"--workspace", file, "--quiet"}, CreateLayer("Roads") + "\n").status, 0);
+    const int depth = 100000;
+    GrowChain(file, depth);
+    SetShellStackLimit(256 * 1024);
+    ShellResult result = RunShell({"--workspace", file, "--quiet"}, "store #" + std::to_string(depth + 1) + "\n");
+    SetShellStackLimit(0);
+    EXPECT_EQ(result.err.find("damaged"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("host:display\" = \"d" + std::to_string(1000 + depth) + "\""), std::string::npos)
+        << result.out.substr(0, 2000) << result.err;
+}
+
+// A new workspace appears whole or not at all: a shell killed in its first
+// milliseconds leaves either no file or one the next shell opens.
+TEST(ShellWorkspaceFile, AShellKilledWhileMakingItsWorkspaceLeavesNoHalfMadeFile) {
+    TempDir dir;
+    for (int i = 0; i < 30; ++i) {
+        const std::string file = dir.Path("w" + std::to_string(i) + ".geo2d");
+        {
+            ShellProcess shell({"--workspace", file});
+            usleep(static_cast<useconds_t>(250 * (i + 1)));
+            shell.Kill(SIGKILL);
+        }
+        struct stat st;
+        if (stat(file.c_str(), &st) != 0) continue;
+        ShellResult reopened = RunShell({"--workspace", file, "--quiet"}, "tree\n");
+        EXPECT_EQ(reopened.status, 0) << "killed after " << 250 * (i + 1) << " us: " << reopened.err;
+        EXPECT_EQ(reopened.out, u8"#0 二维图层  [二维图层根结点] visible\n");
+    }
 }
 
 }  // namespace

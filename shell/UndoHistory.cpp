@@ -91,6 +91,12 @@ bool Inserted(const Facts& before, const Facts& after, NodeId node) {
     return was != before.end() && is != after.end() && !was->second.exists && is->second.exists;
 }
 
+bool BringsNodesBack(const Facts& before, const Facts& after) {
+    for (const auto& entry : after)
+        if (Inserted(before, after, entry.first)) return true;
+    return false;
+}
+
 // Why the changes cannot be followed in the tree (an object would come back
 // with a type no loaded module provides), or "".
 std::string MissingType(NodeStoreBackend& store, const Facts& before, const Facts& after) {
@@ -140,23 +146,41 @@ private:
     VESK::Workspace* m_pWorkspace;
 };
 
+// The store read whole and checked as reopening checks it, for the loader,
+// when the changes bring nodes back.
+struct Reloaded {
+    nodestore::StoreRows rows;
+    std::unique_ptr<nodestore::StoreTree> tree;
+    std::unique_ptr<WorkspaceLoader> loader;
+};
+
+// Why the store cannot be read or is not sound, or "" once reloaded.
+std::string Reload(ShellHost& host, Reloaded* reloaded) {
+    std::string error;
+    if (!ReadWorkspaceRows(kWorkspaceStore, reloaded->rows, nodestore::RowProgress(), &error))
+        return u8"the workspace cannot be read: " + error;
+    CString rootName;
+    CPxNode* rootNode = BoundNodeOf(host.Root());
+    if (rootNode) rootNode->GetName(rootName);
+    reloaded->tree = std::make_unique<nodestore::StoreTree>(reloaded->rows);
+    reloaded->loader = std::make_unique<WorkspaceLoader>(*reloaded->tree, rootName.str());
+    const std::vector<std::string>& problems = reloaded->loader->Problems();
+    if (problems.empty()) return std::string();
+    return u8"the workspace would not be sound afterwards (" + ToUtf8(problems.front()) + ")";
+}
+
 // Brings the tree in line with the store where the applied changes touched
 // it, from what the store said of those nodes before and after.
 class TreeFollower {
 public:
-    TreeFollower(ShellHost& host, NodeStoreBackend& store, std::vector<std::string>* warnings)
-        : m_host(host), m_store(store), m_warnings(warnings) {}
+    TreeFollower(ShellHost& host, NodeStoreBackend& store, const Reloaded& reloaded, std::vector<std::string>* warnings)
+        : m_host(host), m_store(store), m_reloaded(reloaded), m_warnings(warnings) {}
 
     void Follow(const Facts& before, const Facts& after) {
         for (const auto& [node, facts] : before)
             if (facts.exists && !after.at(node).exists) Remove(facts);
         ObserversAside aside(m_host);
-        std::set<VESK::Container*> parents;
-        for (const auto& [node, facts] : after) {
-            if (!Inserted(before, after, node) || Inserted(before, after, facts.parent)) continue;
-            if (VESK::Container* parent = Build(facts, after)) parents.insert(parent);
-        }
-        for (VESK::Container* parent : parents) Reorder(parent);
+        Build(before, after);
         for (const auto& [node, facts] : after)
             if (facts.exists && before.at(node).exists) Refresh(facts);
     }
@@ -178,20 +202,29 @@ private:
         }
     }
 
-    // Builds the object of a node that came back under its parent's object,
-    // which it returns; null when that parent is not in the tree (the node
-    // is then not shown, as at reopening).
-    VESK::Container* Build(const NodeFacts& facts, const Facts& after) {
-        auto known = after.find(facts.parent);
-        NodeFacts parentFacts = known != after.end() ? known->second : ReadFacts(m_store, facts.parent);
-        auto* parent = dynamic_cast<VESK::Container*>(ObjectOf(parentFacts));
-        CPxNode* parentNode = BoundNodeOf(parent);
-        CPxNode node;
-        if (!parentNode || node.Open(parentNode, facts.name.c_str()) <= 0) return nullptr;
+    // The objects of the nodes that came back, each subtree under the
+    // object of its parent's node, built by the loader as reopening builds
+    // them; then put in their recorded places. A node whose parent has no
+    // object (not shown either) stays unshown, as at reopening.
+    void Build(const Facts& before, const Facts& after) {
+        if (!m_reloaded.loader) return;
+        std::vector<std::pair<size_t, VESK::Container*>> places;
+        std::set<VESK::Container*> parents;
+        for (const auto& [node, facts] : after) {
+            if (!Inserted(before, after, node) || Inserted(before, after, facts.parent)) continue;
+            auto known = after.find(facts.parent);
+            NodeFacts parentFacts = known != after.end() ? known->second : ReadFacts(m_store, facts.parent);
+            auto* parent = dynamic_cast<VESK::Container*>(ObjectOf(parentFacts));
+            const size_t position = m_reloaded.tree->Find(node);
+            if (!parent || position == WorkspaceLoader::kNone) continue;
+            places.emplace_back(position, parent);
+            parents.insert(parent);
+        }
         VESK::Workspace* workspace = VESK::Workspace::getSingletonPtr();
-        RebuildSubtree(parent, node, workspace ? workspace->getDefaultElementManager() : nullptr, m_host.Index(),
-                       m_warnings);
-        return parent;
+        m_reloaded.loader->BuildSubtrees(places, kWorkspaceStore,
+                                         workspace ? workspace->getDefaultElementManager() : nullptr, m_host.Index(),
+                                         m_warnings);
+        for (VESK::Container* parent : parents) Reorder(parent);
     }
 
     // Children and elements in the order of their nodes, each kind in its
@@ -242,6 +275,7 @@ private:
 
     ShellHost& m_host;
     NodeStoreBackend& m_store;
+    const Reloaded& m_reloaded;
     std::vector<std::string>* m_warnings;
 };
 
@@ -362,6 +396,9 @@ UndoOutcome UndoHistory::Move(int count, bool undo) {
     Facts after = ReadAllFacts(*store, touched);
     std::string missing = MissingType(*store, before, after);
     if (!missing.empty()) return refuse(u8"cannot " + verb + u8": " + missing);
+    Reloaded reloaded;
+    std::string unsound = BringsNodesBack(before, after) ? Reload(m_host, &reloaded) : std::string();
+    if (!unsound.empty()) return refuse(u8"cannot " + verb + u8": " + unsound);
 
     UndoOutcome outcome;
     outcome.steps = steps;
@@ -370,7 +407,7 @@ UndoOutcome UndoHistory::Move(int count, bool undo) {
         outcome.message = error;
         return outcome;
     }
-    TreeFollower(m_host, *store, &outcome.warnings).Follow(before, after);
+    TreeFollower(m_host, *store, reloaded, &outcome.warnings).Follow(before, after);
     return outcome;
 }
 

@@ -16,7 +16,7 @@
 // line with the store, and only where the changes touched it: an object
 // whose node went leaves the tree through the host as a deletion does; a
 // node that came back is built again with everything below it through its
-// registered factory, as reopening builds it (RebuildSubtree), and put in
+// registered factory, as reopening builds it (WorkspaceLoader), and put in
 // its recorded place among its siblings; an object whose node changed takes
 // its recorded display name and visibility again (aliases live in the node).
 //

@@ -22,11 +22,14 @@
 // own node and nothing else, whatever the size of the tree.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NodeBinder.h"
 #include "ObjectIndex.h"
+#include "platform/nodestore/StoreRows.h"
 #include "pxnode/PxNode.h"
 #include "vesk/Framework.h"
 
@@ -64,20 +67,87 @@ private:
     std::vector<std::string> m_unbound;
 };
 
-// Rebuilds the tree below root from root's node: every sub-node the host
-// recorded becomes its layer or element again, bound to that node, with its
-// display name and visibility, in the recorded order. Nothing is written to
-// the store; the objects get their kept short ids in index. A node whose type no loaded module provides is left in the store
-// untouched and reported in *warnings (UTF-8), with everything below it.
-// Returns the number of objects built.
-size_t RebuildTree(VESK::Container* root, CPxNode& rootNode, VESK::ElementManager* elements, ObjectIndex& index,
-                   std::vector<std::string>* warnings);
-// The same for one recorded node: its object is built under parent (last
-// among its kind) with everything below it. Null when the node records no
-// object or its type is not provided (then in *warnings).
-VESK::PluginBase* RebuildSubtree(VESK::Container* parent, CPxNode& node, VESK::ElementManager* elements,
-                                 ObjectIndex& index, std::vector<std::string>* warnings);
-// The short id kept in a node; -1 when none is.
-int KeptId(CPxNode& node);
+// Reopening: the host's records checked, and the tree built again, from the
+// rows of the store read once (platform/nodestore/StoreRows.h), in tree order
+// with an explicit stack: no lookups of single nodes and no recursion,
+// whatever the shape of the tree.
+//
+// A workspace is opened whole or not at all: every problem of the store's
+// rows and of the host's records below the root's node is found first, and
+// nothing is built when there is one. Objects whose type no loaded module
+// provides are no problem: they stay in the store untouched, not shown, with
+// everything below them, and are reported as warnings.
+class WorkspaceLoader {
+public:
+    static constexpr size_t kNone = geo2d::nodestore::StoreTree::kNone;
+    // Told how far building has come: objects built of all there are.
+    using Progress = std::function<void(size_t built, size_t total)>;
+
+    // tree must outlive the loader; rootName names the root's node under the
+    // store's top node.
+    WorkspaceLoader(const geo2d::nodestore::StoreTree& tree, const std::string& rootName);
+    WorkspaceLoader(const WorkspaceLoader&) = delete;
+    WorkspaceLoader& operator=(const WorkspaceLoader&) = delete;
+
+    // The store's problems, then the records' (CP936); empty when sound.
+    const std::vector<std::string>& Problems() const { return m_problems; }
+    // The root's node; kNone in a store that holds its top node alone (a
+    // fresh workspace).
+    size_t RootNode() const { return m_nRoot; }
+    // The objects recorded below the root's node.
+    size_t ObjectCount() const { return m_order.empty() ? 0 : m_order.size() - 1; }
+    // True for a node with a sound row and a sound record of a layer or an
+    // element (checked below the root's node and below detached nodes).
+    bool Placeable(size_t node) const { return m_records[node].sound; }
+    bool IsLayer(size_t node) const { return m_records[node].layer; }
+    // A host value of the node (host:kind...), or null.
+    const std::string* RecordValue(size_t node, const char* key) const;
+
+    // Builds every object below root from a sound workspace (no Problems),
+    // bound to its node of the store mounted as storeName, with its display
+    // name, visibility and kept id, in the recorded order; writes nothing.
+    // Returns the number of objects built; warnings (UTF-8) name each
+    // object whose type no loaded module provides.
+    size_t Build(VESK::Container* root, const std::string& storeName, VESK::ElementManager* elements,
+                 ObjectIndex& index, std::vector<std::string>* warnings, const Progress& progress) const;
+    // The same for the subtrees of some nodes below the root's node (an
+    // undo bringing them back), each place a node and the object of its
+    // parent's node: the node's object is built under that object, last
+    // among its kind, with everything below it.
+    size_t BuildSubtrees(const std::vector<std::pair<size_t, VESK::Container*>>& places, const std::string& storeName,
+                         VESK::ElementManager* elements, ObjectIndex& index, std::vector<std::string>* warnings) const;
+
+    struct HostRecord {
+        const std::string* kind = nullptr;
+        const std::string* type = nullptr;
+        const std::string* object = nullptr;
+        const std::string* display = nullptr;
+        const std::string* visible = nullptr;
+        const std::string* id = nullptr;
+        bool layer = false;
+        bool sound = false;
+    };
+
+private:
+    size_t BuildInOrder(const std::vector<size_t>& order, const std::vector<std::pair<size_t, VESK::Container*>>& parents,
+                        const std::string& storeName, VESK::ElementManager* elements, ObjectIndex& index,
+                        std::vector<std::string>* warnings, const Progress& progress) const;
+    std::string Unprovided(size_t node) const;
+
+    void ReadRecord(size_t node);
+    void CheckRecord(size_t node, size_t parent);
+    void CheckRoot();
+    std::string Where(size_t node) const;
+
+    const geo2d::nodestore::StoreTree& m_tree;
+    std::vector<std::string> m_problems;
+    size_t m_nRoot = kNone;
+    std::vector<HostRecord> m_records;
+    // The root's node, then its subtree in tree order.
+    std::vector<size_t> m_order;
+};
+
+// The short id kept in a host:id value; -1 when it holds none.
+int KeptId(const std::string& value);
 
 }  // namespace geo2d::shell

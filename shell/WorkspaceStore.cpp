@@ -2,6 +2,7 @@
 #include "WorkspaceStore.h"
 
 #include "platform/nodestore/NodeStore.h"
+#include "platform/nodestore/SqliteNodeStore.h"
 #include "pxnode/PxNode.h"
 
 namespace geo2d::shell {
@@ -32,6 +33,25 @@ bool AbandonWorkspaceBatch(const std::string& name) {
 std::string LastWorkspaceError(const std::string& name) {
     geo2d::nodestore::NodeStoreBackend* store = geo2d::nodestore::FindStore(name);
     return store ? store->LastError() : "the store is not mounted";
+}
+
+bool ReadWorkspaceRows(const std::string& name, geo2d::nodestore::StoreRows& rows,
+                       const geo2d::nodestore::RowProgress& progress, std::string* error) {
+    geo2d::nodestore::NodeStoreBackend* store = geo2d::nodestore::FindStore(name);
+    if (store && store->ReadRows(rows, progress)) return true;
+    *error = store ? store->LastError() : "the store is not mounted";
+    return false;
+}
+
+void UnmountRefusedWorkspace(const std::string& name) {
+    auto* file = dynamic_cast<geo2d::nodestore::SqliteNodeStore*>(geo2d::nodestore::FindStore(name));
+    if (file) file->KeepFileAsItIs();
+    geo2d::nodestore::Unmount(name);
+}
+
+std::vector<std::string> WorkspaceFileProblems(const std::string& name, int limit) {
+    auto* file = dynamic_cast<geo2d::nodestore::SqliteNodeStore*>(geo2d::nodestore::FindStore(name));
+    return file ? file->FileProblems(limit) : std::vector<std::string>();
 }
 
 }  // namespace geo2d::shell

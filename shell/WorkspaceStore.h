@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/nodestore/StoreRows.h"
 
 namespace geo2d::shell {
 
@@ -19,5 +22,15 @@ void UnmountWorkspace(const std::string& name);
 // batch where the store can; false where it cannot (they stay).
 bool AbandonWorkspaceBatch(const std::string& name);
 std::string LastWorkspaceError(const std::string& name);
+// Every row of the mounted store, in one read (see StoreRows.h). False with
+// the store's message when it could not be read.
+bool ReadWorkspaceRows(const std::string& name, geo2d::nodestore::StoreRows& rows,
+                       const geo2d::nodestore::RowProgress& progress, std::string* error);
+// Unmounts a workspace the host refuses after reading it, leaving its file
+// exactly as it was found (its write-ahead log is not moved into it).
+void UnmountRefusedWorkspace(const std::string& name);
+// The file-level problems of the mounted workspace (its integrity check),
+// every one up to limit; empty for a store without a file.
+std::vector<std::string> WorkspaceFileProblems(const std::string& name, int limit);
 
 }  // namespace geo2d::shell

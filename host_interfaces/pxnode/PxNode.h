@@ -74,6 +74,11 @@ public:
     // Binds this handle to the node at path in the named store ("" or "/" is
     // the store's top node). On failure the handle is left unbound.
     long OpenPath(const char* storeName, const char* path);
+    // Binds this handle to the node with that id in the named store, an id
+    // the host has just read from the store's own rows: no lookup is made
+    // (ids are never reused, so it names that node or, later, none). 0 when
+    // no store of that name is mounted or the id is 0.
+    long OpenReadNode(const char* storeName, long long nodeId);
     // Creates the sub-node `name` at the end of the sub-nodes of this node and
     // binds child to it; fails when the name is empty, contains '/', or is
     // taken already, and child is then left unbound. child may be this handle.

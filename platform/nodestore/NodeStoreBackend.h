@@ -21,6 +21,8 @@
 // host's user-interface thread.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,10 @@ struct SubNodeEntry {
     long long order = 0;
     std::string name;
 };
+
+struct StoreRows;
+// Told how far a long read has come: rows read so far of all there are.
+using RowProgress = std::function<void(size_t done, size_t total)>;
 
 // One step of a sub-node walk.
 enum class Step { Found, End, Failed };
@@ -89,6 +95,11 @@ public:
     // Drops the batch's changes where the store can (a persistent store);
     // false where it cannot.
     virtual bool RollbackBatch() = 0;
+
+    // Every node row and value row of the store, as they are (StoreRows.h),
+    // for reopening a workspace in one read; progress (may be empty) is told
+    // along the way. The default walks the tree through the calls above.
+    virtual bool ReadRows(StoreRows& rows, const RowProgress& progress);
 
     // A description of the last failure, for the host's messages.
     virtual std::string LastError() const = 0;

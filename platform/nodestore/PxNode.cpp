@@ -78,6 +78,14 @@ long CPxNode::OpenPath(const char* storeName, const char* path) {
     return 1;
 }
 
+long CPxNode::OpenReadNode(const char* storeName, long long nodeId) {
+    Unbind();
+    MountedStore* store = storeName ? FindMounted(storeName) : nullptr;
+    if (!store || nodeId == kNoNode) return 0;
+    Bind(storeName, store->Serial(), nodeId);
+    return 1;
+}
+
 long CPxNode::CreateSubNode(const char* name, CPxNode& child) {
     CPlexor* store = BoundStore();
     NodeId parentId = m_nNodeId;

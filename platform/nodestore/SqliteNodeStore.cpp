@@ -3,10 +3,14 @@
 // parameterised statement prepared once per store.
 #include "platform/nodestore/SqliteNodeStore.h"
 
+#include "platform/nodestore/StoreRows.h"
+
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -52,19 +56,35 @@ constexpr char kRemoveSubtreeNodes[] =
     "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT node.id FROM node JOIN sub ON node.parent = sub.id)"
     " DELETE FROM node WHERE id IN (SELECT id FROM sub)";
 
-bool HasSqliteHeader(const std::string& path) {
+// The first 100 bytes of an SQLite file; false when the file is shorter or
+// does not begin with the SQLite magic.
+bool ReadSqliteHeader(const std::string& path, unsigned char (&header)[100]) {
     static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                     'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    char head[16] = {};
     std::ifstream in(path, std::ios::binary);
-    return in.read(head, sizeof head) && std::memcmp(head, kMagic, sizeof head) == 0;
+    return in.read(reinterpret_cast<char*>(header), sizeof header) && std::memcmp(header, kMagic, sizeof kMagic) == 0;
+}
+
+// An SQLite file is a whole number of pages; one that is not was cut short
+// (or grown) by something else, even where the integrity check would read
+// the missing bytes as zeros and find nothing wrong.
+std::string CheckWholePages(const unsigned char (&header)[100], off_t size) {
+    long pageSize = (header[16] << 8) | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "the file is corrupt (its page size is not valid)";
+    if (size % pageSize == 0) return std::string();
+    return "the file is corrupt (it is " + std::to_string(static_cast<long long>(size)) + " bytes long, not a whole number of " +
+           std::to_string(pageSize) + "-byte pages: it was cut short)";
 }
 
 // Why an existing file can't be a workspace we may open, or "" when it may.
 std::string CheckExistingFile(const std::string& path, const struct stat& st) {
     if (!S_ISREG(st.st_mode)) return "it is not a regular file";
     if (st.st_size == 0) return "the file is empty, not a workspace";
-    if (!HasSqliteHeader(path)) return "it is not a workspace file";
+    unsigned char header[100];
+    if (!ReadSqliteHeader(path, header)) return "it is not a workspace file";
+    std::string cut = CheckWholePages(header, st.st_size);
+    if (!cut.empty()) return cut;
     // The permission bits are honoured even where the user could override
     // them (root): a file marked read-only is not written behind its back.
     if (::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) return "the file is read-only";
@@ -96,6 +116,82 @@ std::string CheckPath(const std::string& path, bool& exists) {
     if (::access(folder.c_str(), F_OK) != 0) return "the folder \"" + folder + "\" does not exist";
     return std::string();
 }
+
+// What a column holds, for a message about a row: its kind and, for the
+// kinds that have one, its value (cut short).
+std::string DescribeColumn(sqlite3_stmt* statement, int column) {
+    const int type = sqlite3_column_type(statement, column);
+    if (type == SQLITE_NULL) return "NULL";
+    if (type == SQLITE_INTEGER) return "the whole number " + std::to_string(sqlite3_column_int64(statement, column));
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    std::string shown = text ? std::string(text, std::min(sqlite3_column_bytes(statement, column), 40)) : std::string();
+    if (type == SQLITE_FLOAT) return "the real " + shown;
+    return std::string(type == SQLITE_TEXT ? "the text " : "the bytes ") + QuoteBytes(shown);
+}
+
+// Checks that a column of a row holds the kind the store writes; describes
+// the row in problems when it does not.
+bool ColumnIs(sqlite3_stmt* statement, int column, int wanted, bool nullAllowed, const std::string& row,
+              const char* name, std::vector<std::string>& problems) {
+    const int type = sqlite3_column_type(statement, column);
+    if (type == wanted || (nullAllowed && type == SQLITE_NULL)) return true;
+    problems.push_back(row + ": its " + name + " is " + DescribeColumn(statement, column) + ", not " +
+                       (wanted == SQLITE_INTEGER ? "a whole number" : "bytes"));
+    return false;
+}
+
+std::string ColumnBytes(sqlite3_stmt* statement, int column) {
+    const void* data = sqlite3_column_blob(statement, column);
+    return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string();
+}
+
+// A path that looks like a URI is still a plain file name.
+std::string SqliteFileName(const std::string& path) { return path.compare(0, 5, "file:") == 0 ? "./" + path : path; }
+
+std::string FreshWorkspaceSql() {
+    const std::string version = std::to_string(SqliteNodeStore::kFormatVersion);
+    return std::string("BEGIN EXCLUSIVE;") + kSchema + "PRAGMA application_id = " +
+           std::to_string(SqliteNodeStore::kApplicationId) + "; PRAGMA user_version = " + version +
+           "; INSERT INTO meta VALUES('format', '" + kFormatName + "'), ('version', " + version + "); COMMIT;";
+}
+
+void SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Makes a whole workspace in a file of its own beside path, then links it
+// in under path: a kill at any moment leaves path either absent or whole. A
+// file that appeared at path meanwhile is left alone.
+std::string MakeFreshFile(const std::string& path) {
+    std::string temp = path + ".new-XXXXXX";
+    int fd = ::mkstemp(&temp[0]);
+    if (fd < 0)
+        return "cannot make a new file in the folder \"" + ParentDirectory(path) + "\": " + std::strerror(errno);
+    // The permissions a file made by open() would have had.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    sqlite3* db = nullptr;
+    std::string reason;
+    if (sqlite3_open_v2(SqliteFileName(temp).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, FreshWorkspaceSql().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        reason = std::string("cannot create the workspace (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
+    sqlite3_close(db);
+    if (reason.empty() && ::link(temp.c_str(), path.c_str()) != 0)
+        reason = errno == EEXIST ? "another program created the file meanwhile" : std::strerror(errno);
+    for (const char* suffix : {"", "-journal", "-wal"}) ::unlink((temp + suffix).c_str());
+    if (reason.empty()) SyncFolder(ParentDirectory(path));
+    return reason;
+}
+
+// How often a long read tells how far it has come.
+constexpr size_t kProgressEvery = 1 << 14;
 
 }  // namespace
 
@@ -144,6 +240,7 @@ public:
         return rc;
     }
     bool Done() { return Step() == SQLITE_DONE; }
+    sqlite3_stmt* Statement() const { return m_pStmt; }
 
     long long Int(int column) const { return sqlite3_column_int64(m_pStmt, column); }
     bool IsNull(int column) const { return sqlite3_column_type(m_pStmt, column) == SQLITE_NULL; }
@@ -171,15 +268,18 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, 
     const std::string prefix = "cannot open the workspace \"" + path + "\": ";
     bool exists = false;
     std::string reason = CheckPath(path, exists);
+    // A new workspace is made whole under another name and then linked in,
+    // so that a path never holds a half-made one; it is then opened like any.
+    if (reason.empty() && !exists) {
+        reason = MakeFreshFile(path);
+        if (reason.empty()) reason = CheckPath(path, exists);
+    }
     if (!reason.empty()) {
         error = prefix + reason;
         return nullptr;
     }
-    // A path that looks like a URI is still a plain file name.
-    std::string fileName = path.compare(0, 5, "file:") == 0 ? "./" + path : path;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(fileName.c_str(), &db, SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE),
-                             nullptr);
+    int rc = sqlite3_open_v2(SqliteFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(db));
     if (rc != SQLITE_OK) {
         error = prefix + (db ? sqlite3_errmsg(db) : "out of memory");
@@ -187,8 +287,8 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, 
     }
     // Until the file is accepted, closing must not checkpoint a foreign
     // write-ahead log into it.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    reason = exists ? store->CheckWorkspace() : store->CreateWorkspace();
+    store->KeepFileAsItIs();
+    reason = store->CheckWorkspace();
     if (!reason.empty()) {
         error = prefix + reason;
         return nullptr;
@@ -229,12 +329,23 @@ std::string SqliteNodeStore::CheckWorkspace() {
     return reason.empty() ? Configure() : reason;
 }
 
+// A database with no tables at all is what a creation cut short leaves
+// (files made before new workspaces were linked in whole); anything else
+// without the marker belongs to another program.
+std::string SqliteNodeStore::ForeignOrEmpty() {
+    Query q(*this, "SELECT count(*) FROM sqlite_schema");
+    if (q.Step() == SQLITE_ROW && q.Int(0) == 0)
+        return "it is an empty SQLite database with no workspace in it, as a creation cut short leaves it;"
+               " remove it to start afresh";
+    return "it is an SQLite database of another program, not a workspace";
+}
+
 std::string SqliteNodeStore::CheckMarkerAndContents() {
     {
         Query q(*this, "PRAGMA application_id");
         int rc = q.Step();
         if (rc != SQLITE_ROW) return DescribeFailure(rc);
-        if (q.Int(0) != kApplicationId) return "it is an SQLite database of another program, not a workspace";
+        if (q.Int(0) != kApplicationId) return ForeignOrEmpty();
     }
     {
         Query q(*this, "SELECT (SELECT value FROM meta WHERE key = 'format'),"
@@ -246,7 +357,10 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
             return "it was written by a newer version of this program (format " + std::to_string(q.Int(1)) + ")";
     }
     {
-        Query q(*this, "PRAGMA quick_check(1)");
+        // The full check, since it alone compares every index with its table:
+        // a file whose index disagrees would be read one way and written
+        // another.
+        Query q(*this, "PRAGMA integrity_check(1)");
         int rc = q.Step();
         if (rc != SQLITE_ROW) return DescribeFailure(rc);
         if (q.Bytes(0) != "ok") return "the file is corrupt (" + OneLine(q.Bytes(0)) + ")";
@@ -255,32 +369,6 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
     int rc = q.Step();
     if (rc == SQLITE_DONE || (rc == SQLITE_ROW && q.Int(0) != 0)) return "the file is corrupt (no top node)";
     return rc == SQLITE_ROW ? std::string() : DescribeFailure(rc);
-}
-
-std::string SqliteNodeStore::CreateWorkspace() {
-    if (!Exec("PRAGMA locking_mode=EXCLUSIVE")) return DescribeFailure(sqlite3_errcode(m_pDb));
-    std::string reason = Configure();
-    if (!reason.empty()) return reason;
-    int rc = sqlite3_exec(m_pDb, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        FailFromDb();
-        return DescribeFailure(rc);
-    }
-    Query existing(*this, "SELECT count(*) FROM sqlite_schema");
-    if (existing.Step() != SQLITE_ROW || existing.Int(0) != 0) {
-        Exec("ROLLBACK");
-        return "another program created the file meanwhile";
-    }
-    const std::string marker = "PRAGMA application_id = " + std::to_string(kApplicationId) +
-                               "; PRAGMA user_version = " + std::to_string(kFormatVersion) +
-                               "; INSERT INTO meta VALUES('format', '" + kFormatName + "'), ('version', " +
-                               std::to_string(kFormatVersion) + ");";
-    if (!Exec(kSchema) || !Exec(marker.c_str()) || !Exec("COMMIT")) {
-        reason = "cannot create the workspace (" + m_strError + ")";
-        Exec("ROLLBACK");
-        return reason;
-    }
-    return std::string();
 }
 
 // Write-ahead logging with a full sync on every commit: a commit that has
@@ -520,5 +608,93 @@ bool SqliteNodeStore::RollbackBatch() {
 }
 
 std::string SqliteNodeStore::LastError() const { return m_strError; }
+
+bool SqliteNodeStore::ReadRows(StoreRows& rows, const RowProgress& progress) {
+    rows = StoreRows();
+    rows.top = kTopId;
+    const bool ownTransaction = sqlite3_get_autocommit(m_pDb) != 0;
+    if (ownTransaction && !Exec("BEGIN")) return false;
+    bool ok = ReadNodeRows(rows) && ReadValueRows(rows, progress, rows.nodes.size());
+    if (ownTransaction) Exec(ok ? "COMMIT" : "ROLLBACK");
+    return ok;
+}
+
+bool SqliteNodeStore::ReadNodeRows(StoreRows& rows) {
+    Query q(*this, "SELECT id, parent, ord, name, alias, url, last_ord, sub_count FROM node");
+    sqlite3_stmt* statement = q.Statement();
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
+        NodeRow row;
+        row.id = q.Int(0);
+        const std::string what = "node row " + std::to_string(row.id);
+        auto& problems = rows.problems;
+        row.sound = ColumnIs(statement, 1, SQLITE_INTEGER, false, what, "parent", problems) &
+                    ColumnIs(statement, 2, SQLITE_INTEGER, false, what, "order", problems) &
+                    ColumnIs(statement, 3, SQLITE_BLOB, false, what, "name", problems) &
+                    ColumnIs(statement, 4, SQLITE_BLOB, false, what, "alias", problems) &
+                    ColumnIs(statement, 5, SQLITE_BLOB, true, what, "URL", problems) &
+                    ColumnIs(statement, 6, SQLITE_INTEGER, false, what, "last order", problems) &
+                    ColumnIs(statement, 7, SQLITE_INTEGER, false, what, "count of sub-nodes", problems);
+        row.parent = q.Int(1);
+        row.order = q.Int(2);
+        row.name = ColumnBytes(statement, 3);
+        row.alias = ColumnBytes(statement, 4);
+        row.hasUrl = !q.IsNull(5);
+        row.url = ColumnBytes(statement, 5);
+        row.lastOrder = q.Int(6);
+        row.subCount = q.Int(7);
+        rows.nodes.push_back(std::move(row));
+    }
+    return rc == SQLITE_DONE;
+}
+
+// Progress is told in nodes: the value rows are most of the reading.
+bool SqliteNodeStore::ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes) {
+    size_t total = 0;
+    if (progress) {
+        Query count(*this, "SELECT count(*) FROM value");
+        if (count.Step() != SQLITE_ROW) return false;
+        total = static_cast<size_t>(count.Int(0));
+    }
+    Query q(*this, "SELECT id, node, name, value FROM value");
+    sqlite3_stmt* statement = q.Statement();
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
+        ValueRow value;
+        value.row = q.Int(0);
+        const std::string what = "value row " + std::to_string(value.row);
+        auto& problems = rows.problems;
+        value.sound = ColumnIs(statement, 1, SQLITE_INTEGER, false, what, "node", problems) &
+                      ColumnIs(statement, 2, SQLITE_BLOB, false, what, "name", problems) &
+                      ColumnIs(statement, 3, SQLITE_BLOB, false, what, "value", problems);
+        value.node = q.Int(1);
+        value.name = ColumnBytes(statement, 2);
+        value.value = ColumnBytes(statement, 3);
+        rows.values.push_back(std::move(value));
+        if (progress && total > 0 && rows.values.size() % kProgressEvery == 0)
+            progress(static_cast<size_t>(static_cast<double>(nodes) * rows.values.size() / total), nodes);
+    }
+    return rc == SQLITE_DONE;
+}
+
+void SqliteNodeStore::KeepFileAsItIs() { sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
+
+std::vector<std::string> SqliteNodeStore::FileProblems(int limit) {
+    std::vector<std::string> problems;
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = "PRAGMA integrity_check(" + std::to_string(limit) + ")";
+    if (sqlite3_prepare_v2(m_pDb, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        problems.push_back(std::string("the integrity check cannot run: ") + sqlite3_errmsg(m_pDb));
+        return problems;
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        std::string line = ColumnBytes(statement, 0);
+        if (line != "ok") problems.push_back("the integrity check: " + OneLine(line));
+    }
+    if (rc != SQLITE_DONE) problems.push_back(std::string("the integrity check failed: ") + sqlite3_errmsg(m_pDb));
+    sqlite3_finalize(statement);
+    return problems;
+}
 
 }  // namespace geo2d::nodestore

@@ -37,7 +37,7 @@ public:
     static constexpr int kApplicationId = 0x47324454;
 
     // Opens the workspace at path, or creates a fresh one when nothing is at
-    // path. Null with a one-line explanation in error when the file is not a
+    // path (made whole under another name, then linked in). Null with a one-line explanation in error when the file is not a
     // workspace, is corrupt, is read-only or is open in another process; the
     // file is then left exactly as it was.
     static std::unique_ptr<SqliteNodeStore> Open(const std::string& path, std::string& error);
@@ -63,6 +63,18 @@ public:
     bool CommitBatch() override;
     bool RollbackBatch() override;
     std::string LastError() const override;
+    // Two scans, in the order the rows are kept: every node row, then every
+    // value row, in one read transaction; rows whose columns are of the
+    // wrong kind are kept and described.
+    bool ReadRows(StoreRows& rows, const RowProgress& progress) override;
+
+    // Closing will leave the file exactly as it is now, not even moving the
+    // write-ahead log into it: for a workspace the host refuses after
+    // reading it, or only checks.
+    void KeepFileAsItIs();
+    // Every problem the file-level checks find (at most limit lines), for a
+    // check that reports them all; empty for a sound file.
+    std::vector<std::string> FileProblems(int limit);
 
     // The connection, for the change log of this workspace
     // (SqliteChangeLog.h), which keeps its table in the same file.
@@ -75,7 +87,9 @@ private:
     // Each gives "" on success, or why the file is refused.
     std::string CheckWorkspace();
     std::string CheckMarkerAndContents();
-    std::string CreateWorkspace();
+    bool ReadNodeRows(StoreRows& rows);
+    bool ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes);
+    std::string ForeignOrEmpty();
     std::string Configure();
     std::string DescribeFailure(int rc) const;
     // The statement for sql, prepared on first use and kept; sql is a

@@ -291,6 +291,31 @@ const RefusalCase kRefusals[] = {
          WriteFile(path, bytes.substr(0, bytes.size() / 2));
      },
      "the file is corrupt ("},
+    {"CutByOneByte",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         std::string bytes = ReadFile(path);
+         WriteFile(path, bytes.substr(0, bytes.size() - 1));
+     },
+     "the file is corrupt (it is "},
+    // An index entry whose key no longer matches its row: the pages are
+    // sound, so only a check that compares indexes with tables sees it.
+    {"IndexDisagreesWithItsTable",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(30);
+         const long page = std::stol(RawQuery(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'node_by_name'"));
+         const long size = std::stol(RawQuery(path, "PRAGMA page_size"));
+         std::string bytes = ReadFile(path);
+         size_t at = bytes.find("node17", static_cast<size_t>((page - 1) * size));
+         ASSERT_LT(at, static_cast<size_t>(page * size));
+         bytes[at + 5] = '9';
+         WriteFile(path, bytes);
+     },
+     "the file is corrupt ("},
+    // What making a workspace in place left behind when it was killed
+    // before its first transaction.
+    {"HalfMadeWorkspace", [](SqliteStoreTest&, const std::string& path) { RawExec(path, "PRAGMA journal_mode=WAL"); },
+     "it is an empty SQLite database with no workspace in it"},
     {"ReadOnly",
      [](SqliteStoreTest& test, const std::string& path) {
          test.MakeWorkspace(3);

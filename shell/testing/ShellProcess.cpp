@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ int DecodeStatus(int raw) {
     return -1;
 }
 
+size_t g_stackLimit = 0;
+
 bool Drain(int fd, std::string* into) {
     char buffer[65536];
     ssize_t n = read(fd, buffer, sizeof buffer);
@@ -35,6 +38,8 @@ bool Drain(int fd, std::string* into) {
 
 std::string ShellBinary() { return GEO2D_SHELL_BINARY; }
 
+void SetShellStackLimit(size_t bytes) { g_stackLimit = bytes; }
+
 ShellProcess::ShellProcess(const std::vector<std::string>& args) {
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
@@ -44,6 +49,12 @@ ShellProcess::ShellProcess(const std::vector<std::string>& args) {
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        if (g_stackLimit > 0) {
+            struct rlimit limit;
+            getrlimit(RLIMIT_STACK, &limit);
+            limit.rlim_cur = g_stackLimit;
+            setrlimit(RLIMIT_STACK, &limit);
+        }
         std::vector<char*> argv;
         std::string binary = ShellBinary();
         argv.push_back(const_cast<char*>(binary.c_str()));

@@ -23,6 +23,10 @@ std::string ShellBinary();
 // waits for it (killing it after timeoutSeconds).
 ShellResult RunShell(const std::vector<std::string>& args, const std::string& script, int timeoutSeconds = 120);
 
+// The stack size every shell started from now on gets (its main thread's
+// limit, as `ulimit -s` sets it); 0 leaves the limit as it is.
+void SetShellStackLimit(size_t bytes);
+
 // A shell left running with pipes to it.
 class ShellProcess {
 public:

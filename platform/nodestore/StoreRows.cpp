@@ -1,0 +1,285 @@
+// The rows of a store and the tree they describe; see StoreRows.h.
+#include "platform/nodestore/StoreRows.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <utility>
+
+namespace geo2d::nodestore {
+
+namespace {
+
+std::string Plural(size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// One node's own columns and values through the store's ordinary calls.
+bool ReadOneNode(NodeStoreBackend& store, NodeId id, StoreRows& rows, long long& nextValueRow) {
+    NodeRow row;
+    row.id = id;
+    std::vector<std::string> names;
+    if (!store.GetParentAndName(id, row.parent, row.name) || !store.GetAlias(id, row.alias) ||
+        !store.GetOwnUrl(id, row.hasUrl, row.url) || !store.GetValueNames(id, names))
+        return false;
+    row.subCount = store.CountSubNodes(id);
+    for (const std::string& name : names) {
+        ValueRow value;
+        value.row = ++nextValueRow;
+        value.node = id;
+        value.name = name;
+        if (!store.GetValue(id, name, value.value)) return false;
+        rows.values.push_back(std::move(value));
+    }
+    rows.nodes.push_back(std::move(row));
+    return true;
+}
+
+}  // namespace
+
+std::string QuoteBytes(const std::string& bytes) {
+    std::string out = "\"";
+    for (char c : bytes) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// Breadth first with a queue of ids: no recursion, whatever the depth. The
+// order keys come from the parent's walk; the last key handed out is not
+// visible through these calls, so the highest key there is stands for it.
+bool ReadRowsByWalking(NodeStoreBackend& store, StoreRows& rows) {
+    rows = StoreRows();
+    rows.top = store.TopNode();
+    std::vector<std::pair<NodeId, long long>> queue = {{rows.top, 0}};
+    long long valueRow = 0;
+    for (size_t at = 0; at < queue.size(); ++at) {
+        if (!ReadOneNode(store, queue[at].first, rows, valueRow)) return false;
+        NodeRow& row = rows.nodes.back();
+        row.order = queue[at].second;
+        SubNodeEntry entry;
+        Step step;
+        for (long long after = 0; (step = store.NextSubNode(row.id, after, entry)) == Step::Found; after = entry.order) {
+            queue.emplace_back(entry.id, entry.order);
+            row.lastOrder = std::max(row.lastOrder, entry.order);
+        }
+        if (step == Step::Failed) return false;
+    }
+    std::sort(rows.nodes.begin(), rows.nodes.end(),
+              [](const NodeRow& a, const NodeRow& b) { return a.id < b.id; });
+    return true;
+}
+
+bool NodeStoreBackend::ReadRows(StoreRows& rows, const RowProgress&) { return ReadRowsByWalking(*this, rows); }
+
+StoreTree::StoreTree(const StoreRows& rows) : m_rows(rows), m_problems(rows.problems) {
+    const size_t count = rows.nodes.size();
+    assert(std::is_sorted(rows.nodes.begin(), rows.nodes.end(),
+                          [](const NodeRow& a, const NodeRow& b) { return a.id < b.id; }));
+    m_bad.assign(count, 0);
+    m_reached.assign(count, 0);
+    m_cut.assign(count, 0);
+    m_nTop = Find(rows.top);
+    if (m_nTop == kNone) Problem("there is no top node (node row " + std::to_string(rows.top) + ")");
+    CheckRows();
+    OrderSubNodes();
+    MarkReached();
+    FindDetached();
+    CheckCounts();
+    GroupValues();
+}
+
+size_t StoreTree::Find(NodeId id) const {
+    auto it = std::lower_bound(m_rows.nodes.begin(), m_rows.nodes.end(), id,
+                               [](const NodeRow& row, NodeId wanted) { return row.id < wanted; });
+    return it != m_rows.nodes.end() && it->id == id ? static_cast<size_t>(it - m_rows.nodes.begin()) : kNone;
+}
+
+std::string StoreTree::Describe(size_t node) const {
+    const NodeRow& row = m_rows.nodes[node];
+    return "node row " + std::to_string(row.id) + " (" + QuoteBytes(row.name) + ")";
+}
+
+// The order and the name of every node but the top, as the store hands them
+// out: an order above 0, a name that is not empty and has no '/'.
+void StoreTree::CheckRows() {
+    m_parent.assign(m_rows.nodes.size(), kNone);
+    for (size_t i = 0; i < m_rows.nodes.size(); ++i) {
+        const NodeRow& row = m_rows.nodes[i];
+        if (i == m_nTop) {
+            if (row.parent != kNoNode) Problem("the top " + Describe(i) + " has a parent, " + std::to_string(row.parent));
+            continue;
+        }
+        if (row.sound && row.order <= 0) {
+            Problem(Describe(i) + ": its order " + std::to_string(row.order) + " is not above 0");
+            m_bad[i] = 1;
+        }
+        if (row.sound && !IsValidNodeName(row.name)) {
+            Problem(Describe(i) + (row.name.empty() ? ": its name is empty" : ": its name contains '/'"));
+            m_bad[i] = 1;
+        }
+        if (row.parent != row.id) m_parent[i] = Find(row.parent);
+    }
+}
+
+// Sub-nodes grouped by parent (counted, then placed), each group sorted by
+// order; two sub-nodes with one order are reported.
+void StoreTree::OrderSubNodes() {
+    const size_t count = m_rows.nodes.size();
+    m_subStart.assign(count + 1, 0);
+    for (size_t i = 0; i < count; ++i)
+        if (m_parent[i] != kNone) ++m_subStart[m_parent[i] + 1];
+    for (size_t i = 0; i < count; ++i) m_subStart[i + 1] += m_subStart[i];
+    m_subNodes.assign(m_subStart[count], kNone);
+    std::vector<size_t> fill(m_subStart.begin(), m_subStart.end() - 1);
+    for (size_t i = 0; i < count; ++i)
+        if (m_parent[i] != kNone) m_subNodes[fill[m_parent[i]]++] = i;
+    const auto& nodes = m_rows.nodes;
+    for (size_t p = 0; p < count; ++p) {
+        auto begin = m_subNodes.begin() + static_cast<long>(m_subStart[p]);
+        auto end = m_subNodes.begin() + static_cast<long>(m_subStart[p + 1]);
+        std::sort(begin, end, [&nodes](size_t a, size_t b) {
+            return nodes[a].order != nodes[b].order ? nodes[a].order < nodes[b].order : nodes[a].id < nodes[b].id;
+        });
+        for (auto it = begin; it != end && it + 1 != end; ++it)
+            if (nodes[*it].order == nodes[*(it + 1)].order)
+                Problem(Describe(*it) + " and " + Describe(*(it + 1)) + " have the same order " +
+                        std::to_string(nodes[*it].order) + " under " + Describe(p));
+    }
+}
+
+void StoreTree::GroupValues() {
+    const size_t count = m_rows.nodes.size();
+    std::vector<size_t> owner(m_rows.values.size(), kNone);
+    m_valueStart.assign(count + 1, 0);
+    size_t last = kNone;
+    for (size_t v = 0; v < m_rows.values.size(); ++v) {
+        const ValueRow& value = m_rows.values[v];
+        if (!value.sound) continue;
+        // Values come grouped by node as a rule: the last owner first.
+        owner[v] = last != kNone && m_rows.nodes[last].id == value.node ? last : Find(value.node);
+        last = owner[v];
+        if (owner[v] == kNone) {
+            Problem("value row " + std::to_string(value.row) + " (" + QuoteBytes(value.name) + "): its node " +
+                    std::to_string(value.node) + " is no node");
+            continue;
+        }
+        if (value.name.empty()) Problem("value row " + std::to_string(value.row) + " of " + Describe(owner[v]) + " has no name");
+        ++m_valueStart[owner[v] + 1];
+    }
+    for (size_t i = 0; i < count; ++i) m_valueStart[i + 1] += m_valueStart[i];
+    m_values.assign(m_valueStart[count], kNone);
+    std::vector<size_t> fill(m_valueStart.begin(), m_valueStart.end() - 1);
+    for (size_t v = 0; v < owner.size(); ++v)
+        if (owner[v] != kNone) m_values[fill[owner[v]]++] = v;
+}
+
+void StoreTree::MarkReached() {
+    if (m_nTop == kNone) return;
+    for (size_t node : Preorder(m_nTop)) m_reached[node] = 1;
+}
+
+// Every node not reached belongs below exactly one detached node: follow
+// each one's parents until a node seen before, no parent, or a cycle (the
+// nodes on the current path are marked 1, finished ones 2).
+void StoreTree::FindDetached() {
+    std::vector<char> state(m_rows.nodes.size(), 0);
+    std::vector<size_t> path;
+    size_t unreached = 0;
+    for (size_t i = 0; i < m_rows.nodes.size(); ++i) {
+        if (m_reached[i]) continue;
+        ++unreached;
+        path.clear();
+        for (size_t at = i; at != kNone && state[at] == 0; at = m_parent[at]) {
+            state[at] = 1;
+            path.push_back(at);
+            size_t parent = m_parent[at];
+            if (parent == kNone) {
+                m_detached.push_back(at);
+                const NodeRow& row = m_rows.nodes[at];
+                Problem(Describe(at) + (row.parent == row.id ? " is its own parent"
+                                                             : ": its parent " + std::to_string(row.parent) + " is no node"));
+            } else if (state[parent] == 1) {
+                auto first = std::find(path.begin(), path.end(), parent);
+                std::string members;
+                size_t lowest = parent;
+                for (auto it = first; it != path.end(); ++it) {
+                    members += (members.empty() ? "" : ", ") + std::to_string(m_rows.nodes[*it].id);
+                    lowest = std::min(lowest, *it);
+                }
+                m_detached.push_back(lowest);
+                m_cut[lowest] = 1;
+                Problem("node rows " + members + " form a cycle of parents");
+            }
+        }
+        for (size_t node : path) state[node] = 2;
+    }
+    std::sort(m_detached.begin(), m_detached.end());
+    if (unreached > 0)
+        Problem(Plural(unreached, "node is", "nodes are") + " not reached from the top node");
+}
+
+void StoreTree::CheckCounts() {
+    for (size_t i = 0; i < m_rows.nodes.size(); ++i) {
+        const NodeRow& row = m_rows.nodes[i];
+        if (!row.sound) continue;
+        const size_t there = SubNodeCount(i);
+        if (row.subCount < 0 || static_cast<size_t>(row.subCount) != there)
+            Problem(Describe(i) + ": its count of sub-nodes is " + std::to_string(row.subCount) + ", there are " +
+                    std::to_string(there));
+        if (there > 0) {
+            const NodeRow& lastSub = m_rows.nodes[*(SubNodesEnd(i) - 1)];
+            if (row.lastOrder < lastSub.order)
+                Problem(Describe(i) + ": the last order it handed out is " + std::to_string(row.lastOrder) +
+                        ", below the order " + std::to_string(lastSub.order) + " of its " + Describe(*(SubNodesEnd(i) - 1)));
+        }
+    }
+}
+
+size_t StoreTree::FindSubNode(size_t node, const std::string& name) const {
+    for (const size_t* it = SubNodesBegin(node); it != SubNodesEnd(node); ++it)
+        if (m_rows.nodes[*it].name == name) return *it;
+    return kNone;
+}
+
+const std::string* StoreTree::Value(size_t node, const std::string& name) const {
+    for (const size_t* it = ValuesBegin(node); it != ValuesEnd(node); ++it)
+        if (m_rows.values[*it].name == name) return &m_rows.values[*it].value;
+    return nullptr;
+}
+
+std::vector<size_t> StoreTree::Preorder(size_t node) const {
+    std::vector<size_t> order;
+    std::vector<size_t> stack = {node};
+    while (!stack.empty()) {
+        size_t at = stack.back();
+        stack.pop_back();
+        order.push_back(at);
+        for (const size_t* it = SubNodesEnd(at); it != SubNodesBegin(at);) {
+            --it;
+            if (!m_cut[*it]) stack.push_back(*it);
+        }
+    }
+    return order;
+}
+
+std::string StoreTree::PathOf(size_t node) const {
+    std::vector<size_t> chain;
+    for (size_t at = node; at != kNone && at != m_nTop && chain.size() <= m_rows.nodes.size(); at = m_parent[at]) {
+        chain.push_back(at);
+        if (m_cut[at]) break;
+    }
+    if (chain.empty()) return "/";
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += "/" + m_rows.nodes[*it].name;
+    return path;
+}
+
+}  // namespace geo2d::nodestore
