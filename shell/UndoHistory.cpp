@@ -169,6 +169,16 @@ std::string Reload(ShellHost& host, Reloaded* reloaded) {
     return u8"the workspace would not be sound afterwards (" + ToUtf8(problems.front()) + ")";
 }
 
+}  // namespace
+
+// What a move found inside its batch, for the tree once it is committed.
+struct UndoHistory::AppliedSteps {
+    Facts before, after;
+    Reloaded reloaded;
+};
+
+namespace {
+
 // Brings the tree in line with the store where the applied changes touched
 // it, from what the store said of those nodes before and after.
 class TreeFollower {
@@ -356,58 +366,74 @@ bool UndoHistory::Rows(std::vector<HistoryRow>* rows, std::string* error) {
     return false;
 }
 
+// The rows a move of count takes; false with why when there are not so many.
+bool UndoHistory::Steps(int count, bool undo, std::vector<HistoryRow>* steps, std::string* why) {
+    std::vector<HistoryRow> rows;
+    if (!Rows(&rows, why)) return false;
+    *steps = Candidates(rows, undo);
+    if (steps->empty()) {
+        *why = undo ? u8"nothing to undo" : u8"nothing to redo";
+        return false;
+    }
+    if (static_cast<size_t>(count) > steps->size()) {
+        *why = u8"only " + Commands(steps->size()) + u8" can be " + (undo ? u8"undone" : u8"redone") +
+               u8" (history lists them)";
+        return false;
+    }
+    steps->resize(static_cast<size_t>(count));
+    return true;
+}
+
+// Inside the batch: every step's changes applied and the cursor moved past
+// it, then what the tree will need checked. "" when all went well, else why
+// the batch must be dropped.
+std::string UndoHistory::ApplySteps(const std::vector<HistoryRow>& steps, bool undo, AppliedSteps* applied) {
+    const std::string verb = undo ? u8"undo" : u8"redo";
+    std::unique_ptr<SqliteChangeLog> log = SqliteChangeLog::ForStore(kWorkspaceStore);
+    NodeStoreBackend* store = nodestore::FindStore(kWorkspaceStore);
+    if (!log || !store || nodestore::AcquireDepth(kWorkspaceStore) != 1)
+        return u8"the workspace cannot be written: " + LastWorkspaceError(kWorkspaceStore);
+    std::vector<std::string> changesets(steps.size());
+    std::vector<NodeId> touched;
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (!log->ReadChanges(steps[i].number, changesets[i])) return u8"the history cannot be read: " + log->LastError();
+    if (!log->TouchedNodes(changesets, touched)) return u8"cannot " + verb + u8": " + log->LastError();
+    applied->before = ReadAllFacts(*store, touched);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string what = u8"cannot " + verb + u8" command " + Describe(steps[i]) + ": ";
+        SqliteChangeLog::Applied result = log->Apply(changesets[i], undo);
+        if (result == SqliteChangeLog::Applied::Conflict)
+            return what + u8"the workspace was changed by another program since that command";
+        if (result != SqliteChangeLog::Applied::Done || !log->MarkUndone(steps[i].number, undo))
+            return what + log->LastError();
+    }
+    applied->after = ReadAllFacts(*store, touched);
+    std::string why = MissingType(*store, applied->before, applied->after);
+    if (why.empty() && BringsNodesBack(applied->before, applied->after)) why = Reload(m_host, &applied->reloaded);
+    return why.empty() ? why : u8"cannot " + verb + u8": " + why;
+}
+
 // One batch: the changes of every step applied, the cursor moved past them,
 // then the tree brought in line once the batch is committed.
 UndoOutcome UndoHistory::Move(int count, bool undo) {
     assert(count >= 1 && !m_bRecording);
-    const std::string verb = undo ? u8"undo" : u8"redo";
-    std::vector<HistoryRow> rows;
-    std::string error;
-    if (!Rows(&rows, &error)) return Refused(error);
-    std::vector<HistoryRow> steps = Candidates(rows, undo);
-    if (steps.empty()) return Refused(u8"nothing to " + verb);
-    if (static_cast<size_t>(count) > steps.size())
-        return Refused(u8"only " + Commands(steps.size()) + u8" can be " + (undo ? u8"undone" : u8"redone") +
-                       u8" (history lists them)");
-    steps.resize(static_cast<size_t>(count));
-
-    std::unique_ptr<SqliteChangeLog> log = SqliteChangeLog::ForStore(kWorkspaceStore);
-    NodeStoreBackend* store = nodestore::FindStore(kWorkspaceStore);
-    std::vector<std::string> changesets(steps.size());
-    for (size_t i = 0; i < steps.size(); ++i)
-        if (!log->ReadChanges(steps[i].number, changesets[i])) return Refused(u8"the history cannot be read: " + log->LastError());
-    m_host.BeginCommand();
-    auto refuse = [&](const std::string& why) {
-        m_host.AbandonCommand();
-        return Refused(why + u8"; nothing was " + (undo ? u8"undone" : u8"redone"));
-    };
-    if (nodestore::AcquireDepth(kWorkspaceStore) != 1) return refuse(u8"the workspace cannot be written: " + LastWorkspaceError(kWorkspaceStore));
-    std::vector<NodeId> touched;
-    if (!log->TouchedNodes(changesets, touched)) return refuse(u8"cannot " + verb + u8": " + log->LastError());
-    Facts before = ReadAllFacts(*store, touched);
-    for (size_t i = 0; i < steps.size(); ++i) {
-        SqliteChangeLog::Applied applied = log->Apply(changesets[i], undo);
-        if (applied == SqliteChangeLog::Applied::Conflict)
-            return refuse(u8"cannot " + verb + " " + Describe(steps[i]) +
-                          u8": the workspace was changed by another program since that command");
-        if (applied != SqliteChangeLog::Applied::Done || !log->MarkUndone(steps[i].number, undo))
-            return refuse(u8"cannot " + verb + " " + Describe(steps[i]) + ": " + log->LastError());
-    }
-    Facts after = ReadAllFacts(*store, touched);
-    std::string missing = MissingType(*store, before, after);
-    if (!missing.empty()) return refuse(u8"cannot " + verb + u8": " + missing);
-    Reloaded reloaded;
-    std::string unsound = BringsNodesBack(before, after) ? Reload(m_host, &reloaded) : std::string();
-    if (!unsound.empty()) return refuse(u8"cannot " + verb + u8": " + unsound);
-
     UndoOutcome outcome;
-    outcome.steps = steps;
-    if (!m_host.EndCommand(&error)) {
+    std::string why;
+    if (!Steps(count, undo, &outcome.steps, &why)) return Refused(why);
+    m_host.BeginCommand();
+    AppliedSteps applied;
+    why = ApplySteps(outcome.steps, undo, &applied);
+    if (!why.empty()) {
+        m_host.AbandonCommand();
+        return Refused(why + (undo ? u8"; nothing was undone" : u8"; nothing was redone"));
+    }
+    if (!m_host.EndCommand(&why)) {
         outcome.kind = UndoOutcome::Kind::NotSaved;
-        outcome.message = error;
+        outcome.message = why;
         return outcome;
     }
-    TreeFollower(m_host, *store, reloaded, &outcome.warnings).Follow(before, after);
+    NodeStoreBackend* store = nodestore::FindStore(kWorkspaceStore);
+    TreeFollower(m_host, *store, applied.reloaded, &outcome.warnings).Follow(applied.before, applied.after);
     return outcome;
 }
 

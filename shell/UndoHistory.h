@@ -81,7 +81,10 @@ public:
     const nodestore::HistoryBounds& Bounds() const { return m_bounds; }
 
 private:
+    struct AppliedSteps;
     UndoOutcome Move(int count, bool undo);
+    bool Steps(int count, bool undo, std::vector<nodestore::HistoryRow>* steps, std::string* why);
+    std::string ApplySteps(const std::vector<nodestore::HistoryRow>& steps, bool undo, AppliedSteps* applied);
 
     ShellHost& m_host;
     nodestore::HistoryBounds m_bounds;

@@ -207,8 +207,28 @@ TEST_F(UndoWorkspace, ABroughtBackLayerTakesItsPlaceIdsAndValues) {
                   u8"pick #2 关联数据\npick #2 关闭\n"),
               0);
     const std::string before = Snapshot();
+    VESK::Container* a = host->Root()->getChild(0);
+    VESK::Container* c = host->Root()->getChild(2);
     ASSERT_EQ(Run(u8"pick #2 删除图层\nyes\n"), 0);
     ASSERT_EQ(Run("undo\n"), 0);
+    EXPECT_EQ(Snapshot(), before);
+    // Only the subtree that came back was built; its siblings are the same objects.
+    EXPECT_EQ(host->Root()->getChild(0), a);
+    EXPECT_EQ(host->Root()->getChild(2), c);
+
+    // Undoing a creation takes the object out through the host, announced
+    // to the workspace's observers as a deletion is.
+    struct Removals : VESK::TreeObserver {
+        int count = 0;
+        void onChildRemoving(VESK::Container*, VESK::Container*) override { ++count; }
+        void onElementDetaching(VESK::Container*, VESK::Element*) override { ++count; }
+    } removals;
+    VESK::Workspace::getSingletonPtr()->addTreeObserver(&removals);
+    // Back past the hiding, the module's value, the point p and layer C.
+    ASSERT_EQ(Run("undo 4\n"), 0);
+    VESK::Workspace::getSingletonPtr()->removeTreeObserver(&removals);
+    EXPECT_EQ(removals.count, 2);
+    ASSERT_EQ(Run("redo 4\n"), 0);
     EXPECT_EQ(Snapshot(), before);
     // Box-drawing texts stay out of the assertion macros, which keep their
     // arguments as narrow CP936 text.
