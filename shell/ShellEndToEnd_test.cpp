@@ -243,7 +243,8 @@ TEST_F(ShellTest, HelpDocumentsTheGrammar) {
     for (const char* word : {"--workspace FILE", "--memory", "--script FILE", "--module FILE", "--no-examples",
                              "--quiet", "pick OBJECT ITEM", "click none", "key up", "type TEXT", "store [OBJECT]",
                              "yes, no or ok", "exit status 2", "Exit status 1", "read-only", "open in another shell",
-                             "written \\/", "code page", "ok | enter", "cancel | esc | close"})
+                             "written \\/", "code page", "ok | enter", "cancel | esc | close", "undo [N]",
+                             "redo [N]", "history", "--undo-limit N", "--undo-bytes N"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 

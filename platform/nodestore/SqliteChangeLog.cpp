@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <cstring>
 #include <set>
 #include <unordered_map>
 
@@ -70,6 +71,16 @@ private:
     sqlite3_stmt* m_pStmt = nullptr;
     int m_nRc;
 };
+
+bool IsCapturedTable(const char* table) {
+    for (const char* captured : kCapturedTables)
+        if (table && std::strcmp(table, captured) == 0) return true;
+    return false;
+}
+
+// A changeset read back from the file applies to the captured tables only,
+// whatever it holds.
+int OnlyCapturedTables(void*, const char* table) { return IsCapturedTable(table) ? 1 : 0; }
 
 // Any row that is not as the changeset expects makes the whole apply stop
 // and roll back: an undo is taken whole or not at all.
@@ -206,7 +217,7 @@ SqliteChangeLog::Applied SqliteChangeLog::Apply(const std::string& changeset, bo
         buffer = inverse;
     }
     int conflicts = 0;
-    int rc = sqlite3changeset_apply(m_pDb, size, buffer, nullptr, RefuseConflict, &conflicts);
+    int rc = sqlite3changeset_apply(m_pDb, size, buffer, OnlyCapturedTables, RefuseConflict, &conflicts);
     sqlite3_free(inverse);
     if (rc == SQLITE_OK) return Applied::Done;
     if (conflicts > 0) {
@@ -239,6 +250,10 @@ bool SqliteChangeLog::TouchedNodes(const std::vector<std::string>& changesets, s
             const char* table = nullptr;
             int columns = 0, op = 0, indirect = 0;
             sqlite3changeset_op(it, &table, &columns, &op, &indirect);
+            if (!IsCapturedTable(table)) {
+                rc = SQLITE_CORRUPT;
+                break;
+            }
             sqlite3_value* key = nullptr;
             sqlite3_value* owner = nullptr;
             auto read = op == SQLITE_INSERT ? sqlite3changeset_new : sqlite3changeset_old;

@@ -5,6 +5,8 @@
 #include "platform/nodestore/SqliteChangeLog.h"
 
 #include <gtest/gtest.h>
+#define SQLITE_ENABLE_SESSION 1
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
 #include "platform/nodestore/NodeStore.h"
@@ -207,6 +209,31 @@ TEST_F(ChangeLogTest, TheHistoryCommitsWithItsBatchOrNotAtAll) {
     // A capture needs the batch.
     EXPECT_FALSE(m_log->StartCapture());
     EXPECT_FALSE(m_log->Capturing());
+}
+
+// A changeset in the file that reaches beyond the node and value tables
+// (the file was tampered with) is neither read nor applied there.
+TEST_F(ChangeLogTest, RecordedChangesReachOnlyTheNodeAndValueTables) {
+    sqlite3* db = dynamic_cast<SqliteNodeStore*>(FindStore(kWorkspaceStore))->Connection();
+    sqlite3_session* session = nullptr;
+    ASSERT_EQ(sqlite3session_create(db, "main", &session), SQLITE_OK);
+    ASSERT_EQ(sqlite3session_attach(session, "meta"), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value = 'other' WHERE key = 'format'", nullptr, nullptr, nullptr), SQLITE_OK);
+    int size = 0;
+    void* data = nullptr;
+    ASSERT_EQ(sqlite3session_changeset(session, &size, &data), SQLITE_OK);
+    sqlite3session_delete(session);
+    const std::string foreign(static_cast<const char*>(data), static_cast<size_t>(size));
+    sqlite3_free(data);
+    ASSERT_FALSE(foreign.empty());
+    std::vector<NodeId> touched;
+    EXPECT_FALSE(m_log->TouchedNodes({foreign}, touched));
+    EXPECT_EQ(ApplyInBatch(foreign, true), SqliteChangeLog::Applied::Done);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'format'", -1, &q, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), "other");
+    sqlite3_finalize(q);
 }
 
 TEST(ChangeLogOfMemory, AnInMemoryStoreHasNone) {
