@@ -323,6 +323,22 @@ TEST_F(ShellTest, RefusalsSayWhyAndChangeNothing) {
         << "the bound trims at the next recorded command, not at a look";
 }
 
+// A long history is shown around where undo and redo stand.
+TEST_F(ShellTest, HistoryShowsTheCommandsAroundTheCursor) {
+    std::string build;
+    for (int i = 1; i <= 45; ++i) build += CreateLayer(1, "L" + std::to_string(i));
+    Run(build + "undo 3\n", {"--quiet"});
+    const std::string shown = Run("history\n").out;
+    EXPECT_EQ(shown.find(u8"history: 45 commands kept (at most 1000)\n  … 22 commands before these\n  23  can undo"), 0u)
+        << shown;
+    EXPECT_NE(shown.find(u8"  42  can undo  创建数据层 on #0 /; added #42 /L42\n"
+                         u8"  ── here: undo takes back 42, redo brings back 43\n"
+                         u8"  43  can redo  创建数据层 on #0 /; added #43 /L43\n"),
+              std::string::npos);
+    EXPECT_NE(shown.find(u8"  45  can redo  创建数据层 on #0 /; added #45 /L45\n"), std::string::npos);
+    EXPECT_EQ(Count(shown, "can undo"), 20u);
+}
+
 // Killed at any moment of an undo, the reopened workspace is the one from
 // before it or the one after it, and the history agrees with the tree.
 TEST_F(ShellTest, AShellKilledDuringAnUndoLeavesOneOrTheOther) {
