@@ -37,11 +37,6 @@ std::string ValueOf(NodeStoreBackend& store, NodeId node, const char* key) {
     return store.GetValue(node, key, value) ? value : std::string();
 }
 
-int ObjectIdOf(const std::string& id) {
-    if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) return -1;
-    return std::stoi(id);
-}
-
 NodeFacts ReadFacts(NodeStoreBackend& store, NodeId node) {
     NodeFacts facts;
     facts.exists = store.GetParentAndName(node, facts.parent, facts.name);
@@ -50,7 +45,7 @@ NodeFacts ReadFacts(NodeStoreBackend& store, NodeId node) {
     facts.type = ValueOf(store, node, kValueType);
     facts.display = ValueOf(store, node, kValueDisplay);
     facts.visible = ValueOf(store, node, kValueVisible);
-    facts.objectId = ObjectIdOf(ValueOf(store, node, kValueId));
+    facts.objectId = KeptId(ValueOf(store, node, kValueId));
     return facts;
 }
 
@@ -238,35 +233,44 @@ private:
     }
 
     // Children and elements in the order of their nodes, each kind in its
-    // own order: the ones out of place move to the end, in store order.
+    // own order: from the first one out of place, they move to the end in
+    // store order (the index and the recorder stand aside meanwhile).
     void Reorder(VESK::Container* parent) {
+        std::vector<VESK::Container*> children;
+        std::vector<VESK::Element*> elements;
+        InStoreOrder(parent, &children, &elements);
+        for (size_t i = FirstOutOfPlace(children, parent->getChildCount(), [&](size_t at) { return parent->getChild(at); });
+             i < children.size(); ++i) {
+            parent->removeAllChild(children[i], false);
+            parent->addChild(children[i]);
+        }
+        for (size_t i = FirstOutOfPlace(elements, parent->getElementCount(), [&](size_t at) { return parent->getElement(at); });
+             i < elements.size(); ++i) {
+            parent->detachObject(elements[i], false);
+            parent->attachObject(elements[i]);
+        }
+    }
+
+    static void InStoreOrder(VESK::Container* parent, std::vector<VESK::Container*>* children,
+                             std::vector<VESK::Element*>* elements) {
         std::map<std::string, VESK::PluginBase*> byName;
         for (size_t i = 0; i < parent->getChildCount(); ++i) Name(parent->getChild(i), &byName);
         for (size_t i = 0; i < parent->getElementCount(); ++i) Name(parent->getElement(i), &byName);
-        std::vector<VESK::Container*> children;
-        std::vector<VESK::Element*> elements;
         CPxNode* node = BoundNodeOf(parent);
         CString name;
         for (long more = node ? node->FirstSubNode(name) : 0; more > 0; more = node->NextSubNode(name)) {
             auto found = byName.find(name.str());
             if (found == byName.end()) continue;
-            if (auto* child = dynamic_cast<VESK::Container*>(found->second)) children.push_back(child);
-            else if (auto* element = dynamic_cast<VESK::Element*>(found->second)) elements.push_back(element);
+            if (auto* child = dynamic_cast<VESK::Container*>(found->second)) children->push_back(child);
+            else if (auto* element = dynamic_cast<VESK::Element*>(found->second)) elements->push_back(element);
         }
+    }
+
+    template <class Object, class At>
+    static size_t FirstOutOfPlace(const std::vector<Object*>& wanted, size_t count, At at) {
         size_t first = 0;
-        while (first < children.size() && first < parent->getChildCount() && parent->getChild(first) == children[first])
-            ++first;
-        for (size_t i = first; i < children.size(); ++i) {
-            parent->removeAllChild(children[i], false);
-            parent->addChild(children[i]);
-        }
-        first = 0;
-        while (first < elements.size() && first < parent->getElementCount() && parent->getElement(first) == elements[first])
-            ++first;
-        for (size_t i = first; i < elements.size(); ++i) {
-            parent->detachObject(elements[i], false);
-            parent->attachObject(elements[i]);
-        }
+        while (first < wanted.size() && first < count && at(first) == wanted[first]) ++first;
+        return first;
     }
 
     static void Name(VESK::PluginBase* object, std::map<std::string, VESK::PluginBase*>* byName) {
