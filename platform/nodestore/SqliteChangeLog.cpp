@@ -23,21 +23,39 @@ namespace {
 // what is undone.
 const char* const kCapturedTables[] = {"node", "value"};
 
+// The small columns first: a row's changeset is long and reading a column
+// stored after it would walk its overflow pages. upto is the sum of bytes
+// of this row and every older one, so that the size of the newest rows is
+// a difference of two values, not a scan.
 constexpr char kCreateTable[] =
     "CREATE TABLE IF NOT EXISTS undo_history("
     " number INTEGER PRIMARY KEY,"
+    " undone INTEGER NOT NULL DEFAULT 0,"
+    " bytes INTEGER NOT NULL,"
+    " upto INTEGER NOT NULL,"
     " label BLOB NOT NULL,"
-    " changes BLOB NOT NULL,"
-    " undone INTEGER NOT NULL DEFAULT 0)";
+    " changes BLOB NOT NULL)";
 
-// Keeps the newest row whatever its size, then as many newer rows as fit
-// both bounds.
+// The undone rows are the newest ones: found from the end, they cost what
+// they number.
+constexpr char kDropRedoTail[] =
+    "DELETE FROM undo_history WHERE number >"
+    " COALESCE((SELECT number FROM undo_history WHERE undone = 0 ORDER BY number DESC LIMIT 1), 0)";
+
+constexpr char kAppend[] =
+    "INSERT INTO undo_history(bytes, upto, label, changes) VALUES(?1,"
+    " ?1 + COALESCE((SELECT upto FROM undo_history ORDER BY number DESC LIMIT 1), 0), ?2, ?3)";
+
+// Numbers are contiguous (rows go only from either end), so the newest ?1
+// rows are those above max - ?1; of them the oldest kept is the first
+// whose newer rows, itself included, hold at most ?2 bytes. The newest row
+// always stays.
 constexpr char kTrim[] =
-    "DELETE FROM undo_history WHERE number IN ("
-    " SELECT number FROM (SELECT number,"
-    "  ROW_NUMBER() OVER (ORDER BY number DESC) AS newer,"
-    "  SUM(length(changes)) OVER (ORDER BY number DESC) AS total FROM undo_history)"
-    " WHERE newer > ?1 OR (newer > 1 AND total > ?2))";
+    "WITH newest(number, upto) AS (SELECT number, upto FROM undo_history ORDER BY number DESC LIMIT 1)"
+    " DELETE FROM undo_history WHERE number < COALESCE("
+    "  (SELECT h.number FROM undo_history h, newest"
+    "   WHERE h.number > newest.number - ?1 AND h.upto - h.bytes >= newest.upto - ?2 ORDER BY h.number LIMIT 1),"
+    "  (SELECT number FROM newest))";
 
 // One prepared statement, finalized on scope exit.
 class Statement {
@@ -157,10 +175,11 @@ void SqliteChangeLog::CancelCapture() {
 
 bool SqliteChangeLog::Append(const std::string& label, const std::string& changeset, const HistoryBounds& bounds) {
     if (bounds.commands < 1) return Fail("the history must keep at least one command");
-    if (!Exec(kCreateTable) || !Exec("DELETE FROM undo_history WHERE undone = 1")) return false;
+    if (!Exec(kCreateTable) || !Exec(kDropRedoTail)) return false;
     {
-        Statement insert(m_pDb, "INSERT INTO undo_history(label, changes) VALUES(?1, ?2)");
-        if (insert.Bind(1, label).Bind(2, changeset).Step() != SQLITE_DONE) return FailFromDb();
+        Statement insert(m_pDb, kAppend);
+        insert.Bind(1, static_cast<long long>(changeset.size())).Bind(2, label).Bind(3, changeset);
+        if (insert.Step() != SQLITE_DONE) return FailFromDb();
     }
     Statement trim(m_pDb, kTrim);
     return trim.Bind(1, bounds.commands).Bind(2, bounds.bytes).Step() == SQLITE_DONE || FailFromDb();
@@ -179,7 +198,7 @@ bool SqliteChangeLog::ReadRows(std::vector<HistoryRow>& rows) {
     bool has = false;
     if (!HasTable(has)) return false;
     if (!has) return true;
-    Statement q(m_pDb, "SELECT number, label, undone, length(changes) FROM undo_history ORDER BY number");
+    Statement q(m_pDb, "SELECT number, label, undone, bytes FROM undo_history ORDER BY number");
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) rows.push_back(HistoryRow{q.Int(0), q.Bytes(1), q.Int(2) != 0, q.Int(3)});
     return rc == SQLITE_DONE || FailFromDb();

@@ -6,10 +6,13 @@
 //
 // The table undo_history (made on the first append) holds one row per
 // recorded command:
-//   number   INTEGER PRIMARY KEY, increasing in the order the commands ran
+//   number   INTEGER PRIMARY KEY, increasing in the order the commands ran,
+//            without gaps
+//   undone   0 or 1
+//   bytes    the size of the changeset
+//   upto     the sizes of this row's changeset and of every older one
 //   label    BLOB, what the command did, for people (code page 936)
 //   changes  BLOB, the changeset as the command made it (forward)
-//   undone   0 or 1
 // Invariant: every undone row comes after every row that is not undone; the
 // cursor stands between the two runs (the undone rows are the redo tail).
 // Append keeps it: it drops the redo tail before adding the new row, then
