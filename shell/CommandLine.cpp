@@ -218,7 +218,8 @@ bool FitsContext(const Command& command, Context context, std::string* error) {
 }
 
 const std::vector<std::string>& TopLevelWords() {
-    static const std::vector<std::string> words = {"tree", "menu", "pick", "visible", "store", "undo", "redo", "history", "help", "quit"};
+    static const std::vector<std::string> words = {"tree", "menu", "pick",    "visible", "store",
+                                                   "undo", "redo", "history", "help",    "quit"};
     return words;
 }
 

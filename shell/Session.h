@@ -4,12 +4,14 @@
 //
 // A command that picks a menu item runs as one store batch: the pick, its
 // dialogs and all it changes are committed before the session prints what
-// was done, together with its record in the workspace's undo history
-// (UndoHistory), which undo, redo and history use. In a script, an unknown command, object or item, or an answer
+// was done. In a script, an unknown command, object or item, or an answer
 // that does not fit what is open, stops the session with the line number and
 // the reason (status 2); a dialog or message box still open is then ended
 // the way that changes nothing, and the command's batch is dropped. At a
 // terminal the same errors are reported and the session goes on.
+//
+// What a command changed is recorded in the workspace's undo history
+// (UndoHistory) inside its batch; undo, redo and history use that record.
 //
 // Output is UTF-8, buffered per command and written to standard output when
 // the command is done (and before each prompt at a terminal).
