@@ -265,6 +265,9 @@ void Session::SaveFailed(const std::string& error) {
 
 // Printed once the command is committed.
 void Session::Acknowledge(const std::string& caption, const std::string& label, std::string summary) {
+    if (size_t hidden = m_host.TakeRemovedHidden())
+        summary += u8"; removed " + std::to_string(hidden) + (hidden == 1 ? u8" object" : u8" objects") +
+                   u8" not shown (of types no loaded module provides)";
     for (const std::string& name : m_host.Recorder().TakeUnbound())
         summary += u8"; warning: \"" + name + u8"\" has no node and is not kept in the workspace";
     if (summary.empty()) summary = u8"; nothing changed";

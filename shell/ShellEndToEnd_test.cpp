@@ -234,14 +234,23 @@ TEST_F(ShellTest, ObjectsOfAMissingModuleAreKeptNotLost) {
     EXPECT_EQ(without.out, u8"#0 二维图层  [二维图层根结点] visible\n");
     EXPECT_EQ(Count(without.err, "which no loaded module provides; it stays in the workspace"), 2u) << without.err;
     EXPECT_NE(without.err.find(u8"the layer at \"/二维图层/Roads\""), std::string::npos) << without.err;
+    EXPECT_NE(without.err.find(u8"with the 1 object below it, until a deletion above it (such as 删除所有数据层) removes it"),
+              std::string::npos)
+        << without.err;
     EXPECT_EQ(Snapshot({"/Roads/p"}), before);
+    // ...and a deletion above them says it took them along.
+    ShellResult deleted = RunShell(Args({"--no-examples"}), u8"pick / 删除所有数据层\nyes\n");
+    EXPECT_NE(deleted.out.find(u8"done: 删除所有数据层 on #0 /; removed 3 objects not shown (of types no loaded module provides)\n"),
+              std::string::npos)
+        << deleted.out;
+    EXPECT_EQ(Run("tree\n", {"--quiet"}).out, u8"#0 二维图层  [二维图层根结点] visible\n");
 }
 
 TEST_F(ShellTest, HelpDocumentsTheGrammar) {
     ShellResult result = RunShell({"--help"}, "");
     EXPECT_EQ(result.status, 0);
     for (const char* word : {"--workspace FILE", "--memory", "--script FILE", "--module FILE", "--no-examples",
-                             "--quiet", "pick OBJECT ITEM", "click none", "key up", "type TEXT", "store [OBJECT]",
+                             "--quiet", "--check FILE", "--recover FILE NEW", "pick OBJECT ITEM", "click none", "key up", "type TEXT", "store [OBJECT]",
                              "yes, no or ok", "exit status 2", "Exit status 1", "read-only", "open in another shell",
                              "written \\/", "code page", "ok | enter", "cancel | esc | close", "undo [N]",
                              "redo [N]", "history", "--undo-limit N", "--undo-bytes N"})

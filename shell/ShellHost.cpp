@@ -16,9 +16,6 @@ namespace geo2d::shell {
 namespace {
 
 const char* const kStoreName = "_PxWorkSpace";
-// The root's name, its display name and the name of its node under the
-// store's top node.
-const char* const kRootName = "二维图层";
 
 // The refusal of a damaged workspace: how many problems, the first few, and
 // where to see them all.
@@ -96,7 +93,7 @@ bool ShellHost::LoadModules(const HostOptions& options, std::string* error) {
 }
 
 bool ShellHost::CreateRoot(const HostOptions& options, std::string* error) {
-    m_pRoot = m_rootFactory->createInstance(kRootName);
+    m_pRoot = m_rootFactory->createInstance(kRootNodeName);
     if (!dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)) {
         *error = u8"the library made no layer root";
         return false;
@@ -126,13 +123,18 @@ bool ShellHost::BindRoot(const HostOptions& options, std::string* error) {
     geo2d::nodestore::StoreRows rows;
     std::string why;
     geo2d::nodestore::RowProgress reading;
-    if (options.progress) reading = [&options](size_t done, size_t total) { options.progress(done, 0, total); };
+    // The top node and the root's node are no objects of the tree.
+    if (options.progress)
+        reading = [&options](size_t done, size_t total) {
+            const size_t objects = total > 2 ? total - 2 : 0;
+            options.progress(std::min(done, objects), 0, objects);
+        };
     if (!ReadWorkspaceRows(kStoreName, rows, reading, &why)) {
         *error = u8"cannot read " + m_strWorkspace + ": " + why;
         return false;
     }
     geo2d::nodestore::StoreTree tree(rows);
-    WorkspaceLoader loader(tree, kRootName);
+    WorkspaceLoader loader(tree, kRootNodeName);
     if (!loader.Problems().empty()) {
         *error = DamageReport(m_strWorkspace, loader.Problems(), options.workspacePath);
         UnmountRefusedWorkspace(kStoreName);
@@ -151,7 +153,7 @@ bool ShellHost::BindRoot(const HostOptions& options, std::string* error) {
     m_pRoot->VESK::Container::setVisible(!visible || *visible != "0", false);
     WorkspaceLoader::Progress building;
     if (options.progress) building = [&options](size_t built, size_t total) { options.progress(total, built, total); };
-    loader.Build(m_pRoot, kStoreName, m_pElementManager, m_index, &m_startWarnings, building);
+    loader.Build(m_pRoot, kStoreName, m_pElementManager, m_index, &m_startWarnings, &m_hidden, building);
     return true;
 }
 
@@ -159,12 +161,23 @@ bool ShellHost::BindRoot(const HostOptions& options, std::string* error) {
 bool ShellHost::BindFreshRoot() {
     auto* root = static_cast<VESK::CGeo2DBaseLayer*>(m_pRoot);
     CPxNode top, node;
-    if (top.OpenPath(kStoreName, "/") <= 0 || top.CreateSubNode(kRootName, node) <= 0) return false;
+    if (top.OpenPath(kStoreName, "/") <= 0 || top.CreateSubNode(kRootNodeName, node) <= 0) return false;
     root->setCPxNode(node);
-    m_pRoot->setDisplayName(kRootName);
-    node.SetAliasName(kRootName);
+    m_pRoot->setDisplayName(kRootNodeName);
+    node.SetAliasName(kRootNodeName);
     WorkspaceRecorder::RecordAll(m_pRoot, "root", 0);
     return true;
+}
+
+size_t ShellHost::TakeRemovedHidden() {
+    size_t removed = 0;
+    auto gone = std::remove_if(m_hidden.begin(), m_hidden.end(), [&removed](HiddenObject& hidden) {
+        if (hidden.node.IsBound()) return false;
+        removed += hidden.objects;
+        return true;
+    });
+    m_hidden.erase(gone, m_hidden.end());
+    return removed;
 }
 
 void ShellHost::BeginCommand() {

@@ -56,6 +56,10 @@ public:
     bool Open(const HostOptions& options, std::string* error);
     // Warnings of the start (types no module provides), UTF-8.
     const std::vector<std::string>& StartWarnings() const { return m_startWarnings; }
+    // How many of the objects kept but not shown (types no module provides)
+    // have left the store since the last call, everything below them
+    // counted: a deletion above them takes them along.
+    size_t TakeRemovedHidden();
 
     VESK::Container* Root() const { return m_pRoot; }
     ObjectIndex& Index() { return m_index; }
@@ -93,6 +97,7 @@ private:
     ObjectIndex m_index;
     WorkspaceRecorder m_recorder{m_index};
     std::vector<std::string> m_startWarnings;
+    std::vector<HiddenObject> m_hidden;
     int m_nBatchDepth = 0;
 };
 

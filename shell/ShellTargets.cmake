@@ -21,7 +21,9 @@ endif()
 add_library(geo2d_shell_host STATIC
   ObjectIndex.cpp
   WorkspaceRecord.cpp
+  WorkspaceLoader.cpp
   WorkspaceStore.cpp
+  WorkspaceRepair.cpp
   ShellHost.cpp
   TreePrinter.cpp
   DialogPrinter.cpp

@@ -207,6 +207,50 @@ TEST_P(DamagedWorkspace, IsRefusedNamingTheRowAndLeftAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Rows, DamagedWorkspace, ::testing::ValuesIn(kDamage),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --check names every problem and writes nothing; --recover saves what
+// can be placed, the cut-off subtree under the layer of orphans, ids kept.
+TEST(ShellWorkspaceFile, CheckReportsEveryProblemAndRecoverSavesWhatCanBePlaced) {
+    TempDir dir;
+    const std::string file = dir.Path("w.geo2d"), saved = dir.Path("saved.geo2d");
+    const std::string script = CreateLayer("Roads") + u8"\npick /Roads 添加节点\nclick 1\ntype p\nok\n" +
+                               u8"pick /Roads 添加图层\nclick 1\ntype Sub\nok\n" + CreateLayer("Rivers") + "\n";
+    ASSERT_EQ(RunShell({"--workspace", file, "--quiet"}, script).status, 0);
+    const std::string sound = ReadFile(file);
+    ShellResult check = RunShell({"--check", file}, "");
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out, "the workspace \"" + file + "\" is sound: 4 objects below the layer root\n");
+    EXPECT_EQ(ReadFile(file), sound);
+
+    // Roads and Sub made each other's parents; p's record spoilt.
+    Damage(file, "UPDATE node SET parent = 5 WHERE id = 3;"
+                 "DELETE FROM value WHERE node = 4 AND name = CAST('host:kind' AS BLOB)");
+    const std::string damaged = ReadFile(file);
+    check = RunShell({"--check", file}, "");
+    EXPECT_EQ(check.status, 1);
+    for (const char* problem : {"node rows 3, 5 form a cycle of parents", "3 nodes are not reached from the top node",
+                                "node row 4 (\"p\") at \"/Roads/p\": it has no host:kind"})
+        EXPECT_NE(check.out.find(problem), std::string::npos) << problem << "\n" << check.out;
+    EXPECT_EQ(ReadFile(file), damaged);
+
+    ShellResult recovered = RunShell({"--recover", file, saved}, "");
+    EXPECT_EQ(recovered.status, 0) << recovered.out;
+    EXPECT_NE(recovered.out.find("2 objects kept in place, 1 object placed under the layer \"recovered orphans\", "
+                                 "1 node left out"),
+              std::string::npos)
+        << recovered.out;
+    EXPECT_EQ(ReadFile(file), damaged);
+    ShellResult reopened = RunShell({"--workspace", saved, "--quiet"}, "tree\n");
+    EXPECT_EQ(reopened.status, 0) << reopened.err;
+    EXPECT_EQ(reopened.out, u8"#0 二维图层  [二维图层根结点] visible\n"
+                            u8"├─ #4 Rivers  [矢量图层] visible\n"
+                            u8"└─ #5 recovered orphans  [矢量图层] visible\n"
+                            u8"   └─ #1 Roads  [矢量图层] visible\n"
+                            u8"      └─ #3 Sub  [矢量图层] visible\n");
+    EXPECT_EQ(RunShell({"--check", saved}, "").status, 0);
+    // Recovery writes a new file only.
+    EXPECT_EQ(RunShell({"--recover", file, saved}, "").status, 1);
+}
+
 // A chain of layers 10^5 deep under /Roads, written as the shell writes
 // layers, with the type of /Roads.
 void GrowChain(const std::string& file, int depth) {

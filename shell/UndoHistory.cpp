@@ -226,9 +226,12 @@ private:
             parents.insert(parent);
         }
         VESK::Workspace* workspace = VESK::Workspace::getSingletonPtr();
+        // Types were checked before the commit: a node left unshown here is
+        // one whose factory made no object of the tree, told in m_warnings.
+        std::vector<HiddenObject> unshown;
         m_reloaded.loader->BuildSubtrees(places, kWorkspaceStore,
                                          workspace ? workspace->getDefaultElementManager() : nullptr, m_host.Index(),
-                                         m_warnings);
+                                         m_warnings, &unshown);
         for (VESK::Container* parent : parents) Reorder(parent);
     }
 

@@ -10,13 +10,6 @@
 
 namespace geo2d::shell {
 
-const char* const kValueKind = "host:kind";
-const char* const kValueType = "host:type";
-const char* const kValueObject = "host:object";
-const char* const kValueDisplay = "host:display";
-const char* const kValueVisible = "host:visible";
-const char* const kValueId = "host:id";
-
 namespace {
 
 bool IsVisible(VESK::PluginBase* object) {
@@ -58,14 +51,8 @@ VESK::CGeo2DBaseElement* MakeElement(VESK::Container* parent, VESK::ElementManag
 // How often building tells how far it has come.
 constexpr size_t kProgressEvery = 1 << 14;
 
-std::string Quoted(const std::string* text) { return text ? geo2d::nodestore::QuoteBytes(*text) : "none"; }
-
 }  // namespace
 
-int KeptId(const std::string& id) {
-    if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) return -1;
-    return std::stoi(id);
-}
 
 void WorkspaceRecorder::RecordAll(VESK::PluginBase* object, const char* kind, int id) {
     CPxNode* node = BoundNodeOf(object);
@@ -104,110 +91,21 @@ void WorkspaceRecorder::onVisibilityChanged(VESK::PluginBase* object) {
     if (CPxNode* node = BoundNodeOf(object)) node->SetValue(kValueVisible, IsVisible(object) ? "1" : "0", nullptr);
 }
 
-WorkspaceLoader::WorkspaceLoader(const geo2d::nodestore::StoreTree& tree, const std::string& rootName)
-    : m_tree(tree), m_problems(tree.Problems()), m_records(tree.Rows().nodes.size()) {
-    if (tree.Top() != kNone) m_nRoot = tree.FindSubNode(tree.Top(), rootName);
-    CheckRoot();
-    if (m_nRoot != kNone) {
-        m_order = tree.Preorder(m_nRoot);
-        for (size_t i = 1; i < m_order.size(); ++i) CheckRecord(m_order[i], tree.Parent(m_order[i]));
-    }
-    // What --recover places under the layer of orphans.
-    for (size_t detached : tree.Detached()) {
-        std::vector<size_t> below = tree.Preorder(detached);
-        CheckRecord(detached, kNone);
-        for (size_t i = 1; i < below.size(); ++i) CheckRecord(below[i], tree.Parent(below[i]));
-    }
-}
-
-// A store with nothing but its top node is a fresh workspace; with more and
-// no root's node, the root's node is gone and the rest cannot be placed.
-void WorkspaceLoader::CheckRoot() {
-    const size_t top = m_tree.Top();
-    if (top == kNone) return;
-    if (m_nRoot == kNone) {
-        if (m_tree.Rows().nodes.size() > 1)
-            m_problems.push_back("the layer root's node is not under the top node, though the store holds " +
-                                 std::to_string(m_tree.Rows().nodes.size() - 1) + " other nodes");
-        return;
-    }
-    ReadRecord(m_nRoot);
-    const std::string* kind = m_records[m_nRoot].kind;
-    if (!kind || *kind != "root")
-        m_problems.push_back(Where(m_nRoot) + ": its host:kind is " + Quoted(kind) + ", not \"root\"");
-}
-
-std::string WorkspaceLoader::Where(size_t node) const {
-    return m_tree.Describe(node) + " at " + geo2d::nodestore::QuoteBytes(m_tree.PathOf(node));
-}
-
-void WorkspaceLoader::ReadRecord(size_t node) {
-    HostRecord& record = m_records[node];
-    const auto& values = m_tree.Rows().values;
-    for (const size_t* it = m_tree.ValuesBegin(node); it != m_tree.ValuesEnd(node); ++it) {
-        const std::string& name = values[*it].name;
-        if (name.compare(0, 5, "host:") != 0) continue;
-        const std::string* value = &values[*it].value;
-        if (name == kValueKind) record.kind = value;
-        else if (name == kValueType) record.type = value;
-        else if (name == kValueObject) record.object = value;
-        else if (name == kValueDisplay) record.display = value;
-        else if (name == kValueVisible) record.visible = value;
-        else if (name == kValueId) record.id = value;
-    }
-}
-
-// The record of a layer or element below the root's node or a detached node
-// (parent: the position of its parent's node, checked before it; kNone for a
-// detached node).
-void WorkspaceLoader::CheckRecord(size_t node, size_t parent) {
-    ReadRecord(node);
-    HostRecord& record = m_records[node];
-    const size_t before = m_problems.size();
-    auto problem = [&](const std::string& what) { m_problems.push_back(Where(node) + ": " + what); };
-    if (!record.kind) problem("it has no host:kind");
-    else if (*record.kind != "layer" && *record.kind != "element")
-        problem("its host:kind is " + Quoted(record.kind) + ", neither \"layer\" nor \"element\"");
-    const std::pair<const char*, const std::string*> needed[] = {
-        {kValueType, record.type}, {kValueObject, record.object}, {kValueDisplay, record.display},
-        {kValueVisible, record.visible}};
-    for (const auto& value : needed)
-        if (!value.second) problem(std::string("it has no ") + value.first);
-    if (record.visible && *record.visible != "0" && *record.visible != "1")
-        problem("its host:visible is " + Quoted(record.visible) + ", neither \"0\" nor \"1\"");
-    if (record.id && KeptId(*record.id) < 0) problem("its host:id " + Quoted(record.id) + " is not a short id");
-    if (parent != kNone && m_records[parent].kind && *m_records[parent].kind == "element")
-        problem("it is below an element, and elements hold no sub-nodes");
-    record.layer = record.kind && *record.kind == "layer";
-    record.sound = m_problems.size() == before && m_tree.Sound(node);
-}
-
-const std::string* WorkspaceLoader::RecordValue(size_t node, const char* key) const {
-    const HostRecord& record = m_records[node];
-    const std::string key_(key);
-    if (key_ == kValueKind) return record.kind;
-    if (key_ == kValueType) return record.type;
-    if (key_ == kValueObject) return record.object;
-    if (key_ == kValueDisplay) return record.display;
-    if (key_ == kValueVisible) return record.visible;
-    if (key_ == kValueId) return record.id;
-    return nullptr;
-}
-
 // Parents come before their children in tree order, so each node finds its
 // parent's object built already (or absent, below an object of a type no
 // module provides, which is reported once for its whole subtree).
 size_t WorkspaceLoader::Build(VESK::Container* root, const std::string& storeName, VESK::ElementManager* elements,
-                              ObjectIndex& index, std::vector<std::string>* warnings, const Progress& progress) const {
+                              ObjectIndex& index, std::vector<std::string>* warnings,
+                              std::vector<HiddenObject>* hidden, const Progress& progress) const {
     assert(m_problems.empty());
     if (m_order.empty()) return 0;
     return BuildInOrder(std::vector<size_t>(m_order.begin() + 1, m_order.end()), {{m_nRoot, root}}, storeName, elements,
-                        index, warnings, progress);
+                        index, warnings, hidden, progress);
 }
 
 size_t WorkspaceLoader::BuildSubtrees(const std::vector<std::pair<size_t, VESK::Container*>>& places,
                                       const std::string& storeName, VESK::ElementManager* elements, ObjectIndex& index,
-                                      std::vector<std::string>* warnings) const {
+                                      std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden) const {
     assert(m_problems.empty());
     std::vector<size_t> order;
     std::vector<std::pair<size_t, VESK::Container*>> parents;
@@ -217,7 +115,7 @@ size_t WorkspaceLoader::BuildSubtrees(const std::vector<std::pair<size_t, VESK::
         order.insert(order.end(), below.begin(), below.end());
         parents.emplace_back(m_tree.Parent(node), parent);
     }
-    return BuildInOrder(order, parents, storeName, elements, index, warnings, Progress());
+    return BuildInOrder(order, parents, storeName, elements, index, warnings, hidden, Progress());
 }
 
 // order: the nodes to build, each after its parent; parents: the objects
@@ -225,7 +123,8 @@ size_t WorkspaceLoader::BuildSubtrees(const std::vector<std::pair<size_t, VESK::
 size_t WorkspaceLoader::BuildInOrder(const std::vector<size_t>& order,
                                      const std::vector<std::pair<size_t, VESK::Container*>>& parents,
                                      const std::string& storeName, VESK::ElementManager* elements, ObjectIndex& index,
-                                     std::vector<std::string>* warnings, const Progress& progress) const {
+                                     std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden,
+                                     const Progress& progress) const {
     const auto& nodes = m_tree.Rows().nodes;
     std::vector<VESK::Container*> containers(nodes.size(), nullptr);
     std::vector<char> skipped(nodes.size(), 0);
@@ -245,6 +144,10 @@ size_t WorkspaceLoader::BuildInOrder(const std::vector<size_t>& order,
         if (!object) {
             skipped[node] = 1;
             warnings->push_back(Unprovided(node));
+            HiddenObject kept;
+            kept.node.OpenReadNode(storeName.c_str(), nodes[node].id);
+            kept.objects = m_tree.Preorder(node).size();
+            hidden->push_back(kept);
             continue;
         }
         if (record.layer) containers[node] = static_cast<VESK::Container*>(object);

@@ -41,6 +41,9 @@ extern const char* const kValueObject;
 extern const char* const kValueDisplay;
 extern const char* const kValueVisible;
 extern const char* const kValueId;
+// The name of the layer root's node under the store's top node (and the
+// root's own name).
+extern const char* const kRootNodeName;
 
 class WorkspaceRecorder : public VESK::TreeObserver {
 public:
@@ -77,6 +80,13 @@ private:
 // nothing is built when there is one. Objects whose type no loaded module
 // provides are no problem: they stay in the store untouched, not shown, with
 // everything below them, and are reported as warnings.
+// An object the workspace keeps but does not show (its type is not loaded),
+// with everything below it.
+struct HiddenObject {
+    CPxNode node;
+    size_t objects = 0;
+};
+
 class WorkspaceLoader {
 public:
     static constexpr size_t kNone = geo2d::nodestore::StoreTree::kNone;
@@ -96,8 +106,8 @@ public:
     size_t RootNode() const { return m_nRoot; }
     // The objects recorded below the root's node.
     size_t ObjectCount() const { return m_order.empty() ? 0 : m_order.size() - 1; }
-    // True for a node with a sound row and a sound record of a layer or an
-    // element (checked below the root's node and below detached nodes).
+    // True for a node with a sound record of a layer or an element (checked
+    // below the root's node and below detached nodes), wherever it sits.
     bool Placeable(size_t node) const { return m_records[node].sound; }
     bool IsLayer(size_t node) const { return m_records[node].layer; }
     // A host value of the node (host:kind...), or null.
@@ -107,15 +117,17 @@ public:
     // bound to its node of the store mounted as storeName, with its display
     // name, visibility and kept id, in the recorded order; writes nothing.
     // Returns the number of objects built; warnings (UTF-8) name each
-    // object whose type no loaded module provides.
+    // object whose type no loaded module provides, and hidden gets it.
     size_t Build(VESK::Container* root, const std::string& storeName, VESK::ElementManager* elements,
-                 ObjectIndex& index, std::vector<std::string>* warnings, const Progress& progress) const;
+                 ObjectIndex& index, std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden,
+                 const Progress& progress) const;
     // The same for the subtrees of some nodes below the root's node (an
     // undo bringing them back), each place a node and the object of its
     // parent's node: the node's object is built under that object, last
     // among its kind, with everything below it.
     size_t BuildSubtrees(const std::vector<std::pair<size_t, VESK::Container*>>& places, const std::string& storeName,
-                         VESK::ElementManager* elements, ObjectIndex& index, std::vector<std::string>* warnings) const;
+                         VESK::ElementManager* elements, ObjectIndex& index, std::vector<std::string>* warnings,
+                         std::vector<HiddenObject>* hidden) const;
 
     struct HostRecord {
         const std::string* kind = nullptr;
@@ -131,7 +143,8 @@ public:
 private:
     size_t BuildInOrder(const std::vector<size_t>& order, const std::vector<std::pair<size_t, VESK::Container*>>& parents,
                         const std::string& storeName, VESK::ElementManager* elements, ObjectIndex& index,
-                        std::vector<std::string>* warnings, const Progress& progress) const;
+                        std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden,
+                        const Progress& progress) const;
     std::string Unprovided(size_t node) const;
 
     void ReadRecord(size_t node);

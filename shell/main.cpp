@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstdio>
@@ -16,12 +17,15 @@
 #include "LineSource.h"
 #include "Session.h"
 #include "ShellHost.h"
+#include "WorkspaceRepair.h"
 
 namespace {
 
 const char* const kUsage =
     u8R"(usage: geo2d-shell [--workspace FILE | --memory] [--script FILE] [--module FILE]...
                    [--no-examples] [--quiet] [--undo-limit N] [--undo-bytes N] [--help]
+       geo2d-shell --check FILE
+       geo2d-shell --recover FILE NEW
 
 The 2D layer tree in a stand-in of its host: build, show, hide, rename and
 tear down the tree from the objects' own menus, with the library's dialogs
@@ -39,18 +43,24 @@ and message boxes drawn on the terminal.
   --undo-limit N    keep at most the last N commands for undo (default 1000)
   --undo-bytes N    keep at most N bytes of recorded changes for undo
                     (default 67108864; the last command is always kept)
+  --check FILE      report every problem of the workspace FILE, writing
+                    nothing to it; exit status 0 only for a sound workspace
+  --recover FILE NEW  write a new workspace NEW with everything of FILE that
+                    can be placed (orphans under a layer "recovered orphans")
+                    and say what was done; FILE is not written to
   --help            this text
 
 Every command that changes the workspace is one transaction, committed
 before its result is printed, with its record for undo: undo and redo work
-across restarts and crashes (not on an in-memory workspace). In a script, an unknown command, object or
-item, or an answer that does not fit what is open, stops the shell with the
-line number and the reason (exit status 2): a dialog still open is
-cancelled, a question is answered the way that changes nothing, and nothing
-of that command is kept. At a terminal the same errors are reported and the
-session goes on. Exit status 1: the workspace file is not a workspace, is
-corrupt, read-only or open in another shell (it is left as it was), or the
-workspace could not be saved.
+across restarts and crashes (not on an in-memory workspace). In a script, an
+unknown command, object or item, or an answer that does not fit what is
+open, stops the shell with the line number and the reason (exit status 2): a
+dialog still open is cancelled, a question is answered the way that changes
+nothing, and nothing of that command is kept. At a terminal the same errors
+are reported and the session goes on. Exit status 1: the workspace file is
+not a workspace, is corrupt, damaged, read-only or open in another shell (it
+is left as it was, and --check lists what is wrong), or the workspace could
+not be saved.
 
 )";
 
@@ -58,6 +68,8 @@ struct Arguments {
     geo2d::shell::HostOptions host;
     geo2d::shell::SessionOptions session;
     std::string script;
+    std::string check;
+    std::string recoverFrom, recoverTo;
     bool examples = true;
     bool help = false;
 };
@@ -88,6 +100,13 @@ bool ParseArguments(int argc, char** argv, Arguments* args, std::string* error) 
                 *error = arg + " needs a whole number of at least 1";
                 return false;
             }
+        } else if (arg == "--check" && hasValue) args->check = argv[++i];
+        else if (arg == "--recover" && i + 2 < argc) {
+            args->recoverFrom = argv[++i];
+            args->recoverTo = argv[++i];
+        } else if (arg == "--recover") {
+            *error = "--recover needs two values, FILE and NEW";
+            return false;
         }
         else {
             *error = hasValue || arg.compare(0, 2, "--") != 0 ? "unknown option " + arg : arg + " needs a value";
@@ -144,6 +163,41 @@ int RunSession(geo2d::shell::ShellHost& host, const Arguments& args) {
     return status;
 }
 
+// The line that shows how far opening a large workspace has come, at a
+// terminal only, and only once opening has taken half a second: a quick
+// start shows nothing. Written to standard error over itself.
+class OpeningProgress {
+public:
+    void Show(size_t read, size_t built, size_t total) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point now = Clock::now();
+        if (now - m_start < std::chrono::milliseconds(500) || now - m_last < std::chrono::milliseconds(100)) return;
+        m_last = now;
+        m_bShown = true;
+        if (built == 0) std::fprintf(stderr, "\ropening the workspace: %zu of %zu objects read", read, total);
+        else std::fprintf(stderr, "\ropening the workspace: %zu of %zu objects read, %zu built", read, total, built);
+        std::fflush(stderr);
+    }
+    void Finish() {
+        if (m_bShown) std::fputs("\n", stderr);
+        m_bShown = false;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_last;
+    bool m_bShown = false;
+};
+
+// --check and --recover: no host, no modules; the report on standard output.
+int CheckOrRecover(const Arguments& args) {
+    std::string report;
+    bool ok = args.check.empty() ? geo2d::shell::RecoverWorkspaceFile(args.recoverFrom, args.recoverTo, &report)
+                                 : geo2d::shell::CheckWorkspaceFile(args.check, &report);
+    std::fputs(report.c_str(), stdout);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,9 +214,15 @@ int main(int argc, char** argv) {
         std::fputs("\n", stdout);
         return 0;
     }
+    if (!args.check.empty() || !args.recoverFrom.empty()) return CheckOrRecover(args);
     if (args.examples) args.host.modules.insert(args.host.modules.begin(), ExamplesModulePath());
+    OpeningProgress progress;
+    if (args.script.empty() && isatty(STDIN_FILENO) && isatty(STDERR_FILENO) && !args.session.quiet)
+        args.host.progress = [&progress](size_t read, size_t built, size_t total) { progress.Show(read, built, total); };
     geo2d::shell::ShellHost host;
-    if (!host.Open(args.host, &error)) {
+    const bool opened = host.Open(args.host, &error);
+    progress.Finish();
+    if (!opened) {
         std::fprintf(stderr, "geo2d-shell: %s\n", error.c_str());
         return 1;
     }

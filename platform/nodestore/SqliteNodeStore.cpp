@@ -140,6 +140,31 @@ bool ColumnIs(sqlite3_stmt* statement, int column, int wanted, bool nullAllowed,
     return false;
 }
 
+struct ColumnKind {
+    int column;
+    int kind;
+    bool nullAllowed;
+    const char* name;
+};
+
+// The kinds the store writes, by the columns of its reading statements.
+constexpr ColumnKind kNodeColumns[] = {{1, SQLITE_INTEGER, false, "parent"},     {2, SQLITE_INTEGER, false, "order"},
+                                       {3, SQLITE_BLOB, false, "name"},          {4, SQLITE_BLOB, false, "alias"},
+                                       {5, SQLITE_BLOB, true, "URL"},            {6, SQLITE_INTEGER, false, "last order"},
+                                       {7, SQLITE_INTEGER, false, "count of sub-nodes"}};
+constexpr ColumnKind kValueColumns[] = {
+    {1, SQLITE_INTEGER, false, "node"}, {2, SQLITE_BLOB, false, "name"}, {3, SQLITE_BLOB, false, "value"}};
+
+// Every column checked, each wrong one described.
+template <size_t N>
+bool ColumnsAre(sqlite3_stmt* statement, const ColumnKind (&columns)[N], const std::string& row,
+                std::vector<std::string>& problems) {
+    bool all = true;
+    for (const ColumnKind& c : columns)
+        all = ColumnIs(statement, c.column, c.kind, c.nullAllowed, row, c.name, problems) && all;
+    return all;
+}
+
 std::string ColumnBytes(sqlite3_stmt* statement, int column) {
     const void* data = sqlite3_column_blob(statement, column);
     return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(sqlite3_column_bytes(statement, column)))
@@ -262,38 +287,74 @@ SqliteNodeStore::~SqliteNodeStore() {
     if (m_bInBatch) Exec("ROLLBACK");
     for (auto& entry : m_statements) sqlite3_finalize(entry.second);
     sqlite3_close(m_pDb);
+    // A file left as it is keeps no empty log that only this look made.
+    struct stat st;
+    if (m_bKeepFile && !m_strNewWal.empty() && ::stat(m_strNewWal.c_str(), &st) == 0 && st.st_size == 0)
+        ::unlink(m_strNewWal.c_str());
 }
 
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, std::string& error) {
-    const std::string prefix = "cannot open the workspace \"" + path + "\": ";
     bool exists = false;
     std::string reason = CheckPath(path, exists);
     // A new workspace is made whole under another name and then linked in,
     // so that a path never holds a half-made one; it is then opened like any.
-    if (reason.empty() && !exists) {
-        reason = MakeFreshFile(path);
-        if (reason.empty()) reason = CheckPath(path, exists);
+    if (reason.empty() && !exists) reason = MakeFreshFile(path);
+    if (!reason.empty()) {
+        error = "cannot open the workspace \"" + path + "\": " + reason;
+        return nullptr;
     }
+    return OpenExisting(path, false, error);
+}
+
+std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Adopt(sqlite3* db) {
+    return std::unique_ptr<SqliteNodeStore>(new SqliteNodeStore(db));
+}
+
+std::string SqliteNodeStore::FreshWorkspaceStatements() { return FreshWorkspaceSql(); }
+
+std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenToCheck(const std::string& path, std::string& error) {
+    bool exists = false;
+    std::string reason = CheckPath(path, exists);
+    if (reason.empty() && !exists) reason = "there is no such file";
+    if (!reason.empty()) {
+        error = "cannot check the workspace \"" + path + "\": " + reason;
+        return nullptr;
+    }
+    return OpenExisting(path, true, error);
+}
+
+std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string& path, bool toCheck,
+                                                               std::string& error) {
+    const std::string prefix = std::string(toCheck ? "cannot check" : "cannot open") + " the workspace \"" + path + "\": ";
+    bool exists = false;
+    std::string reason = CheckPath(path, exists);
+    if (reason.empty() && !exists) reason = "another program removed the file meanwhile";
     if (!reason.empty()) {
         error = prefix + reason;
         return nullptr;
     }
+    const bool hadWal = ::access((path + "-wal").c_str(), F_OK) == 0;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(SqliteFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(db));
+    if (!hadWal) store->m_strNewWal = path + "-wal";
     if (rc != SQLITE_OK) {
         error = prefix + (db ? sqlite3_errmsg(db) : "out of memory");
         return nullptr;
     }
     // Until the file is accepted, closing must not checkpoint a foreign
-    // write-ahead log into it.
+    // write-ahead log into it; a file only checked is never accepted.
     store->KeepFileAsItIs();
+    store->m_bOnlyChecked = toCheck;
     reason = store->CheckWorkspace();
     if (!reason.empty()) {
         error = prefix + reason;
         return nullptr;
     }
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (!toCheck) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        store->m_bKeepFile = false;
+    }
     return store;
 }
 
@@ -326,7 +387,8 @@ std::string SqliteNodeStore::CheckWorkspace() {
     }
     std::string reason = CheckMarkerAndContents();
     sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
-    return reason.empty() ? Configure() : reason;
+    if (!reason.empty() || m_bOnlyChecked) return reason;
+    return Configure();
 }
 
 // A database with no tables at all is what a creation cut short leaves
@@ -356,7 +418,8 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
         if (q.Int(1) > kFormatVersion)
             return "it was written by a newer version of this program (format " + std::to_string(q.Int(1)) + ")";
     }
-    {
+    // A check reports every problem of the file itself (FileProblems).
+    if (!m_bOnlyChecked) {
         // The full check, since it alone compares every index with its table:
         // a file whose index disagrees would be read one way and written
         // another.
@@ -585,6 +648,7 @@ bool SqliteNodeStore::GetValueNames(NodeId node, std::vector<std::string>& names
 }
 
 bool SqliteNodeStore::BeginBatch() {
+    if (m_bOnlyChecked) return Fail("the workspace is open only to be checked");
     if (m_bInBatch) return Fail("a batch is open already");
     if (!Exec("BEGIN IMMEDIATE")) return false;
     m_bInBatch = true;
@@ -628,13 +692,7 @@ bool SqliteNodeStore::ReadNodeRows(StoreRows& rows) {
         row.id = q.Int(0);
         const std::string what = "node row " + std::to_string(row.id);
         auto& problems = rows.problems;
-        row.sound = ColumnIs(statement, 1, SQLITE_INTEGER, false, what, "parent", problems) &
-                    ColumnIs(statement, 2, SQLITE_INTEGER, false, what, "order", problems) &
-                    ColumnIs(statement, 3, SQLITE_BLOB, false, what, "name", problems) &
-                    ColumnIs(statement, 4, SQLITE_BLOB, false, what, "alias", problems) &
-                    ColumnIs(statement, 5, SQLITE_BLOB, true, what, "URL", problems) &
-                    ColumnIs(statement, 6, SQLITE_INTEGER, false, what, "last order", problems) &
-                    ColumnIs(statement, 7, SQLITE_INTEGER, false, what, "count of sub-nodes", problems);
+        row.sound = ColumnsAre(statement, kNodeColumns, what, problems);
         row.parent = q.Int(1);
         row.order = q.Int(2);
         row.name = ColumnBytes(statement, 3);
@@ -664,9 +722,7 @@ bool SqliteNodeStore::ReadValueRows(StoreRows& rows, const RowProgress& progress
         value.row = q.Int(0);
         const std::string what = "value row " + std::to_string(value.row);
         auto& problems = rows.problems;
-        value.sound = ColumnIs(statement, 1, SQLITE_INTEGER, false, what, "node", problems) &
-                      ColumnIs(statement, 2, SQLITE_BLOB, false, what, "name", problems) &
-                      ColumnIs(statement, 3, SQLITE_BLOB, false, what, "value", problems);
+        value.sound = ColumnsAre(statement, kValueColumns, what, problems);
         value.node = q.Int(1);
         value.name = ColumnBytes(statement, 2);
         value.value = ColumnBytes(statement, 3);
@@ -677,7 +733,10 @@ bool SqliteNodeStore::ReadValueRows(StoreRows& rows, const RowProgress& progress
     return rc == SQLITE_DONE;
 }
 
-void SqliteNodeStore::KeepFileAsItIs() { sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
+void SqliteNodeStore::KeepFileAsItIs() {
+    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    m_bKeepFile = true;
+}
 
 std::vector<std::string> SqliteNodeStore::FileProblems(int limit) {
     std::vector<std::string> problems;

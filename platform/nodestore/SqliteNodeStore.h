@@ -41,6 +41,15 @@ public:
     // workspace, is corrupt, is read-only or is open in another process; the
     // file is then left exactly as it was.
     static std::unique_ptr<SqliteNodeStore> Open(const std::string& path, std::string& error);
+    // Opens an existing workspace only to look at it: the file-level checks
+    // are left to FileProblems, and nothing is ever written to the file.
+    static std::unique_ptr<SqliteNodeStore> OpenToCheck(const std::string& path, std::string& error);
+    // A store over a database the caller has made (in memory, for fuzzing
+    // and tests), which it takes over: nothing is checked or configured.
+    static std::unique_ptr<SqliteNodeStore> Adopt(sqlite3* db);
+    // The statements that make a fresh workspace in an empty database, in
+    // one transaction.
+    static std::string FreshWorkspaceStatements();
     ~SqliteNodeStore() override;
 
     NodeId TopNode() override;
@@ -84,6 +93,7 @@ private:
     class Query;
 
     explicit SqliteNodeStore(sqlite3* db);
+    static std::unique_ptr<SqliteNodeStore> OpenExisting(const std::string& path, bool toCheck, std::string& error);
     // Each gives "" on success, or why the file is refused.
     std::string CheckWorkspace();
     std::string CheckMarkerAndContents();
@@ -106,6 +116,10 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
     int m_nPrepareError = 0;
     bool m_bInBatch = false;
+    bool m_bOnlyChecked = false;
+    bool m_bKeepFile = false;
+    // The write-ahead log that opening made (there was none before).
+    std::string m_strNewWal;
     std::string m_strError;
 };
 
