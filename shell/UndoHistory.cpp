@@ -103,21 +103,6 @@ std::string MissingType(NodeStoreBackend& store, const Facts& before, const Fact
     return std::string();
 }
 
-bool IsVisible(VESK::PluginBase* object) {
-    if (auto* container = dynamic_cast<VESK::Container*>(object)) return container->isVisible();
-    if (auto* element = dynamic_cast<VESK::Element*>(object)) return element->isVisible();
-    return true;
-}
-
-// The host's own visibility, without the library's override, which would
-// write the node: the node holds the recorded state already.
-void SetHostVisibility(VESK::PluginBase* object, bool visible) {
-    if (auto* container = dynamic_cast<VESK::Container*>(object))
-        container->VESK::Container::setVisible(visible, false);
-    else if (auto* element = dynamic_cast<VESK::Element*>(object))
-        element->VESK::Element::setVisible(visible);
-}
-
 // While the tree is rebuilt from the store, the index and the recorder
 // stand aside: the objects take their kept ids, and nothing is written back
 // into the nodes they come from.
@@ -287,7 +272,7 @@ private:
         if (!object || !BoundNodeOf(object)) return;
         if (object->getDisplayName() != facts.display) object->setDisplayName(facts.display);
         bool visible = facts.visible != "0";
-        if (IsVisible(object) != visible) SetHostVisibility(object, visible);
+        if (IsVisible(object) != visible) RestoreVisibility(object, visible);
     }
 
     ShellHost& m_host;

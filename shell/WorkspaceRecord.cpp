@@ -10,8 +10,6 @@
 
 namespace geo2d::shell {
 
-namespace {
-
 bool IsVisible(VESK::PluginBase* object) {
     if (auto* container = dynamic_cast<VESK::Container*>(object)) return container->isVisible();
     if (auto* element = dynamic_cast<VESK::Element*>(object)) return element->isVisible();
@@ -26,6 +24,8 @@ void RestoreVisibility(VESK::PluginBase* object, bool visible) {
     else if (auto* element = dynamic_cast<VESK::Element*>(object))
         element->VESK::Element::setVisible(visible);
 }
+
+namespace {
 
 // A layer of the recorded type under parent; null (and nothing left in the
 // tree) when no loaded module provides that type as a 2D layer.

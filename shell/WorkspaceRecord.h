@@ -160,6 +160,12 @@ private:
     std::vector<size_t> m_order;
 };
 
+// The host's visibility of a layer or element (true for anything else),
+// and setting it without the library's override, which would write the
+// node: for an object whose node holds its state already.
+bool IsVisible(VESK::PluginBase* object);
+void RestoreVisibility(VESK::PluginBase* object, bool visible);
+
 // The short id kept in a host:id value; -1 when it holds none.
 int KeptId(const std::string& value);
 
