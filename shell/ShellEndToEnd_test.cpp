@@ -332,6 +332,24 @@ TEST_F(ShellTest, RefusalsSayWhyAndChangeNothing) {
         << "the bound trims at the next recorded command, not at a look";
 }
 
+// A command and its record for undo commit together: killed in a burst of
+// commands, the reopened workspace keeps one record for each layer it kept.
+TEST_F(ShellTest, AKilledShellKeepsARecordForEveryCommandItKept) {
+    {
+        ShellProcess shell(Args({"--quiet"}));
+        for (int i = 0; i < 60; ++i) shell.Send(CreateLayer(1, "L" + std::to_string(i)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        shell.Kill(SIGKILL);
+    }
+    ShellResult reopened = Run("tree\nhistory\n", {"--quiet"});
+    const size_t layers = Count(reopened.out, u8"[矢量图层] visible");
+    EXPECT_EQ(Count(reopened.out, "can undo"), std::min<size_t>(layers, 20));
+    const std::string kept = layers == 0 ? std::string(u8"history: no commands kept yet\n")
+                                         : u8"history: " + std::to_string(layers) +
+                                               (layers == 1 ? u8" command kept" : u8" commands kept");
+    EXPECT_NE(reopened.out.find(kept), std::string::npos) << reopened.out;
+}
+
 // A long history is shown around where undo and redo stand.
 TEST_F(ShellTest, HistoryShowsTheCommandsAroundTheCursor) {
     std::string build;
