@@ -24,5 +24,12 @@ function(geo2d_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   geo2d_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  # Listing the tests starts the program; under Wine that takes a moment,
+  # so a cross build lists them once, when the program is built, in
+  # parallel with the rest of the build.
+  set(discovery PRE_TEST)
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery POST_BUILD)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE ${discovery} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -54,11 +54,16 @@ target_link_libraries(geo2d_layer_tree
   PUBLIC geo2d::host_interfaces geo2d::platform_host geo2d::platform_kernel
          geo2d::platform_nodestore geo2d::platform_mfc
   PRIVATE $<BUILD_INTERFACE:geo2d::mfc_module>)
-# Unresolved symbols are a build error, not a failure when the host loads it;
-# the version script keeps every symbol outside the exported classes local.
-target_link_options(geo2d_layer_tree PRIVATE -Wl,--no-undefined
-  -Wl,--version-script=${CMAKE_SOURCE_DIR}/plugin/Geo2DLayerTree.map)
-set_property(TARGET geo2d_layer_tree APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/plugin/Geo2DLayerTree.map)
+if(WIN32)
+  include(Geo2DWindowsLibrary)
+else()
+  # Unresolved symbols are a build error, not a failure when the host loads
+  # it; the version script keeps every symbol outside the exported classes
+  # local.
+  target_link_options(geo2d_layer_tree PRIVATE -Wl,--no-undefined
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/plugin/Geo2DLayerTree.map)
+  set_property(TARGET geo2d_layer_tree APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/plugin/Geo2DLayerTree.map)
+endif()
 
 # ---------------------------------------------------------------- package
 
@@ -103,6 +108,9 @@ if(GEO2D_BUILD_TESTS)
   geo2d_add_gtest(geo2d_layer_tree_test
     SOURCES ${GEO2D_LIBRARY_TESTS}
     LIBRARIES geo2d_layer_tree_objects)
+  # It holds the library's objects itself: on Windows their classes are its
+  # own, not imported from the DLL.
+  target_compile_definitions(geo2d_layer_tree_test PRIVATE GEO2D_LAYER_TREE_BUILDING)
   add_subdirectory(${CMAKE_SOURCE_DIR}/plugin/module_load ${CMAKE_BINARY_DIR}/plugin/module_load)
   add_subdirectory(${CMAKE_SOURCE_DIR}/plugin/package_test ${CMAKE_BINARY_DIR}/plugin/package_test)
 endif()

@@ -2,6 +2,12 @@
 // map to which keys after skipped types, and (for both add dialogs, which
 // share them) the input rules: the choice by mouse only, the type checked
 // before the name, blank names accepted, the count appended.
+//
+// Runs unchanged on both window backends: on windows in memory (Linux) and
+// on real windows built by the dialog manager from the library's resources
+// (Windows, under Wine), driven by a person's input in both. Nothing here
+// depends on which one runs: rows are found by their own rectangles and the
+// texts, styles and colours are read back from the controls.
 #include "dialogs/AddContainerDialog.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,12 @@
 // nameless types are listed and propose the element count as the name, and
 // every registered element type is offered, whatever its key. The input
 // rules both dialogs share are tested with the add-container dialog.
+//
+// Runs unchanged on both window backends: on windows in memory (Linux) and
+// on real windows built by the dialog manager from the library's resources
+// (Windows, under Wine), driven by a person's input in both. Nothing here
+// depends on which one runs: rows are found by their own rectangles and the
+// texts, styles and colours are read back from the controls.
 #include "dialogs/AddElmDialog.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,11 @@
 // The rename dialog on its own: its run-time class record, and what it hands
 // back after each way of ending it.
+//
+// Runs unchanged on both window backends: on windows in memory (Linux) and
+// on real windows built by the dialog manager from the library's resources
+// (Windows, under Wine), driven by a person's input in both. Nothing here
+// depends on which one runs: rows are found by their own rectangles and the
+// texts, styles and colours are read back from the controls.
 #include "dialogs/DialogChangeName.h"
 
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@ if(TARGET geo2d_examples)
 endif()
 geo2d_add_gtest(geo2d_shell_host_test
   SOURCES ${GEO2D_SHELL_HOST_TESTS}
-  LIBRARIES geo2d_shell_host geo2d::mfc_module SQLite::SQLite3)
+  LIBRARIES geo2d_shell_host geo2d::mfc_module geo2d::test_system SQLite::SQLite3)
 if(TARGET geo2d_examples)
   target_compile_definitions(geo2d_shell_host_test PRIVATE GEO2D_EXAMPLES_MODULE="$<TARGET_FILE:geo2d_examples>")
   add_dependencies(geo2d_shell_host_test geo2d_examples)

@@ -12,7 +12,8 @@ public:
     CListCtrl();
     ~CListCtrl() override;
 
-    // Columns. nWidth -1 leaves the width unset (0 until LVM_SETCOLUMNWIDTH);
+    // Columns. nWidth -1 leaves the width unset (the list view's own default
+    // until LVM_SETCOLUMNWIDTH: 0 in our in-memory list views);
     // nSubItem -1 gives the column its own index as sub-item. Answers the
     // new column's index, -1 on failure.
     int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT,

@@ -386,15 +386,23 @@ protected:
 
 #define AFX_MANAGE_STATE(p) AFX_MAINTAIN_STATE2 _ctlState(p)
 
-// The module's application object. Its constructor registers it with the
-// state of the module it is linked into; the framework's library start-up
-// then calls InitInstance once, after the module's static objects exist, in
-// the module's own state, and ExitInstance before they are destroyed.
+namespace geo2d::mfc {
+// Enrols the application object with the module it is linked into (the
+// per-module piece), whose library start-up hands it to the module state.
+AFX_MODULE_LOCAL void EnrolApplication(CWinApp* app);
+}  // namespace geo2d::mfc
+
+// The module's application object. Its constructor enrols it with the
+// module it is linked into; the framework's library start-up then gives it
+// the module's state and calls InitInstance once, after the module's static
+// objects exist, in the module's own state, and ExitInstance before they
+// are destroyed.
 class AFX_PLATFORM_API CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
 public:
-    AFX_MODULE_LOCAL explicit CWinApp(LPCTSTR lpszAppName = nullptr)
-        : CWinApp(lpszAppName, AfxGetStaticModuleState()) {}
+    AFX_MODULE_LOCAL explicit CWinApp(LPCTSTR lpszAppName = nullptr) : CWinApp(lpszAppName, nullptr) {
+        geo2d::mfc::EnrolApplication(this);
+    }
     ~CWinApp() override;
 
     // Base: TRUE.
@@ -403,7 +411,8 @@ public:
     virtual int ExitInstance();
 
     LPCTSTR m_pszAppName;  // null when constructed without a name
-    AFX_MODULE_STATE* m_pModuleState;
+    AFX_MODULE_STATE* m_pModuleState;  // null until the module's start-up
+    CWinApp** m_ppEnrolment;  // where the module holds it until its start-up; cleared on destruction
 
 protected:
     CWinApp(LPCTSTR lpszAppName, AFX_MODULE_STATE* pModuleState);

@@ -87,6 +87,7 @@
 
 // LVM_GETITEMRECT parts.
 #define LVIR_BOUNDS 0
+#define LVIR_LABEL 2
 
 // LVCOLUMN masks and formats.
 #define LVCF_FMT 0x0001
@@ -105,6 +106,9 @@
 #define LVHT_ONITEM (LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON)
 #define LVHT_BELOW 0x0010
 
+// The list view's structures have their full platform layout (the members
+// of group views and tiles included, which we never use), since a real list
+// view reads and writes all of them.
 struct LVITEMA {
     UINT mask;
     int iItem;
@@ -115,6 +119,12 @@ struct LVITEMA {
     int cchTextMax;
     int iImage;
     LPARAM lParam;
+    int iIndent;
+    int iGroupId;
+    UINT cColumns;
+    UINT* puColumns;
+    int* piColFmt;
+    int iGroup;
 };
 typedef LVITEMA LVITEM;
 
@@ -125,14 +135,21 @@ struct LVCOLUMNA {
     LPSTR pszText;
     int cchTextMax;
     int iSubItem;
+    int iImage;
+    int iOrder;
+    int cxMin;
+    int cxDefault;
+    int cxIdeal;
 };
 typedef LVCOLUMNA LVCOLUMN;
 
+// LVM_HITTEST writes all of it, iGroup included.
 struct LVHITTESTINFO {
     POINT pt;
     UINT flags;
     int iItem;
     int iSubItem;
+    int iGroup;
 };
 
 // NM_CLICK and the other item activations of a report view.
@@ -162,9 +179,11 @@ struct NMLISTVIEW {
 };
 typedef NMLISTVIEW* LPNMLISTVIEW;
 
-// LVN_KEYDOWN.
+// LVN_KEYDOWN. Packed on the platform: flags follows wVKey directly.
+#pragma pack(push, 1)
 struct NMLVKEYDOWN {
     NMHDR hdr;
     WORD wVKey;
     UINT flags;
 };
+#pragma pack(pop)

@@ -1,7 +1,7 @@
 // The window manager's part of the Win32 subset: message and notification
 // numbers, window, dialog and control styles, the answers of message boxes,
 // and the ANSI functions by which a module talks to windows and shows a
-// message box. Our platform implements them behind its modal seam.
+// message box.
 #pragma once
 
 #include <cstdint>
@@ -187,27 +187,42 @@ typedef NMHDR* LPNMHDR;
 #define SS_RIGHT 0x00000002L
 
 // The window manager's functions, ANSI forms. Called on the user-interface
-// thread only.
+// thread only. On Windows they are user32's own (imported by their C names,
+// with the same parameter layouts); elsewhere our platform implements them
+// on its in-memory windows.
+#if defined(_WIN32)
+#define GEO2D_USER32API extern "C" __declspec(dllimport)
+#define GEO2D_USER32CALL __stdcall
+#else
+#define GEO2D_USER32API WINUSERAPI
+#define GEO2D_USER32CALL
+#endif
 
 // Shows a modal message box owned by hWnd (may be null) and answers the
 // button pressed (IDOK, IDCANCEL, IDYES, IDNO...). Texts are copied; null
-// texts read as "". In our platform the answer comes from the modal seam.
-WINUSERAPI int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
-// The window that has the user's attention: the innermost running modal
-// dialog, or null when none runs.
-WINUSERAPI HWND GetActiveWindow();
+// texts read as "". The answer comes through the platform's modal seam.
+GEO2D_USER32API int GEO2D_USER32CALL MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+// The window that has the user's attention: in memory the innermost running
+// modal dialog, or null when none runs.
+GEO2D_USER32API HWND GEO2D_USER32CALL GetActiveWindow();
 // Delivers a message to a window and answers what its procedure returned;
 // 0 for a null or destroyed window.
-WINUSERAPI LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+GEO2D_USER32API LRESULT GEO2D_USER32CALL SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+#if defined(_WIN32)
+inline LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    return SendMessageA(hWnd, Msg, wParam, lParam);
+}
+#else
 WINUSERAPI LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
-WINUSERAPI BOOL IsWindow(HWND hWnd);
-WINUSERAPI HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
-WINUSERAPI int GetDlgCtrlID(HWND hWnd);
-WINUSERAPI HWND GetParent(HWND hWnd);
+#endif
+GEO2D_USER32API BOOL GEO2D_USER32CALL IsWindow(HWND hWnd);
+GEO2D_USER32API HWND GEO2D_USER32CALL GetDlgItem(HWND hDlg, int nIDDlgItem);
+GEO2D_USER32API int GEO2D_USER32CALL GetDlgCtrlID(HWND hWnd);
+GEO2D_USER32API HWND GEO2D_USER32CALL GetParent(HWND hWnd);
 // The client area in pixels, origin at its top left; FALSE for no window.
-WINUSERAPI BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
+GEO2D_USER32API BOOL GEO2D_USER32CALL GetClientRect(HWND hWnd, LPRECT lpRect);
 // Window texts: the count excludes the terminating NUL; GetWindowTextA
 // copies at most nMaxCount - 1 bytes and answers the number copied.
-WINUSERAPI BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);
-WINUSERAPI int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
-WINUSERAPI int GetWindowTextLengthA(HWND hWnd);
+GEO2D_USER32API BOOL GEO2D_USER32CALL SetWindowTextA(HWND hWnd, LPCSTR lpString);
+GEO2D_USER32API int GEO2D_USER32CALL GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
+GEO2D_USER32API int GEO2D_USER32CALL GetWindowTextLengthA(HWND hWnd);

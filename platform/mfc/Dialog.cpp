@@ -1,8 +1,9 @@
-// Modal dialogs: DoModal builds the dialog from its template in the current
-// module state's resources, runs OnInitDialog, hands the modal loop to the
-// installed answerer and tears the window down again. RunningDialog is the
-// answerer's view of it, and its actions reach the dialog by the messages
-// a user's input would send.
+// Modal dialogs: DoModal finds the dialog's template in the current module
+// state's resources and has the window backend run it: the backend builds
+// the window and controls, the dialog's CWnd is attached and OnInitDialog
+// runs, and once the modal loop waits for input the installed answerer
+// acts on it. RunningDialog is the answerer's view of it, and its actions
+// reach the dialog as a person's input would.
 //
 // A dialog goes through: not running (m_hWnd null) -> built (window and
 // controls exist, the dialog's CWnd gets its messages) -> initialised
@@ -18,42 +19,50 @@
 
 using geo2d::mfc::CurrentWindowBackend;
 
-// The platform's hands on a running dialog.
-class CDialogModalLoop {
+// The framework's part in one run of a dialog's modal loop.
+class CDialogModalLoop final : public geo2d::mfc::ModalEvents {
 public:
+    CDialogModalLoop(CDialog& dialog, const geo2d::mfc::DialogResource& resource)
+        : m_dialog(dialog), m_resource(resource) {}
+    CDialogModalLoop(const CDialogModalLoop&) = delete;
+    CDialogModalLoop& operator=(const CDialogModalLoop&) = delete;
+
+    // However the loop ends, the dialog's CWnd is detached again.
+    ~CDialogModalLoop() {
+        if (!m_window) return;
+        geo2d::mfc::PopActiveDialog(m_window);
+        if (m_dialog.m_hWnd == m_window) m_dialog.Detach();
+    }
+
     static bool Ended(const CDialog& dialog) { return dialog.m_bEnded != FALSE; }
     static INT_PTR Result(const CDialog& dialog) { return dialog.m_nModalResult; }
-    static void Run(CDialog& dialog, const geo2d::mfc::DialogResource& resource,
-                    geo2d::mfc::ModalAnswerer& answerer) {
-        geo2d::mfc::RunningDialog running(dialog, resource);
-        answerer.RunDialog(running);
-    }
-};
 
-namespace {
+    bool Opened(HWND dialog) override {
+        m_window = dialog;
+        m_dialog.Attach(dialog);
+        geo2d::mfc::PushActiveDialog(dialog);
+        m_dialog.OnInitDialog();
+        return !m_dialog.m_bEnded;
+    }
 
-// Undoes what DoModal set up, on every way out of it.
-class ModalScope {
-public:
-    ModalScope(CDialog& dialog, HWND window) : m_dialog(dialog), m_window(window) {
-        geo2d::mfc::PushActiveDialog(window);
+    // The answerer acts. A dialog it leaves open, or one with nobody to
+    // answer it, is dismissed without running its handlers, so nothing
+    // happens that no one chose.
+    void WaitingForInput() override {
+        if (geo2d::mfc::ModalAnswerer* answerer = geo2d::mfc::GetModalAnswerer()) {
+            geo2d::mfc::RunningDialog running(m_dialog, m_resource);
+            answerer->RunDialog(running);
+        }
+        if (!m_dialog.m_bEnded) m_dialog.EndDialog(IDCANCEL);
     }
-    ~ModalScope() {
-        geo2d::mfc::PopActiveDialog(m_window);
-        for (HWND child : CurrentWindowBackend().Children(m_window)) geo2d::mfc::ForgetWindow(child);
-        m_dialog.Detach();
-        geo2d::mfc::ForgetWindow(m_window);
-        CurrentWindowBackend().DestroyWindow(m_window);
-    }
-    ModalScope(const ModalScope&) = delete;
-    ModalScope& operator=(const ModalScope&) = delete;
+
+    bool WasOpened() const { return m_window != nullptr; }
 
 private:
     CDialog& m_dialog;
-    HWND m_window;
+    const geo2d::mfc::DialogResource& m_resource;
+    HWND m_window = nullptr;
 };
-
-}  // namespace
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -69,24 +78,15 @@ CDialog::~CDialog() = default;
 
 INT_PTR CDialog::DoModal() {
     assert(m_hWnd == nullptr && "DoModal of a dialog that is already running");
-    const geo2d::mfc::DialogResource* resource =
-        geo2d::mfc::FindDialogResource(AfxGetResourceHandle(), m_nIDTemplate);
+    HINSTANCE module = AfxGetResourceHandle();
+    const geo2d::mfc::DialogResource* resource = geo2d::mfc::FindDialogResource(module, m_nIDTemplate);
     if (!resource || m_hWnd) return -1;
     HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
-    HWND window = CurrentWindowBackend().CreateDialogWindow(*resource, owner);
-    Attach(window);
     m_bEnded = FALSE;
     m_nModalResult = -1;
-    ModalScope scope(*this, window);
-    OnInitDialog();
-    if (!m_bEnded) {
-        if (geo2d::mfc::ModalAnswerer* answerer = geo2d::mfc::GetModalAnswerer())
-            CDialogModalLoop::Run(*this, *resource, *answerer);
-    }
-    // Nobody answered (or the answerer gave up): the dialog is dismissed
-    // without running its handlers, so nothing happens that no one chose.
-    if (!m_bEnded) EndDialog(IDCANCEL);
-    return m_nModalResult;
+    CDialogModalLoop loop(*this, *resource);
+    CurrentWindowBackend().RunModal(*resource, module, owner, loop);
+    return loop.WasOpened() ? m_nModalResult : -1;
 }
 
 BOOL CDialog::OnInitDialog() {
@@ -97,6 +97,7 @@ BOOL CDialog::OnInitDialog() {
 void CDialog::EndDialog(int nResult) {
     m_nModalResult = nResult;
     m_bEnded = TRUE;
+    if (m_hWnd) CurrentWindowBackend().EndModal(m_hWnd, nResult);
 }
 
 void CDialog::OnOK() {
@@ -251,25 +252,15 @@ Target FindTarget(const RunningDialog& dialog, int id, ControlKind wanted, Contr
     return Target{nullptr, name + " has no control " + std::to_string(id)};
 }
 
-void Click(HWND window, LONG x, LONG y) {
-    LPARAM at = MAKELPARAM(x, y);
-    ::SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::SendMessage(window, WM_LBUTTONUP, 0, at);
-}
-
-void Key(HWND window, WORD key) {
-    ::SendMessage(window, WM_KEYDOWN, key, 0);
-    ::SendMessage(window, WM_KEYUP, key, 0);
-}
-
 ActionResult ClickRow(HWND list, int listId, int row) {
     int rows = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
     if (row < 0 || row >= rows)
         return Refused("the list" + (listId ? " " + std::to_string(listId) : std::string()) + " has " +
                        std::to_string(rows) + " rows; there is no row " + std::to_string(row));
-    RECT rect{LVIR_BOUNDS, 0, 0, 0};
+    // The middle of the row's label: on the row whatever the list's styles.
+    RECT rect{LVIR_LABEL, 0, 0, 0};
     ::SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
-    Click(list, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    CurrentWindowBackend().Click(list, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
     return Done();
 }
 
@@ -284,7 +275,7 @@ ActionResult ClickBelowRows(HWND list) {
         y = last.bottom + 2;
     }
     if (y >= client.bottom) return Refused("the list is full: there is no empty area below its rows");
-    Click(list, 4, y);
+    CurrentWindowBackend().Click(list, POINT{4, y});
     return Done();
 }
 
@@ -303,17 +294,15 @@ ActionResult RunningDialog::Perform(const DialogAction& action) {
             if (!list.window) return Refused(list.problem);
             if (action.kind == Kind::ClickRow) return ClickRow(list.window, action.controlId, action.row);
             if (action.kind == Kind::ClickBelowRows) return ClickBelowRows(list.window);
-            Key(list.window, action.kind == Kind::ArrowUp ? VK_UP : VK_DOWN);
+            CurrentWindowBackend().PressKey(list.window, action.kind == Kind::ArrowUp ? VK_UP : VK_DOWN);
             return Done();
         }
         case Kind::Type:
         case Kind::Clear: {
             Target edit = FindTarget(*this, action.controlId, ControlKind::Edit, ControlKind::Edit);
             if (!edit.window) return Refused(edit.problem);
-            bool clear = action.kind == Kind::Clear;
-            LPARAM end = clear ? -1 : ::GetWindowTextLengthA(edit.window);
-            ::SendMessage(edit.window, EM_SETSEL, static_cast<WPARAM>(clear ? 0 : end), end);
-            ::SendMessage(edit.window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(clear ? "" : action.text.c_str()));
+            if (action.kind == Kind::Clear) CurrentWindowBackend().Clear(edit.window);
+            else CurrentWindowBackend().Type(edit.window, action.text);
             return Done();
         }
         case Kind::ClickButton:
@@ -323,17 +312,17 @@ ActionResult RunningDialog::Perform(const DialogAction& action) {
             if (id == 0) return Refused("a button click needs the button's id");
             Target button = FindTarget(*this, id, ControlKind::PushButton, ControlKind::DefaultPushButton);
             if (!button.window) return Refused(button.problem);
-            ::SendMessage(button.window, BM_CLICK, 0, 0);
+            CurrentWindowBackend().PushButton(button.window);
             return Done();
         }
         case Kind::Enter:
         case Kind::Escape:
-            Key(dialog, action.kind == Kind::Enter ? VK_RETURN : VK_ESCAPE);
+            CurrentWindowBackend().PressKey(dialog, action.kind == Kind::Enter ? VK_RETURN : VK_ESCAPE);
             return Done();
         case Kind::CloseBox:
             if ((m_resource.style & (WS_CAPTION | WS_SYSMENU)) != (WS_CAPTION | WS_SYSMENU))
                 return Refused("dialog " + std::to_string(TemplateId()) + " has no close box");
-            ::SendMessage(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+            CurrentWindowBackend().SystemCommand(dialog, SC_CLOSE);
             return Done();
     }
     return Refused("unknown action");

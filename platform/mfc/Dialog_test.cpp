@@ -1,9 +1,13 @@
 // Modal dialogs driven through the scripted seam: a dialog of the test
 // suite's own with data exchange, an NM_CLICK handler and its own OnOK;
 // the module-state lookup of templates; and what happens with no answerer.
+// Every test runs on both window backends: in memory (Linux) and on real
+// windows under the dialog manager (Windows); only the owner test, which
+// needs a real window, is the Windows build's alone.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +16,9 @@
 #include "mfc/afxwin.h"
 #include "platform/mfc/ScriptedModalAnswerer.h"
 #include "testdata/TestResource.h"
+#if defined(_WIN32)
+#include "testdata/Win32TestWindow.h"
+#endif
 
 namespace {
 
@@ -241,6 +248,49 @@ TEST_F(DialogTest, ADialogOpenedByAHandlerRunsInsideWithItsOwnScript) {
     ASSERT_EQ(answerer.Dialogs().size(), 2u);
     EXPECT_EQ(answerer.Dialogs()[1].closed.Find(IDC_TEST_NAME)->text, "内");
 }
+
+// The allocator's out-of-memory exception passes through the modal loop to
+// the caller of DoModal (on Windows it is carried across the dialog
+// manager, which no exception may cross); the window goes, and the next
+// dialog runs as usual.
+TEST_F(DialogTest, AnExceptionFromAHandlerLeavesDoModalAndTheWindowGoes) {
+    CTestDialog dialog;
+    dialog.m_onOpen = [] { throw std::bad_alloc(); };
+    answerer.ExpectDialog(IDD_TEST_DIALOG).ClickButton(IDC_TEST_OPEN);
+    EXPECT_THROW(dialog.DoModal(), std::bad_alloc);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+    EXPECT_EQ(dialog.m_listType.m_hWnd, nullptr);
+
+    answerer.Reset();
+    CTestDialog next;
+    answerer.ExpectDialog(IDD_TEST_DIALOG).ClickRow(0).Type("名").Ok();
+    EXPECT_EQ(next.DoModal(), IDOK);
+    EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+}
+
+#if defined(_WIN32)
+// The dialog manager disables the owner for the modal loop and enables it
+// again when the dialog goes.
+TEST_F(DialogTest, TheOwnerIsDisabledWhileTheDialogRuns) {
+    CWnd owner;
+    ASSERT_TRUE(owner.Attach(static_cast<HWND>(CreateTestOwnerWindow())));
+    CTestDialog dialog(&owner);
+    bool enabledDuring = true;
+    void* ownerDuring = nullptr;
+    answerer.ExpectDialog(IDD_TEST_DIALOG)
+        .Inspect([&](const DialogView&) {
+            enabledDuring = IsTestWindowEnabled(owner.m_hWnd);
+            ownerDuring = TestWindowOwner(dialog.m_hWnd);
+        })
+        .Cancel();
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_EQ(ownerDuring, owner.m_hWnd);
+    EXPECT_TRUE(IsTestWindowEnabled(owner.m_hWnd));
+    DestroyTestOwnerWindow(owner.Detach());
+}
+#endif
 
 // A guard for the test suite's module state in a function that leaves by
 // an exception.

@@ -29,11 +29,17 @@ HWND InnermostDialog();
 HINSTANCE AllocateModuleInstance();
 void ReleaseModuleInstance(HINSTANCE instance);
 void ForgetModuleState(AFX_MODULE_STATE* state);
+// Gives a module state the module's real instance handle (Windows: where
+// the loader mapped it, whose resource section holds its templates) in
+// place of the one it was allocated. Before any table is added.
+WINUSERAPI void UseModuleInstance(AFX_MODULE_STATE* state, HINSTANCE instance);
 
 // The library start-up and shut-down of a module, called by its per-module
 // piece: InitInstance of the module's application object once its static
 // objects exist, ExitInstance before they go.
 WINUSERAPI void RunModuleStartup(AFX_MODULE_STATE* state);
+// Makes app the application object of state, and state its module's.
+WINUSERAPI void BindApplication(AFX_MODULE_STATE* state, CWinApp* app);
 WINUSERAPI void RunModuleShutdown(AFX_MODULE_STATE* state);
 
 }  // namespace geo2d::mfc

@@ -75,7 +75,11 @@ TEST_F(ListCtrlTest, RowsAreAppendedInOrderWithTheirColumnTexts) {
     DialogView view = Run([](CListCtrl& list) {
         EXPECT_EQ(list.InsertColumn(0, "类型名称", LVCFMT_LEFT, -1, -1), 0);
         EXPECT_EQ(list.InsertColumn(1, "类型描述", LVCFMT_LEFT, -1, -1), 1);
-        EXPECT_EQ(list.GetColumnWidth(0), 0);  // no width given
+#if !defined(_WIN32)
+        // No width given: 0 in memory; a real list view gives the column a
+        // small width of its own.
+        EXPECT_EQ(list.GetColumnWidth(0), 0);
+#endif
         EXPECT_TRUE(list.SendMessage(LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(120, 0)));
         EXPECT_TRUE(list.SetColumnWidth(1, 120));
         EXPECT_FALSE(list.SetColumnWidth(2, 120));
@@ -100,20 +104,35 @@ TEST_F(ListCtrlTest, RowsAreAppendedInOrderWithTheirColumnTexts) {
     EXPECT_EQ(list.rows, (std::vector<std::vector<std::string>>{{"矢量", "矢量图层"}, {"栅格", "栅格图层"}, {"注记", ""}}));
 }
 
+// True when the list's last row ends less than a click's margin above the
+// bottom of its client area.
+bool ReachesTheBottom(CListCtrl& list) {
+    int count = list.GetItemCount();
+    if (count == 0) return false;
+    RECT client{}, last{LVIR_BOUNDS, 0, 0, 0};
+    ::GetClientRect(list.m_hWnd, &client);
+    list.SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last));
+    return last.bottom + 2 >= client.bottom;
+}
+
 TEST_F(ListCtrlTest, AClickBelowTheRowsNeedsRoomThereAndEveryRowCanBeClicked) {
+    // A full list has rows down to its bottom; how many that takes is the
+    // platform's geometry (5 in memory, with 16-pixel rows).
+    const int kFull = -1;
     struct Case {
         int rows;
         bool roomBelow;
-    } cases[] = {{0, true}, {4, true}, {5, false}};
+    } cases[] = {{0, true}, {3, true}, {kFull, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
         answerer.Reset();
         auto& script = answerer.ExpectDialog(IDD_TEST_LIST);
-        if (c.rows > 0) script.ClickRow(c.rows - 1);
+        if (c.rows != 0) script.ClickRow(c.rows == kFull ? 0 : c.rows - 1);
         script.ClickBelowRows().Escape();
         CListDialog dialog([&](CListCtrl& list) {
             list.InsertColumn(0, "名");
             for (int i = 0; i < c.rows; ++i) list.InsertItem(i, "行");
+            while (c.rows == kFull && !ReachesTheBottom(list)) list.InsertItem(list.GetItemCount(), "行");
         });
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
         if (c.roomBelow) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "mfc/afxcmn.h"
+#include "platform/mfc/Internal.h"
 #include "platform/mfc/MemoryWindowBackend.h"
 
 namespace geo2d::mfc {
@@ -64,6 +65,8 @@ struct Window {
     COLORREF textBkColor = kWindowColour;
     DWORD extendedStyle = 0;
     int selectionMark = -1;
+    // Dialogs: the EndModal result; IDCANCEL until one is given.
+    INT_PTR modalResult = IDCANCEL;
 };
 
 bool SameClass(const char* a, const char* b) {
@@ -104,31 +107,24 @@ int CopyText(const std::string& text, LPSTR buffer, int size) {
 
 class MemoryWindowBackend final : public WindowBackend {
 public:
-    HWND CreateDialogWindow(const DialogResource& resource, HWND owner) override {
-        Window& dialog = NewWindow(WindowClass::Dialog, owner);
-        dialog.style = resource.style;
-        dialog.text = resource.caption ? resource.caption : "";
-        dialog.rect = DialogUnitsToPixels(resource.x, resource.y, resource.cx, resource.cy);
-        HWND dialogHandle = dialog.handle;
-        for (std::size_t i = 0; i < resource.controlCount; ++i) {
-            const DialogControlResource& c = resource.controls[i];
-            Window& control = NewWindow(ClassOf(c.className), dialogHandle);
-            control.id = c.id;
-            control.style = c.style;
-            control.text = c.text ? c.text : "";
-            control.rect = DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
-            Find(dialogHandle)->children.push_back(control.handle);
-        }
-        return dialogHandle;
+    // The loop of a window in memory has no queue: the answerer acts as soon
+    // as the dialog is initialised, and the dialog goes when it returns.
+    INT_PTR RunModal(const DialogResource& resource, HINSTANCE, HWND owner, ModalEvents& events) override {
+        HWND dialog = CreateDialogWindow(resource, owner);
+        struct Destroyer {
+            MemoryWindowBackend& backend;
+            HWND dialog;
+            ~Destroyer() { backend.DestroyWindow(dialog); }
+        } destroyer{*this, dialog};
+        if (events.Opened(dialog)) events.WaitingForInput();
+        return Find(dialog)->modalResult;
     }
 
-    void DestroyWindow(HWND window) override {
-        Window* w = Find(window);
-        if (!w) return;
-        std::vector<HWND> children = w->children;
-        for (HWND child : children) DestroyWindow(child);
-        m_windows.erase(window);
+    void EndModal(HWND dialog, INT_PTR result) override {
+        if (Window* w = Find(dialog)) w->modalResult = result;
     }
+
+    void Subclass(HWND) override {}
 
     bool IsWindow(HWND window) const override { return Find(window) != nullptr; }
 
@@ -175,7 +171,63 @@ public:
         return RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     }
 
+    void Click(HWND window, POINT at) override {
+        LPARAM position = MAKELPARAM(at.x, at.y);
+        ::SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, position);
+        ::SendMessage(window, WM_LBUTTONUP, 0, position);
+    }
+
+    // A key on a control goes to the control; on the dialog, to the dialog
+    // manager, which knows Enter and Esc.
+    void PressKey(HWND window, WORD key) override {
+        ::SendMessage(window, WM_KEYDOWN, key, 0);
+        ::SendMessage(window, WM_KEYUP, key, 0);
+    }
+
+    void PushButton(HWND button) override { ::SendMessage(button, BM_CLICK, 0, 0); }
+
+    void SystemCommand(HWND window, WPARAM command) override { ::SendMessage(window, WM_SYSCOMMAND, command, 0); }
+
+    void Type(HWND edit, const std::string& text) override {
+        LPARAM end = ::GetWindowTextLengthA(edit);
+        ::SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(end), end);
+        ::SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+
+    void Clear(HWND edit) override {
+        ::SendMessage(edit, EM_SETSEL, 0, -1);
+        ::SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(""));
+    }
+
 private:
+    HWND CreateDialogWindow(const DialogResource& resource, HWND owner) {
+        Window& dialog = NewWindow(WindowClass::Dialog, owner);
+        dialog.style = resource.style;
+        dialog.text = resource.caption ? resource.caption : "";
+        dialog.rect = DialogUnitsToPixels(resource.x, resource.y, resource.cx, resource.cy);
+        HWND dialogHandle = dialog.handle;
+        for (std::size_t i = 0; i < resource.controlCount; ++i) {
+            const DialogControlResource& c = resource.controls[i];
+            Window& control = NewWindow(ClassOf(c.className), dialogHandle);
+            control.id = c.id;
+            control.style = c.style;
+            control.text = c.text ? c.text : "";
+            control.rect = DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
+            Find(dialogHandle)->children.push_back(control.handle);
+        }
+        return dialogHandle;
+    }
+
+    // Children first, each forgotten by the framework before it goes.
+    void DestroyWindow(HWND window) {
+        Window* w = Find(window);
+        if (!w) return;
+        std::vector<HWND> children = w->children;
+        for (HWND child : children) DestroyWindow(child);
+        ForgetWindow(window);
+        m_windows.erase(window);
+    }
+
     Window& NewWindow(WindowClass windowClass, HWND parent) {
         auto window = std::make_unique<Window>();
         window->windowClass = windowClass;

@@ -1,4 +1,4 @@
-// The default window backend: windows kept in memory, nothing drawn.
+// The default window backend on Linux: windows kept in memory, nothing drawn.
 #pragma once
 
 #include "platform/mfc/WindowBackend.h"

@@ -109,6 +109,15 @@ int NoChangeAnswer(UINT flags) {
     }
 }
 
+int AskForMessageBoxAnswer(const MessageBoxRequest& request) {
+    int fallback = NoChangeAnswer(request.flags);
+    if (!g_answerer) return fallback;
+    int answer = g_answerer->AnswerMessageBox(request);
+    for (int offered : OfferedAnswers(request.flags))
+        if (offered == answer) return answer;
+    return fallback;
+}
+
 std::string AnswerName(int answer) {
     switch (answer) {
         case IDOK: return "IDOK";

@@ -67,7 +67,7 @@ struct ControlView {
 };
 
 // A snapshot of a running dialog.
-struct DialogView {
+struct WINUSERAPI DialogView {
     UINT templateId = 0;
     const DialogResource* resource = nullptr;  // the template it was built from
     std::string caption;
@@ -82,7 +82,7 @@ struct DialogView {
 // What a user can do to a dialog. A control id of 0 means the dialog's
 // first control of the fitting kind (its list for row clicks and arrow
 // keys, its edit box for typing), so that a script need not know ids.
-struct DialogAction {
+struct WINUSERAPI DialogAction {
     enum class Kind {
         ClickRow,        // left click on row `row` of a list
         ClickBelowRows,  // left click on the list's empty area below its rows
@@ -155,6 +155,7 @@ private:
 
 struct MessageBoxRequest {
     HWND owner = nullptr;
+    HWND box = nullptr;   // the box's own window where one is shown (Win32); null in memory
     std::string text;     // CP936 bytes
     std::string caption;  // CP936 bytes
     UINT flags = 0;       // MB_* buttons and icon
@@ -167,6 +168,10 @@ WINUSERAPI std::vector<int> OfferedAnswers(UINT flags);
 // Cancel button exists, IDOK for an OK-only box, IDABORT for
 // Abort/Retry/Ignore.
 WINUSERAPI int NoChangeAnswer(UINT flags);
+// The answer to a message box the platform shows: the installed answerer's
+// when the box offers it, else NoChangeAnswer (also when none is installed).
+// UI thread.
+WINUSERAPI int AskForMessageBoxAnswer(const MessageBoxRequest& request);
 // "IDYES", "IDNO"...; "answer N" for other values.
 WINUSERAPI std::string AnswerName(int answer);
 

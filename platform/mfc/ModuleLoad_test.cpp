@@ -2,18 +2,20 @@
 // runs its InitInstance once during the load, in its own state; its
 // templates are found only under its own state; and unloading runs
 // ExitInstance and withdraws its resources.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "mfc/afxwin.h"
 #include "platform/mfc/ResourceTable.h"
 #include "platform/mfc/ScriptedModalAnswerer.h"
+#include "platform/testing/SharedLibrary.h"
 
 namespace {
 
+using geo2d::test_system::SharedLibrary;
+
 template <class F>
-F Symbol(void* module, const char* name) {
-    void* address = dlsym(module, name);
+F Symbol(const SharedLibrary& module, const char* name) {
+    void* address = module.Symbol(name);
     EXPECT_NE(address, nullptr) << name;
     return reinterpret_cast<F>(address);
 }
@@ -22,8 +24,8 @@ TEST(ModuleLoadTest, EachLoadStartsTheModuleOnceAndEachUnloadStopsIt) {
     geo2d::mfc::ScriptedModalAnswerer answerer;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        void* module = dlopen(GEO2D_TEST_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(module, nullptr) << dlerror();
+        SharedLibrary module(GEO2D_TEST_MODULE_PATH);
+        ASSERT_TRUE(module.Loaded()) << module.Error();
         EXPECT_EQ(Symbol<int (*)()>(module, "TestModuleInitCalls")(), 1);
         EXPECT_TRUE(Symbol<bool (*)()>(module, "TestModuleInitRanInItsOwnState")());
         AFX_MODULE_STATE* state = Symbol<AFX_MODULE_STATE* (*)()>(module, "TestModuleState")();
@@ -40,7 +42,7 @@ TEST(ModuleLoadTest, EachLoadStartsTheModuleOnceAndEachUnloadStopsIt) {
 
         int exits = 0;
         Symbol<void (*)(int*)>(module, "TestModuleCountExits")(&exits);
-        ASSERT_EQ(dlclose(module), 0);
+        ASSERT_TRUE(module.Unload()) << module.Error();
         EXPECT_EQ(exits, 1);
         EXPECT_EQ(geo2d::mfc::FindDialogResource(instance, 300), nullptr);
         EXPECT_EQ(AfxGetModuleState()->m_hCurrentResourceHandle, AfxGetResourceHandle());

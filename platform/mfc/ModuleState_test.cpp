@@ -35,8 +35,13 @@ END_MESSAGE_MAP()
 CTestApp theApp;
 
 TEST(ModuleStateTest, TheLibraryStartUpCalledInitInstanceOnceInTheModulesOwnState) {
+    // Where the platforms differ: this test program is no DLL, and a Windows
+    // program has no entry point after its constructors, so there its
+    // start-up runs at the first use of its state, here; on Linux it ran
+    // before main.
+    AFX_MODULE_STATE* state = AfxGetStaticModuleState();
     EXPECT_EQ(g_startup.initCalls, 1);
-    EXPECT_EQ(g_startup.stateDuringInit, AfxGetStaticModuleState());
+    EXPECT_EQ(g_startup.stateDuringInit, state);
     EXPECT_EQ(g_startup.appDuringInit, &theApp);
     EXPECT_TRUE(AfxGetStaticModuleState()->m_bInitialized);
     {

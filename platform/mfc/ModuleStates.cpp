@@ -44,6 +44,14 @@ HINSTANCE AllocateModuleInstance() {
 
 void ReleaseModuleInstance(HINSTANCE instance) { Registry().resources.erase(instance); }
 
+void UseModuleInstance(AFX_MODULE_STATE* state, HINSTANCE instance) {
+    if (!state || !instance) return;
+    ReleaseModuleInstance(state->m_hCurrentInstanceHandle);
+    Registry().resources[instance];
+    state->m_hCurrentInstanceHandle = instance;
+    state->m_hCurrentResourceHandle = instance;
+}
+
 void ForgetModuleState(AFX_MODULE_STATE* state) {
     if (g_current == state) g_current = nullptr;
 }
@@ -79,6 +87,14 @@ void RunModuleStartup(AFX_MODULE_STATE* state) {
     state->m_bInitialized = TRUE;  // before the switch, which would otherwise start it too
     AFX_MAINTAIN_STATE2 guard(state);
     state->m_pCurrentWinApp->InitInstance();
+}
+
+void BindApplication(AFX_MODULE_STATE* state, CWinApp* app) {
+    if (!state || !app) return;
+    state->m_pCurrentWinApp = app;
+    state->m_lpszCurrentAppName = app->m_pszAppName;
+    app->m_pModuleState = state;
+    app->m_ppEnrolment = nullptr;
 }
 
 void RunModuleShutdown(AFX_MODULE_STATE* state) {
@@ -139,13 +155,12 @@ BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCTSTR lpszAppName, AFX_MODULE_STATE* pModuleState)
-    : m_pszAppName(lpszAppName), m_pModuleState(pModuleState) {
-    if (!pModuleState) return;
-    pModuleState->m_pCurrentWinApp = this;
-    pModuleState->m_lpszCurrentAppName = lpszAppName;
+    : m_pszAppName(lpszAppName), m_pModuleState(nullptr), m_ppEnrolment(nullptr) {
+    geo2d::mfc::BindApplication(pModuleState, this);
 }
 
 CWinApp::~CWinApp() {
+    if (m_ppEnrolment && *m_ppEnrolment == this) *m_ppEnrolment = nullptr;
     if (m_pModuleState && m_pModuleState->m_pCurrentWinApp == this) {
         m_pModuleState->m_pCurrentWinApp = nullptr;
         m_pModuleState->m_lpszCurrentAppName = nullptr;

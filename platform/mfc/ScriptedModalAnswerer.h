@@ -15,7 +15,10 @@
 // answerer were installed (the dialog cancelled, the box NoChangeAnswer).
 // An expectation still queued at the end is a failure too. Failures are
 // plain texts (no test framework involved); SetFailureHandler also reports
-// each one as it happens. No timers, no threads.
+// each one as it happens. No timers, no threads: the platform calls the
+// answerer from inside each dialog's modal loop, and on Windows for each
+// message box once the box is up, so the same script drives windows in
+// memory and real ones.
 #pragma once
 
 #include <cstddef>

@@ -82,13 +82,43 @@ TEST_F(ScriptedModalAnswererTest, MessageBoxesAreRecordedCheckedAndAnsweredOnlyW
     EXPECT_EQ(first.caption, "提示");
     EXPECT_EQ(first.flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
     EXPECT_TRUE(first.expected);
+#if defined(_WIN32)
+    // user32 gives a box without caption its own, "错误" (error).
+    EXPECT_FALSE(answerer.MessageBoxes()[3].caption.empty());
+#else
     EXPECT_EQ(answerer.MessageBoxes()[3].caption, "");
+#endif
     EXPECT_FALSE(answerer.MessageBoxes()[3].expected);
 
     ASSERT_EQ(answerer.Failures().size(), 3u) << answerer.Report();
     EXPECT_TRUE(Mentions(answerer.Failures()[0], "cannot be answered IDYES; it was answered IDOK")) << answerer.Failures()[0];
     EXPECT_TRUE(Mentions(answerer.Failures()[1], "expected the text \"别的\"")) << answerer.Failures()[1];
     EXPECT_TRUE(Mentions(answerer.Failures()[2], "unexpected message box \"多余\"")) << answerer.Failures()[2];
+}
+
+// Each kind of box is seen with the buttons, icon and default button it was
+// asked for and answered with any button it offers: on Windows the flags
+// are read back from user32's own box (its buttons, its icon, DM_GETDEFID),
+// and the answer is the button pressed.
+TEST_F(ScriptedModalAnswererTest, EveryKindOfBoxIsSeenAsAskedForAndAnsweredWithItsButtons) {
+    const struct {
+        UINT flags;
+        int answer;
+    } boxes[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL | MB_ICONQUESTION, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_ICONHAND, IDIGNORE},
+        {MB_YESNOCANCEL | MB_ICONASTERISK | MB_DEFBUTTON2, IDNO},
+        {MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, IDYES},
+        {MB_RETRYCANCEL, IDRETRY},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.flags);
+        answerer.Reset();
+        answerer.ExpectMessageBox(box.answer).WithText("文字").WithCaption("标题").WithFlags(box.flags);
+        EXPECT_EQ(MessageBoxA(nullptr, "文字", "标题", box.flags), box.answer);
+        EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+    }
 }
 
 // An answerer that answers every box with the same value, offered or not.

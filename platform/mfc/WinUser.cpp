@@ -1,12 +1,18 @@
-// The window manager's functions: message delivery (a window with a
+// The window manager's functions: the backend in use, the running modal
+// dialogs, and in memory (Linux) message delivery (a window with a
 // permanent CWnd gets its messages through CWnd::WindowProc), window texts,
-// the active window, and MessageBoxA, answered through the modal seam.
+// the active window, and MessageBoxA, answered through the modal seam. On
+// Windows those are user32's own, and the Win32 backend is the default.
 #include <string>
 #include <vector>
 
 #include "platform/mfc/Internal.h"
-#include "platform/mfc/MemoryWindowBackend.h"
 #include "platform/mfc/ModalSeam.h"
+#if defined(_WIN32)
+#include "platform/mfc/Win32WindowBackend.h"
+#else
+#include "platform/mfc/MemoryWindowBackend.h"
+#endif
 
 namespace geo2d::mfc {
 namespace {
@@ -19,7 +25,11 @@ std::vector<HWND>& ActiveDialogs() {
 
 }  // namespace
 
+#if defined(_WIN32)
+WindowBackend& CurrentWindowBackend() { return g_backend ? *g_backend : Win32Backend(); }
+#else
 WindowBackend& CurrentWindowBackend() { return g_backend ? *g_backend : MemoryBackend(); }
+#endif
 
 void SetWindowBackend(WindowBackend* backend) { g_backend = backend; }
 
@@ -37,6 +47,8 @@ void PopActiveDialog(HWND dialog) {
 HWND InnermostDialog() { return ActiveDialogs().empty() ? nullptr : ActiveDialogs().back(); }
 
 }  // namespace geo2d::mfc
+
+#if !defined(_WIN32)
 
 using geo2d::mfc::CurrentWindowBackend;
 
@@ -85,11 +97,7 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     request.text = lpText ? lpText : "";
     request.caption = lpCaption ? lpCaption : "";
     request.flags = uType;
-    geo2d::mfc::ModalAnswerer* answerer = geo2d::mfc::GetModalAnswerer();
-    int fallback = geo2d::mfc::NoChangeAnswer(uType);
-    if (!answerer) return fallback;
-    int answer = answerer->AnswerMessageBox(request);
-    for (int offered : geo2d::mfc::OfferedAnswers(uType))
-        if (offered == answer) return answer;
-    return fallback;
+    return geo2d::mfc::AskForMessageBoxAnswer(request);
 }
+
+#endif  // _WIN32

@@ -120,7 +120,10 @@ HWND CWnd::Detach() {
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
     if (!pParent) return FALSE;
-    return Attach(::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID)));
+    HWND control = ::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID));
+    if (!Attach(control)) return FALSE;
+    CurrentWindowBackend().Subclass(control);
+    return TRUE;
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) { return geo2d::mfc::PermanentWindow(hWnd); }

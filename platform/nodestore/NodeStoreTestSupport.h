@@ -4,8 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "platform/nodestore/NodeStore.h"
+#include "platform/testing/ScratchDir.h"
 #include "pxnode/PxNode.h"
 
 namespace geo2d::nodestore::testing {
@@ -28,26 +27,14 @@ inline std::string KindName(const ::testing::TestParamInfo<StoreKind>& info) {
 }
 
 // A folder of its own for each test, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/geo2d-store-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        m_strPath = ::mkdtemp(buffer.data()) ? buffer.data() : "";
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!m_strPath.empty()) std::filesystem::remove_all(m_strPath, ignored);
-    }
-    std::string File(const std::string& name) const { return m_strPath + "/" + name; }
+using geo2d::test_system::ScratchDir;
 
-private:
-    std::string m_strPath;
-};
+// The kinds of store this build has: the Windows build has no SQLite.
+inline std::vector<StoreKind> StoreKindsOfThisBuild() {
+    std::vector<StoreKind> kinds{StoreKind::Memory};
+    if (GEO2D_NODESTORE_HAS_SQLITE) kinds.push_back(StoreKind::Sqlite);
+    return kinds;
+}
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -373,7 +373,7 @@ const WalkCase kWalkCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Walks, RemovingWalkTest,
-                         ::testing::Combine(::testing::Values(StoreKind::Memory, StoreKind::Sqlite),
+                         ::testing::Combine(::testing::ValuesIn(StoreKindsOfThisBuild()),
                                             ::testing::ValuesIn(kWalkCases)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) == StoreKind::Memory ? "Memory" : "Sqlite") +
@@ -461,7 +461,7 @@ TEST_P(PxNodeTest, AcquisitionsNestAndMustBeBalanced) {
     EXPECT_GT(node.OpenPath(kWorkspaceStore, "/InBatch"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, PxNodeTest, ::testing::Values(StoreKind::Memory, StoreKind::Sqlite), KindName);
+INSTANTIATE_TEST_SUITE_P(Stores, PxNodeTest, ::testing::ValuesIn(StoreKindsOfThisBuild()), KindName);
 
 }  // namespace
 }  // namespace geo2d::nodestore::testing

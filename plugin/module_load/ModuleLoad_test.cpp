@@ -1,5 +1,5 @@
-// The library as the host meets it: loaded with dlopen, the factory built
-// through its exported constructor, a root created, driven through its menu
+// The library as the host meets it: loaded at run time (dlopen, LoadLibrary),
+// the factory built through its exported constructor, a root created, driven through its menu
 // and the kernel's visible-elements message, given back, the factory
 // destroyed and the library unloaded, many times in one process. Under the
 // sanitizer build every round must leave nothing behind.
@@ -7,7 +7,6 @@
 // This executable does not link the library. It calls the exported
 // constructor found by its symbol, and everything else through the tables of
 // virtual operations, whose layout the library's headers fix.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -19,6 +18,7 @@
 #include "plugin/Geo2DConstants.h"
 #include "platform/nodestore/NodeStore.h"
 #include "plugin/Geo2DLayerRootFactory.h"
+#include "platform/testing/SharedLibrary.h"
 #include "pxnode/PxNode.h"
 #include "vesk/Framework.h"
 
@@ -45,27 +45,11 @@ const char* const HIDDEN_SYMBOLS[] = {
 typedef void (*FactoryConstructor)(void* self, const std::string& type, const std::string& guid);
 
 // The library for the life of one round.
-class LoadedModule {
+class LoadedModule : public geo2d::test_system::SharedLibrary {
 public:
-    LoadedModule() : m_handle(dlopen(MODULE_PATH, RTLD_NOW | RTLD_LOCAL)) {}
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-    ~LoadedModule() {
-        if (m_handle != nullptr) dlclose(m_handle);
-    }
-
-    bool loaded() const { return m_handle != nullptr; }
-    void* symbol(const char* name) const { return dlsym(m_handle, name); }
-    // True when the dynamic loader no longer holds the library.
-    static bool Unloaded() {
-        void* again = dlopen(MODULE_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-        if (again == nullptr) return true;
-        dlclose(again);
-        return false;
-    }
-
-private:
-    void* m_handle;
+    LoadedModule() : SharedLibrary(MODULE_PATH) {}
+    // True when the loader no longer holds the library.
+    static bool Unloaded() { return !IsLoaded(MODULE_PATH); }
 };
 
 // A factory built in place by the exported constructor, destroyed through
@@ -145,15 +129,15 @@ void DriveRoot(VESK::Container* root, HostRound& host) {
 void RunRound() {
     HostRound host;
     LoadedModule module;
-    ASSERT_TRUE(module.loaded()) << dlerror();
-    auto construct = reinterpret_cast<FactoryConstructor>(module.symbol(FACTORY_CONSTRUCTOR));
+    ASSERT_TRUE(module.Loaded()) << module.Error();
+    auto construct = reinterpret_cast<FactoryConstructor>(module.Symbol(FACTORY_CONSTRUCTOR));
     ASSERT_NE(construct, nullptr) << "the factory constructor is not exported";
-    for (const char* hidden : HIDDEN_SYMBOLS) EXPECT_EQ(module.symbol(hidden), nullptr) << hidden << " is exported";
+    for (const char* hidden : HIDDEN_SYMBOLS) EXPECT_EQ(module.Symbol(hidden), nullptr) << hidden << " is exported";
     {
         FactoryInModule factory(construct);
         EXPECT_EQ(factory->getGuid(), GUID_LAYER_ROOT);
         const VESK::ContainerFunction& function = factory->getContainerFunction();
-        EXPECT_EQ(&function, module.symbol(LAYER_FUNC_RECORD)) << "the descriptor record is not exported as data";
+        EXPECT_EQ(&function, module.Symbol(LAYER_FUNC_RECORD)) << "the descriptor record is not exported as data";
         EXPECT_EQ(function.typeName, "二维图层根结点");
 
         VESK::Container* root = factory->createInstance("root");
@@ -170,7 +154,7 @@ TEST(ModuleLoadTest, LoadsDrivesAndUnloadsCleanlyManyTimes) {
         SCOPED_TRACE("round " + std::to_string(round));
         RunRound();
         if (HasFatalFailure()) return;
-        EXPECT_TRUE(LoadedModule::Unloaded()) << "the library stayed loaded after dlclose";
+        EXPECT_TRUE(LoadedModule::Unloaded()) << "the library stayed loaded after its unload";
     }
 }
 

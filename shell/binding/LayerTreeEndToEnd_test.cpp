@@ -6,6 +6,9 @@
 // aliases, state values), the announcements and the message boxes are
 // checked. Removed objects are destroyed at once, so the sanitizer build
 // catches any use of an object after it removed itself.
+//
+// Runs unchanged on Linux (windows in memory) and on Windows (real dialogs
+// and message boxes under Wine); nothing it checks differs between them.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -4,7 +4,11 @@
 // entry of such a module does.
 #include "mfc/afxwin.h"
 
+#if defined(_WIN32)
+#define TEST_MODULE_API extern "C" __declspec(dllexport)
+#else
 #define TEST_MODULE_API extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 

@@ -1,0 +1,31 @@
+// Scratch folders: a fresh name is tried until one can be created, so that
+// parallel tests never share a folder.
+#include "platform/testing/ScratchDir.h"
+
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+namespace geo2d::test_system {
+
+ScratchDir::ScratchDir() {
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return;
+    std::random_device seed;
+    std::mt19937_64 names(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = base / ("geo2d-test-" + std::to_string(names()));
+        if (std::filesystem::create_directory(candidate, error)) {
+            m_strPath = candidate.generic_string();
+            return;
+        }
+    }
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    if (!m_strPath.empty()) std::filesystem::remove_all(m_strPath, ignored);
+}
+
+}  // namespace geo2d::test_system
