@@ -72,6 +72,11 @@ std::string EscapePathPart(const std::string& name) {
     return out;
 }
 
+void ObjectIndex::Reserve(size_t count) {
+    m_ids.reserve(m_ids.size() + count);
+    m_objects.reserve(m_objects.size() + count);
+}
+
 int ObjectIndex::Add(VESK::PluginBase* object, int wanted) {
     auto found = m_ids.find(object);
     if (found != m_ids.end()) return found->second;

@@ -26,6 +26,8 @@ public:
     // Gives the object an id unless it has one: `wanted` when it is free (an
     // id kept in the workspace), else the next one. Returns its id.
     int Add(VESK::PluginBase* object, int wanted = -1);
+    // Makes room for count more objects (a workspace about to be rebuilt).
+    void Reserve(size_t count);
     // Forgets a container with its whole subtree, or one element.
     void ForgetTree(VESK::Container* container);
     void Forget(VESK::PluginBase* object);

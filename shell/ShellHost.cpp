@@ -143,18 +143,24 @@ bool ShellHost::BindRoot(const HostOptions& options, std::string* error) {
         return false;
     }
     if (loader.RootNode() == WorkspaceLoader::kNone) return BindFreshRoot();
-    const geo2d::nodestore::NodeRow& row = rows.nodes[loader.RootNode()];
+    BindKeptRoot(tree, loader, options);
+    return true;
+}
+
+// The root on its kept node, and the tree below it built from the rows.
+void ShellHost::BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader,
+                             const HostOptions& options) {
+    const size_t rootNode = loader.RootNode();
     CPxNode node;
-    node.OpenReadNode(kStoreName, row.id);
+    node.OpenReadNode(kStoreName, tree.Rows().nodes[rootNode].id);
     static_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)->setCPxNode(node);
-    const std::string* display = tree.Value(loader.RootNode(), kValueDisplay);
-    const std::string* visible = tree.Value(loader.RootNode(), kValueVisible);
+    const std::string* display = tree.Value(rootNode, kValueDisplay);
+    const std::string* visible = tree.Value(rootNode, kValueVisible);
     m_pRoot->setDisplayName(display ? *display : std::string());
     m_pRoot->VESK::Container::setVisible(!visible || *visible != "0", false);
     WorkspaceLoader::Progress building;
     if (options.progress) building = [&options](size_t built, size_t total) { options.progress(total, built, total); };
     loader.Build(m_pRoot, kStoreName, m_pElementManager, m_index, &m_startWarnings, &m_hidden, building);
-    return true;
 }
 
 // A fresh workspace: the root gets a new node and records itself in it.

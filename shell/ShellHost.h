@@ -80,6 +80,8 @@ private:
     bool CreateRoot(const HostOptions& options, std::string* error);
     bool BindRoot(const HostOptions& options, std::string* error);
     bool BindFreshRoot();
+    void BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader,
+                      const HostOptions& options);
     void Close();
 
     std::unique_ptr<VESK::ContainerCreator> m_containerCreator;

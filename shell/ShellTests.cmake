@@ -15,7 +15,7 @@ add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 # runs on a real host with the example module loaded beside it.
 set(GEO2D_SHELL_HOST_TESTS ObjectIndex_test.cpp)
 if(TARGET geo2d_examples)
-  list(APPEND GEO2D_SHELL_HOST_TESTS Session_test.cpp UndoHistory_test.cpp)
+  list(APPEND GEO2D_SHELL_HOST_TESTS Session_test.cpp ShellHost_test.cpp UndoHistory_test.cpp)
 endif()
 geo2d_add_gtest(geo2d_shell_host_test
   SOURCES ${GEO2D_SHELL_HOST_TESTS}

@@ -15,19 +15,21 @@
 namespace geo2d::shell::testing {
 namespace {
 
-std::string IntegrityCheck(const std::string& path) {
+// The first column of the first row of sql, read by another program.
+std::string Query(const std::string& path, const char* sql) {
     sqlite3* db = nullptr;
     std::string answer = "cannot open";
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
             answer = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         sqlite3_finalize(statement);
     }
     sqlite3_close(db);
     return answer;
 }
+
+std::string IntegrityCheck(const std::string& path) { return Query(path, "PRAGMA integrity_check"); }
 
 // Runs sql on the file as another program would (the damage of a test).
 void Damage(const std::string& path, const std::string& sql) {
@@ -128,6 +130,28 @@ TEST_F(RefusedFile, NotAWorkspaceOrDamaged) {
     for (size_t i = bytes.size() / 2; i < bytes.size() - 100; i += 97) bytes[i] = static_cast<char>(0xA5);
     WriteFile(damaged, bytes);
     ExpectRefused(damaged, "corrupt");
+}
+
+// Damage only a close look finds: a file one byte short, and an index
+// entry whose key no longer matches its row (the pages themselves sound).
+TEST_F(RefusedFile, CutShortOrWithAnIndexAtOddsWithItsTable) {
+    const std::string file = dir.Path("w.geo2d");
+    std::string script;
+    for (int i = 0; i < 60; ++i) script += CreateLayer("Layer" + std::to_string(i)) + "\n";
+    ASSERT_EQ(RunShell({"--workspace", file, "--quiet"}, script).status, 0);
+    const std::string sound = ReadFile(file);
+
+    WriteFile(file, sound.substr(0, sound.size() - 1));
+    ExpectRefused(file, "not a whole number of 4096-byte pages: it was cut short");
+
+    WriteFile(file, sound);
+    const size_t page = std::stoul(Query(file, "SELECT rootpage FROM sqlite_schema WHERE name = 'node_by_name'"));
+    std::string bytes = sound;
+    const size_t at = bytes.find("Layer17", (page - 1) * 4096);
+    ASSERT_LT(at, page * 4096);
+    bytes[at + 6] = '9';
+    WriteFile(file, bytes);
+    ExpectRefused(file, "the index node_by_name disagrees with the table node");
 }
 
 TEST_F(RefusedFile, ReadOnly) {
@@ -281,6 +305,8 @@ TEST(ShellWorkspaceFile, ADeepWorkspaceOpensOnASmallStack) {
     ShellResult result = RunShell({"--workspace", file, "--quiet"}, "store #" + std::to_string(depth + 1) + "\n");
     SetShellStackLimit(0);
     EXPECT_EQ(result.err.find("damaged"), std::string::npos) << result.err;
+    // A script is told nothing of how far opening has come.
+    EXPECT_EQ(result.err.find("opening the workspace"), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("host:display\" = \"d" + std::to_string(1000 + depth) + "\""), std::string::npos)
         << result.out.substr(0, 2000) << result.err;
 }

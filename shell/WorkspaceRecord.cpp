@@ -99,75 +99,89 @@ size_t WorkspaceLoader::Build(VESK::Container* root, const std::string& storeNam
                               std::vector<HiddenObject>* hidden, const Progress& progress) const {
     assert(m_problems.empty());
     if (m_order.empty()) return 0;
-    return BuildInOrder(std::vector<size_t>(m_order.begin() + 1, m_order.end()), {{m_nRoot, root}}, storeName, elements,
-                        index, warnings, hidden, progress);
+    const size_t count = m_tree.Rows().nodes.size();
+    std::vector<VESK::Container*> containers(count, nullptr);
+    std::vector<char> skipped(count, 0);
+    containers[m_nRoot] = root;
+    index.Reserve(m_order.size() - 1);
+    size_t built = 0;
+    for (size_t i = 1; i < m_order.size(); ++i) {
+        if (progress && i % kProgressEvery == 0) progress(i, m_order.size() - 1);
+        built += BuildOne(m_order[i], containers, skipped, storeName, elements, index, warnings, hidden);
+    }
+    if (progress) progress(m_order.size() - 1, m_order.size() - 1);
+    return built;
 }
 
 size_t WorkspaceLoader::BuildSubtrees(const std::vector<std::pair<size_t, VESK::Container*>>& places,
                                       const std::string& storeName, VESK::ElementManager* elements, ObjectIndex& index,
                                       std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden) const {
     assert(m_problems.empty());
-    std::vector<size_t> order;
-    std::vector<std::pair<size_t, VESK::Container*>> parents;
-    for (const auto& [node, parent] : places) {
-        assert(node != kNone && m_tree.Parent(node) != kNone);
-        std::vector<size_t> below = m_tree.Preorder(node);
-        order.insert(order.end(), below.begin(), below.end());
-        parents.emplace_back(m_tree.Parent(node), parent);
-    }
-    return BuildInOrder(order, parents, storeName, elements, index, warnings, hidden, Progress());
-}
-
-// order: the nodes to build, each after its parent; parents: the objects
-// that stand for the parents of those whose parents are not in order.
-size_t WorkspaceLoader::BuildInOrder(const std::vector<size_t>& order,
-                                     const std::vector<std::pair<size_t, VESK::Container*>>& parents,
-                                     const std::string& storeName, VESK::ElementManager* elements, ObjectIndex& index,
-                                     std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden,
-                                     const Progress& progress) const {
-    const auto& nodes = m_tree.Rows().nodes;
-    std::vector<VESK::Container*> containers(nodes.size(), nullptr);
-    std::vector<char> skipped(nodes.size(), 0);
-    for (const auto& [node, object] : parents) containers[node] = object;
+    const size_t count = m_tree.Rows().nodes.size();
+    std::vector<VESK::Container*> containers(count, nullptr);
+    std::vector<char> skipped(count, 0);
     size_t built = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        const size_t node = order[i], parentNode = m_tree.Parent(node);
-        if (progress && (i + 1) % kProgressEvery == 0) progress(i + 1, order.size());
-        if (skipped[parentNode]) {
-            skipped[node] = 1;
-            continue;
-        }
-        const HostRecord& record = m_records[node];
-        VESK::Container* parent = containers[parentNode];
-        VESK::PluginBase* object = record.layer ? static_cast<VESK::PluginBase*>(MakeLayer(parent, record))
-                                                : MakeElement(parent, elements, record);
-        if (!object) {
-            skipped[node] = 1;
-            warnings->push_back(Unprovided(node));
-            HiddenObject kept;
-            kept.node.OpenReadNode(storeName.c_str(), nodes[node].id);
-            kept.objects = m_tree.Preorder(node).size();
-            hidden->push_back(kept);
-            continue;
-        }
-        if (record.layer) containers[node] = static_cast<VESK::Container*>(object);
-        CPxNode handle;
-        handle.OpenReadNode(storeName.c_str(), nodes[node].id);
-        if (record.layer) static_cast<VESK::CGeo2DBaseLayer*>(object)->setCPxNode(handle);
-        else static_cast<VESK::CGeo2DBaseElement*>(object)->setCPxNode(handle);
-        index.Add(object, record.id ? KeptId(*record.id) : -1);
-        object->setDisplayName(*record.display);
-        RestoreVisibility(object, *record.visible != "0");
-        ++built;
+    for (const auto& [top, parent] : places) {
+        assert(top != kNone && m_tree.Parent(top) != kNone);
+        containers[m_tree.Parent(top)] = parent;
+        for (size_t node : m_tree.Preorder(top))
+            built += BuildOne(node, containers, skipped, storeName, elements, index, warnings, hidden);
     }
-    if (progress) progress(order.size(), order.size());
     return built;
 }
 
-// The warning for an object of a type no loaded module provides.
-std::string WorkspaceLoader::Unprovided(size_t node) const {
+// One node after its parent: its object built under the parent's, or the
+// node hidden with everything below it. 1 when an object was built.
+size_t WorkspaceLoader::BuildOne(size_t node, std::vector<VESK::Container*>& containers, std::vector<char>& skipped,
+                                 const std::string& storeName, VESK::ElementManager* elements, ObjectIndex& index,
+                                 std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden) const {
+    const size_t parentNode = m_tree.Parent(node);
+    if (skipped[parentNode]) {
+        skipped[node] = 1;
+        return 0;
+    }
     const HostRecord& record = m_records[node];
-    const size_t below = m_tree.Preorder(node).size() - 1;
+    VESK::Container* parent = containers[parentNode];
+    VESK::PluginBase* object = record.layer ? static_cast<VESK::PluginBase*>(MakeLayer(parent, record))
+                                            : MakeElement(parent, elements, record);
+    if (!object) {
+        skipped[node] = 1;
+        Hide(node, storeName, warnings, hidden);
+        return 0;
+    }
+    if (record.layer) containers[node] = static_cast<VESK::Container*>(object);
+    Restore(object, node, storeName, index);
+    return 1;
+}
+
+// A built object bound to its node, with what the host recorded of it.
+void WorkspaceLoader::Restore(VESK::PluginBase* object, size_t node, const std::string& storeName,
+                              ObjectIndex& index) const {
+    const HostRecord& record = m_records[node];
+    CPxNode handle;
+    handle.OpenReadNode(storeName.c_str(), m_tree.Rows().nodes[node].id);
+    if (record.layer) static_cast<VESK::CGeo2DBaseLayer*>(object)->setCPxNode(handle);
+    else static_cast<VESK::CGeo2DBaseElement*>(object)->setCPxNode(handle);
+    index.Add(object, record.id ? KeptId(*record.id) : -1);
+    object->setDisplayName(*record.display);
+    RestoreVisibility(object, *record.visible != "0");
+}
+
+// An object of a type no loaded module provides, kept in the store with
+// everything below it: warned of, and remembered so that its removal by a
+// deletion above it can be told.
+void WorkspaceLoader::Hide(size_t node, const std::string& storeName, std::vector<std::string>* warnings,
+                           std::vector<HiddenObject>* hidden) const {
+    HiddenObject kept;
+    kept.node.OpenReadNode(storeName.c_str(), m_tree.Rows().nodes[node].id);
+    kept.objects = m_tree.Preorder(node).size();
+    warnings->push_back(Unprovided(node, kept.objects - 1));
+    hidden->push_back(kept);
+}
+
+// The warning for an object of a type no loaded module provides.
+std::string WorkspaceLoader::Unprovided(size_t node, size_t below) const {
+    const HostRecord& record = m_records[node];
     std::string text = std::string(record.layer ? u8"the layer at " : u8"the element at ") + "\"" +
                        ToUtf8(m_tree.PathOf(node)) + u8"\" has the type " + ToUtf8(*record.type) +
                        u8", which no loaded module provides; it stays in the workspace, not shown";

@@ -80,6 +80,10 @@ private:
 // nothing is built when there is one. Objects whose type no loaded module
 // provides are no problem: they stay in the store untouched, not shown, with
 // everything below them, and are reported as warnings.
+//
+// The loader borrows the tree (and through it the rows) for its whole life;
+// the objects it builds belong to the host framework. Called on the host's
+// one thread while the host opens.
 // An object the workspace keeps but does not show (its type is not loaded),
 // with everything below it.
 struct HiddenObject {
@@ -129,6 +133,7 @@ public:
                          VESK::ElementManager* elements, ObjectIndex& index, std::vector<std::string>* warnings,
                          std::vector<HiddenObject>* hidden) const;
 
+    // The host values of one node, pointing into the rows the tree borrows.
     struct HostRecord {
         const std::string* kind = nullptr;
         const std::string* type = nullptr;
@@ -141,11 +146,13 @@ public:
     };
 
 private:
-    size_t BuildInOrder(const std::vector<size_t>& order, const std::vector<std::pair<size_t, VESK::Container*>>& parents,
-                        const std::string& storeName, VESK::ElementManager* elements, ObjectIndex& index,
-                        std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden,
-                        const Progress& progress) const;
-    std::string Unprovided(size_t node) const;
+    size_t BuildOne(size_t node, std::vector<VESK::Container*>& containers, std::vector<char>& skipped,
+                    const std::string& storeName, VESK::ElementManager* elements, ObjectIndex& index,
+                    std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden) const;
+    void Restore(VESK::PluginBase* object, size_t node, const std::string& storeName, ObjectIndex& index) const;
+    void Hide(size_t node, const std::string& storeName, std::vector<std::string>* warnings,
+              std::vector<HiddenObject>* hidden) const;
+    std::string Unprovided(size_t node, size_t below) const;
 
     void ReadRecord(size_t node);
     void CheckRecord(size_t node, size_t parent);

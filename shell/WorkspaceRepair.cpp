@@ -84,6 +84,11 @@ public:
         if (ok && m_loader.RootNode() != WorkspaceLoader::kNone) ok = PlaceBelow(m_loader.RootNode(), false);
         for (size_t detached : m_tree.Detached())
             if (ok) ok = PlaceBelow(detached, true);
+        // Nodes outside the layer tree are no objects to place.
+        if (m_tree.Top() != StoreTree::kNone) {
+            const size_t inTree = m_loader.RootNode() == WorkspaceLoader::kNone ? 0 : m_loader.ObjectCount() + 1;
+            m_nLeftOut += m_tree.Preorder(m_tree.Top()).size() - 1 - inTree;
+        }
         return ok ? m_out.CommitBatch() : (m_out.RollbackBatch(), false);
     }
 

@@ -7,9 +7,18 @@
 
 namespace geo2d::shell {
 
+// The host reads every row right after mounting (ReadWorkspaceRows), and
+// that reading compares the indexes with the rows.
 bool MountWorkspaceFile(const std::string& name, const std::string& path, std::string* error) {
+    using geo2d::nodestore::SqliteNodeStore;
+    // The name first, so that a refused mount never locks the file.
+    if (geo2d::nodestore::IsMounted(name)) {
+        *error = "a store named \"" + name + "\" is mounted already";
+        return false;
+    }
     std::string why;
-    if (geo2d::nodestore::MountSqliteStore(name, path, why)) return true;
+    std::unique_ptr<SqliteNodeStore> store = SqliteNodeStore::Open(path, why, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+    if (store && geo2d::nodestore::MountStore(name, std::move(store), why)) return true;
     *error = why;
     return false;
 }
@@ -43,9 +52,13 @@ bool ReadWorkspaceRows(const std::string& name, geo2d::nodestore::StoreRows& row
     return false;
 }
 
+// The batch the host opened around reading is dropped first: a store still
+// acquired cannot be unmounted.
 void UnmountRefusedWorkspace(const std::string& name) {
     auto* file = dynamic_cast<geo2d::nodestore::SqliteNodeStore*>(geo2d::nodestore::FindStore(name));
     if (file) file->KeepFileAsItIs();
+    while (geo2d::nodestore::AcquireDepth(name) > 1) ReleasePlexor(name.c_str());
+    if (geo2d::nodestore::AcquireDepth(name) == 1) geo2d::nodestore::ReleaseDiscardingBatch(name);
     geo2d::nodestore::Unmount(name);
 }
 

@@ -14,7 +14,8 @@ namespace geo2d::shell {
 // Mounts the store `name` from the SQLite file at path (a fresh workspace
 // when nothing is there). False with a one-line message when the file is not
 // a workspace, is corrupt, read-only or open in another shell; the file is
-// then left untouched.
+// then left untouched. Its indexes are compared with its tables when its
+// rows are read (ReadWorkspaceRows), which the host does next.
 bool MountWorkspaceFile(const std::string& name, const std::string& path, std::string* error);
 bool MountWorkspaceInMemory(const std::string& name, std::string* error);
 void UnmountWorkspace(const std::string& name);

@@ -13,6 +13,7 @@
 
 #include "platform/nodestore/NodeStore.h"
 #include "platform/nodestore/NodeStoreTestSupport.h"
+#include "platform/nodestore/StoreRows.h"
 
 namespace geo2d::nodestore::testing {
 namespace {
@@ -72,6 +73,36 @@ TEST_P(PxNodeTest, PathsNamesAndUrlsFollowTheTree) {
     CString path;
     walker.GetPxPath(path);
     EXPECT_EQ(path, "/Roads/Bridges/Deep");
+}
+
+// A handle bound by an id read from the store's rows reaches that node, and
+// no other once it is gone.
+TEST_P(PxNodeTest, AHandleBoundByAReadIdReachesThatNodeOnly) {
+    CPxNode top, roads;
+    ASSERT_GT(top.OpenPath(kWorkspaceStore, "/"), 0);
+    ASSERT_GT(top.CreateSubNode("Roads", roads), 0);
+    roads.SetAliasName("Main roads");
+    StoreRows rows;
+    ASSERT_TRUE(FindStore(kWorkspaceStore)->ReadRows(rows, nullptr));
+    ASSERT_EQ(rows.nodes.size(), 2u);
+    CPxNode read;
+    ASSERT_GT(read.OpenReadNode(kWorkspaceStore, rows.nodes[1].id), 0);
+    CString path, alias;
+    read.GetPxPath(path);
+    read.GetAliasName(alias);
+    EXPECT_EQ(path.str(), "/Roads");
+    EXPECT_EQ(alias.str(), "Main roads");
+    EXPECT_EQ(read.OpenReadNode("no such store", rows.nodes[1].id), 0);
+    EXPECT_EQ(read.OpenReadNode(kWorkspaceStore, 0), 0);
+    ASSERT_GT(read.OpenReadNode(kWorkspaceStore, rows.nodes[1].id), 0);
+    CPlexor* store = AcquirePlexor(kWorkspaceStore);
+    ASSERT_NE(store, nullptr);
+    store->Remove("/Roads");
+    ReleasePlexor(kWorkspaceStore);
+    CPxNode again;
+    top.CreateSubNode("Roads", again);
+    EXPECT_FALSE(read.IsBound());
+    EXPECT_EQ(read.SetAliasName("stale"), 0);
 }
 
 TEST_P(PxNodeTest, MalformedPathsAndNamesReachNoNode) {

@@ -7,12 +7,14 @@
 
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
@@ -80,7 +82,8 @@ std::string CheckWholePages(const unsigned char (&header)[100], off_t size) {
 // Why an existing file can't be a workspace we may open, or "" when it may.
 std::string CheckExistingFile(const std::string& path, const struct stat& st) {
     if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-    if (st.st_size == 0) return "the file is empty, not a workspace";
+    if (st.st_size == 0)
+        return "the file is empty, not a workspace (this program never leaves one; remove it to start afresh)";
     unsigned char header[100];
     if (!ReadSqliteHeader(path, header)) return "it is not a workspace file";
     std::string cut = CheckWholePages(header, st.st_size);
@@ -131,11 +134,11 @@ std::string DescribeColumn(sqlite3_stmt* statement, int column) {
 
 // Checks that a column of a row holds the kind the store writes; describes
 // the row in problems when it does not.
-bool ColumnIs(sqlite3_stmt* statement, int column, int wanted, bool nullAllowed, const std::string& row,
+bool ColumnIs(sqlite3_stmt* statement, int column, int wanted, bool nullAllowed, const char* table, long long id,
               const char* name, std::vector<std::string>& problems) {
     const int type = sqlite3_column_type(statement, column);
     if (type == wanted || (nullAllowed && type == SQLITE_NULL)) return true;
-    problems.push_back(row + ": its " + name + " is " + DescribeColumn(statement, column) + ", not " +
+    problems.push_back(std::string(table) + " row " + std::to_string(id) + ": its " + name + " is " + DescribeColumn(statement, column) + ", not " +
                        (wanted == SQLITE_INTEGER ? "a whole number" : "bytes"));
     return false;
 }
@@ -157,11 +160,11 @@ constexpr ColumnKind kValueColumns[] = {
 
 // Every column checked, each wrong one described.
 template <size_t N>
-bool ColumnsAre(sqlite3_stmt* statement, const ColumnKind (&columns)[N], const std::string& row,
+bool ColumnsAre(sqlite3_stmt* statement, const ColumnKind (&columns)[N], const char* table, long long id,
                 std::vector<std::string>& problems) {
     bool all = true;
     for (const ColumnKind& c : columns)
-        all = ColumnIs(statement, c.column, c.kind, c.nullAllowed, row, c.name, problems) && all;
+        all = ColumnIs(statement, c.column, c.kind, c.nullAllowed, table, id, c.name, problems) && all;
     return all;
 }
 
@@ -188,29 +191,47 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// Makes a whole workspace in a file of its own beside path, then links it
-// in under path: a kill at any moment leaves path either absent or whole. A
-// file that appeared at path meanwhile is left alone.
-std::string MakeFreshFile(const std::string& path) {
-    std::string temp = path + ".new-XXXXXX";
-    int fd = ::mkstemp(&temp[0]);
-    if (fd < 0)
-        return "cannot make a new file in the folder \"" + ParentDirectory(path) + "\": " + std::strerror(errno);
-    // The permissions a file made by open() would have had.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
+// Initialises an empty file as a fresh workspace, in one transaction, then
+// switches it to write-ahead logging. "" when done.
+std::string InitialiseFile(const std::string& file) {
     sqlite3* db = nullptr;
     std::string reason;
-    if (sqlite3_open_v2(SqliteFileName(temp).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+    if (sqlite3_open_v2(SqliteFileName(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, FreshWorkspaceSql().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         reason = std::string("cannot create the workspace (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
     sqlite3_close(db);
+    return reason;
+}
+
+// Makes a whole workspace in a file of its own beside path ("<path>.new"),
+// then links it in under path: a kill at any moment leaves path either
+// absent or whole. The maker holds a lock on "<path>.new" while it works, so
+// that one left by a killed maker is taken over and cleared by the next,
+// and two makers of one path never share it. A file that appeared at path
+// meanwhile is left alone.
+std::string MakeFreshFile(const std::string& path) {
+    const std::string temp = path + ".new";
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return "cannot make a new file in the folder \"" + ParentDirectory(path) + "\": " + std::strerror(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return "another program is making a workspace there";
+    }
+    // Only what a maker leaves is taken over: nothing, or an SQLite file.
+    struct stat st;
+    unsigned char header[100];
+    if (::fstat(fd, &st) != 0 || (st.st_size != 0 && !ReadSqliteHeader(temp, header))) {
+        ::close(fd);
+        return "the file \"" + temp + "\" is in the way of making the workspace";
+    }
+    for (const char* suffix : {"-journal", "-wal"}) ::unlink((temp + suffix).c_str());
+    std::string reason = ::ftruncate(fd, 0) == 0 ? InitialiseFile(temp) : std::strerror(errno);
     if (reason.empty() && ::link(temp.c_str(), path.c_str()) != 0)
         reason = errno == EEXIST ? "another program created the file meanwhile" : std::strerror(errno);
     for (const char* suffix : {"", "-journal", "-wal"}) ::unlink((temp + suffix).c_str());
+    ::close(fd);
     if (reason.empty()) SyncFolder(ParentDirectory(path));
     return reason;
 }
@@ -293,7 +314,8 @@ SqliteNodeStore::~SqliteNodeStore() {
         ::unlink(m_strNewWal.c_str());
 }
 
-std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, std::string& error) {
+std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, std::string& error,
+                                                       IndexCheck indexCheck) {
     bool exists = false;
     std::string reason = CheckPath(path, exists);
     // A new workspace is made whole under another name and then linked in,
@@ -303,7 +325,7 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, 
         error = "cannot open the workspace \"" + path + "\": " + reason;
         return nullptr;
     }
-    return OpenExisting(path, false, error);
+    return OpenExisting(path, false, indexCheck, error);
 }
 
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Adopt(sqlite3* db) {
@@ -320,11 +342,11 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenToCheck(const std::string&
         error = "cannot check the workspace \"" + path + "\": " + reason;
         return nullptr;
     }
-    return OpenExisting(path, true, error);
+    return OpenExisting(path, true, IndexCheck::WhenRowsAreRead, error);
 }
 
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string& path, bool toCheck,
-                                                               std::string& error) {
+                                                               IndexCheck indexCheck, std::string& error) {
     const std::string prefix = std::string(toCheck ? "cannot check" : "cannot open") + " the workspace \"" + path + "\": ";
     bool exists = false;
     std::string reason = CheckPath(path, exists);
@@ -335,7 +357,9 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string
     }
     const bool hadWal = ::access((path + "-wal").c_str(), F_OK) == 0;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(SqliteFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One thread uses a store (the host's), so the connection takes no lock
+    // of its own on each call.
+    int rc = sqlite3_open_v2(SqliteFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(db));
     if (!hadWal) store->m_strNewWal = path + "-wal";
     if (rc != SQLITE_OK) {
@@ -346,6 +370,7 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string
     // write-ahead log into it; a file only checked is never accepted.
     store->KeepFileAsItIs();
     store->m_bOnlyChecked = toCheck;
+    store->m_bIndexesUnchecked = indexCheck == IndexCheck::WhenRowsAreRead;
     reason = store->CheckWorkspace();
     if (!reason.empty()) {
         error = prefix + reason;
@@ -420,10 +445,10 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
     }
     // A check reports every problem of the file itself (FileProblems).
     if (!m_bOnlyChecked) {
-        // The full check, since it alone compares every index with its table:
-        // a file whose index disagrees would be read one way and written
-        // another.
-        Query q(*this, "PRAGMA integrity_check(1)");
+        // The full check compares every index with its table (a file whose
+        // index disagrees would be read one way and written another),
+        // unless ReadRows is to do that.
+        Query q(*this, m_bIndexesUnchecked ? "PRAGMA quick_check(1)" : "PRAGMA integrity_check(1)");
         int rc = q.Step();
         if (rc != SQLITE_ROW) return DescribeFailure(rc);
         if (q.Bytes(0) != "ok") return "the file is corrupt (" + OneLine(q.Bytes(0)) + ")";
@@ -679,20 +704,124 @@ bool SqliteNodeStore::ReadRows(StoreRows& rows, const RowProgress& progress) {
     const bool ownTransaction = sqlite3_get_autocommit(m_pDb) != 0;
     if (ownTransaction && !Exec("BEGIN")) return false;
     bool ok = ReadNodeRows(rows) && ReadValueRows(rows, progress, rows.nodes.size());
+    if (ok && m_bIndexesUnchecked) CheckIndexes(rows);
     if (ownTransaction) Exec(ok ? "COMMIT" : "ROLLBACK");
     return ok;
 }
 
+namespace {
+
+// One unique index, the table it belongs to, and how its entries (key
+// columns, then the rowid) are read and matched against a row.
+template <typename Row>
+struct IndexSpec {
+    const char* name;
+    const char* table;
+    const char* sql;
+    // The entry's key equals the row's (kinds and values).
+    bool (*matches)(sqlite3_stmt* entry, const Row& row);
+    // Two rows with one key.
+    bool (*sameKey)(const Row& a, const Row& b);
+};
+
+bool IsInteger(sqlite3_stmt* entry, int column, long long value) {
+    return sqlite3_column_type(entry, column) == SQLITE_INTEGER && sqlite3_column_int64(entry, column) == value;
+}
+
+bool IsBytes(sqlite3_stmt* entry, int column, const std::string& value) {
+    if (sqlite3_column_type(entry, column) != SQLITE_BLOB) return false;
+    const void* data = sqlite3_column_blob(entry, column);
+    const size_t size = static_cast<size_t>(sqlite3_column_bytes(entry, column));
+    return size == value.size() && (size == 0 || std::memcmp(data, value.data(), size) == 0);
+}
+
+// Where each id sits among rows sorted by id; ids are dense enough (never
+// reused, few removed) for a table of positions.
+template <typename Row, typename IdOf>
+std::vector<uint32_t> PositionsById(const std::vector<Row>& rows, IdOf idOf) {
+    const long long highest = rows.empty() ? 0 : idOf(rows.back());
+    std::vector<uint32_t> positions(static_cast<size_t>(std::max(0LL, highest)) + 1, UINT32_MAX);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (idOf(rows[i]) >= 0) positions[static_cast<size_t>(idOf(rows[i]))] = static_cast<uint32_t>(i);
+    return positions;
+}
+
+// Entry by entry in index order: each entry has the key of its own row,
+// every row has one entry, and no two entries share a key (consecutive in
+// the index when they do). "" when they agree.
+template <typename Row, typename IdOf>
+std::string CompareIndex(sqlite3* db, const IndexSpec<Row>& spec, const std::vector<Row>& rows, IdOf idOf) {
+    const std::string disagrees = std::string("the file is corrupt (the index ") + spec.name +
+                                  " disagrees with the table " + spec.table;
+    sqlite3_stmt* entry = nullptr;
+    if (sqlite3_prepare_v2(db, spec.sql, -1, &entry, nullptr) != SQLITE_OK)
+        return disagrees + ": " + sqlite3_errmsg(db) + ")";
+    const std::vector<uint32_t> positions = PositionsById(rows, idOf);
+    std::vector<char> seen(rows.size(), 0);
+    const Row* previous = nullptr;
+    std::string problem;
+    size_t entries = 0;
+    int rc = SQLITE_DONE;
+    while (problem.empty() && (rc = sqlite3_step(entry)) == SQLITE_ROW) {
+        const long long id = sqlite3_column_int64(entry, 2);
+        const uint32_t at = id >= 0 && static_cast<size_t>(id) < positions.size() ? positions[static_cast<size_t>(id)]
+                                                                                  : UINT32_MAX;
+        const Row* row = at == UINT32_MAX ? nullptr : &rows[at];
+        if (!row || seen[at] || (row->sound && !spec.matches(entry, *row)))
+            problem = disagrees + " at row " + std::to_string(id) + ")";
+        else if (previous && previous->sound && row->sound && spec.sameKey(*previous, *row))
+            problem = disagrees + ": one key twice, at row " + std::to_string(id) + ")";
+        else seen[at] = 1;
+        previous = row;
+        ++entries;
+    }
+    if (problem.empty() && rc != SQLITE_DONE) problem = disagrees + ": " + sqlite3_errmsg(db) + ")";
+    if (problem.empty() && entries != rows.size())
+        problem = disagrees + ": " + std::to_string(entries) + " entries for " + std::to_string(rows.size()) + " rows)";
+    sqlite3_finalize(entry);
+    return problem;
+}
+
+const IndexSpec<NodeRow> kNodeIndexes[] = {
+    {"node_by_name", "node", "SELECT parent, name, id FROM node INDEXED BY node_by_name",
+     [](sqlite3_stmt* e, const NodeRow& row) { return IsInteger(e, 0, row.parent) && IsBytes(e, 1, row.name); },
+     [](const NodeRow& a, const NodeRow& b) { return a.parent == b.parent && a.name == b.name; }},
+    {"node_by_order", "node", "SELECT parent, ord, id FROM node INDEXED BY node_by_order",
+     [](sqlite3_stmt* e, const NodeRow& row) { return IsInteger(e, 0, row.parent) && IsInteger(e, 1, row.order); },
+     [](const NodeRow& a, const NodeRow& b) { return a.parent == b.parent && a.order == b.order; }},
+};
+const IndexSpec<ValueRow> kValueIndex = {
+    "value_by_name", "value", "SELECT node, name, id FROM value INDEXED BY value_by_name",
+    [](sqlite3_stmt* e, const ValueRow& row) { return IsInteger(e, 0, row.node) && IsBytes(e, 1, row.name); },
+    [](const ValueRow& a, const ValueRow& b) { return a.node == b.node && a.name == b.name; }};
+
+}  // namespace
+
+void SqliteNodeStore::CheckIndexes(StoreRows& rows) {
+    for (const auto& spec : kNodeIndexes) {
+        std::string problem = CompareIndex(m_pDb, spec, rows.nodes, [](const NodeRow& row) { return row.id; });
+        if (!problem.empty()) rows.problems.push_back(problem);
+    }
+    std::string problem = CompareIndex(m_pDb, kValueIndex, rows.values, [](const ValueRow& row) { return row.row; });
+    if (!problem.empty()) rows.problems.push_back(problem);
+}
+
+// The highest id of a table (ids are never reused, and few rows are
+// removed): room for that many rows is made before reading.
+size_t SqliteNodeStore::HighestId(const char* sql) {
+    Query highest(*this, sql);
+    return highest.Step() == SQLITE_ROW ? static_cast<size_t>(std::max(0LL, highest.Int(0))) : 0;
+}
+
 bool SqliteNodeStore::ReadNodeRows(StoreRows& rows) {
+    rows.nodes.reserve(HighestId("SELECT max(id) FROM node"));
     Query q(*this, "SELECT id, parent, ord, name, alias, url, last_ord, sub_count FROM node");
     sqlite3_stmt* statement = q.Statement();
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
         NodeRow row;
         row.id = q.Int(0);
-        const std::string what = "node row " + std::to_string(row.id);
-        auto& problems = rows.problems;
-        row.sound = ColumnsAre(statement, kNodeColumns, what, problems);
+        row.sound = ColumnsAre(statement, kNodeColumns, "node", row.id, rows.problems);
         row.parent = q.Int(1);
         row.order = q.Int(2);
         row.name = ColumnBytes(statement, 3);
@@ -708,21 +837,15 @@ bool SqliteNodeStore::ReadNodeRows(StoreRows& rows) {
 
 // Progress is told in nodes: the value rows are most of the reading.
 bool SqliteNodeStore::ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes) {
-    size_t total = 0;
-    if (progress) {
-        Query count(*this, "SELECT count(*) FROM value");
-        if (count.Step() != SQLITE_ROW) return false;
-        total = static_cast<size_t>(count.Int(0));
-    }
+    const size_t total = HighestId("SELECT max(id) FROM value");
+    rows.values.reserve(total);
     Query q(*this, "SELECT id, node, name, value FROM value");
     sqlite3_stmt* statement = q.Statement();
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
         ValueRow value;
         value.row = q.Int(0);
-        const std::string what = "value row " + std::to_string(value.row);
-        auto& problems = rows.problems;
-        value.sound = ColumnsAre(statement, kValueColumns, what, problems);
+        value.sound = ColumnsAre(statement, kValueColumns, "value", value.row, rows.problems);
         value.node = q.Int(1);
         value.name = ColumnBytes(statement, 2);
         value.value = ColumnBytes(statement, 3);

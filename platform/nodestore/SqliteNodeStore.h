@@ -40,7 +40,17 @@ public:
     // path (made whole under another name, then linked in). Null with a one-line explanation in error when the file is not a
     // workspace, is corrupt, is read-only or is open in another process; the
     // file is then left exactly as it was.
-    static std::unique_ptr<SqliteNodeStore> Open(const std::string& path, std::string& error);
+    //
+    // The check at opening compares every index with its table, unless the
+    // caller reads every row at once after opening (ReadRows): the check of
+    // the pages is made at opening then, and ReadRows compares each index,
+    // entry by entry, with the rows it has just read, which costs a scan of
+    // each index instead of the full check's lookup of every row in it (at
+    // 10^5 objects the full check took about 0.37 s, as long as reading
+    // every row; the check of the pages 0.1 s, the comparison about as much).
+    enum class IndexCheck { AtOpen, WhenRowsAreRead };
+    static std::unique_ptr<SqliteNodeStore> Open(const std::string& path, std::string& error,
+                                                 IndexCheck indexCheck = IndexCheck::AtOpen);
     // Opens an existing workspace only to look at it: the file-level checks
     // are left to FileProblems, and nothing is ever written to the file.
     static std::unique_ptr<SqliteNodeStore> OpenToCheck(const std::string& path, std::string& error);
@@ -93,10 +103,15 @@ private:
     class Query;
 
     explicit SqliteNodeStore(sqlite3* db);
-    static std::unique_ptr<SqliteNodeStore> OpenExisting(const std::string& path, bool toCheck, std::string& error);
+    static std::unique_ptr<SqliteNodeStore> OpenExisting(const std::string& path, bool toCheck, IndexCheck indexCheck,
+                                                         std::string& error);
+    // Each index entry against the rows read: the same key as its row, one
+    // entry per row, no key twice in a unique index.
+    void CheckIndexes(StoreRows& rows);
     // Each gives "" on success, or why the file is refused.
     std::string CheckWorkspace();
     std::string CheckMarkerAndContents();
+    size_t HighestId(const char* sql);
     bool ReadNodeRows(StoreRows& rows);
     bool ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes);
     std::string ForeignOrEmpty();
@@ -117,6 +132,7 @@ private:
     int m_nPrepareError = 0;
     bool m_bInBatch = false;
     bool m_bOnlyChecked = false;
+    bool m_bIndexesUnchecked = false;
     bool m_bKeepFile = false;
     // The write-ahead log that opening made (there was none before).
     std::string m_strNewWal;

@@ -18,6 +18,7 @@
 
 #include "platform/nodestore/NodeStore.h"
 #include "platform/nodestore/NodeStoreTestSupport.h"
+#include "platform/nodestore/StoreRows.h"
 #include "pxnode/PxNode.h"
 
 namespace geo2d::nodestore::testing {
@@ -226,6 +227,37 @@ TEST_F(SqliteStoreTest, ANewPathGetsAFreshMarkedWorkspace) {
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing")));
 }
 
+// Changes the key of one entry of the index node_by_name in place: the pages
+// stay sound, so only a comparison of the index with its table sees it.
+void SpoilIndexEntry(const std::string& path) {
+    const long page = std::stol(RawQuery(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'node_by_name'"));
+    const long size = std::stol(RawQuery(path, "PRAGMA page_size"));
+    std::string bytes = ReadFile(path);
+    size_t at = bytes.find("node17", static_cast<size_t>((page - 1) * size));
+    ASSERT_LT(at, static_cast<size_t>(page * size));
+    bytes[at + 5] = '9';
+    WriteFile(path, bytes);
+}
+
+// A new workspace is made whole beside its path and linked in: what a maker
+// killed halfway left there is taken over, and a stranger's file is not.
+TEST_F(SqliteStoreTest, ANewWorkspaceIsMadeBesideItsPathAndLinkedIn) {
+    const std::string beside = m_path + ".new";
+    WriteFile(beside, "a file of somebody else's");
+    std::string error;
+    EXPECT_FALSE(Mount(error));
+    EXPECT_NE(error.find("is in the way of making the workspace"), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(beside), "a file of somebody else's");
+    EXPECT_FALSE(std::filesystem::exists(m_path));
+
+    std::filesystem::remove(beside);
+    RawExec(beside, "PRAGMA journal_mode=WAL");
+    MountOrFail();
+    UnmountOrFail();
+    EXPECT_FALSE(std::filesystem::exists(beside));
+    EXPECT_EQ(RawQuery(m_path, "SELECT value FROM meta WHERE key = 'format'"), "geo2d-node-store");
+}
+
 struct RefusalCase {
     const char* name;
     // Puts the file at path into the state to refuse.
@@ -303,13 +335,7 @@ const RefusalCase kRefusals[] = {
     {"IndexDisagreesWithItsTable",
      [](SqliteStoreTest& test, const std::string& path) {
          test.MakeWorkspace(30);
-         const long page = std::stol(RawQuery(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'node_by_name'"));
-         const long size = std::stol(RawQuery(path, "PRAGMA page_size"));
-         std::string bytes = ReadFile(path);
-         size_t at = bytes.find("node17", static_cast<size_t>((page - 1) * size));
-         ASSERT_LT(at, static_cast<size_t>(page * size));
-         bytes[at + 5] = '9';
-         WriteFile(path, bytes);
+         SpoilIndexEntry(path);
      },
      "the file is corrupt ("},
     // What making a workspace in place left behind when it was killed
@@ -326,6 +352,35 @@ const RefusalCase kRefusals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, SqliteRefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Opened to have all its rows read at once, a store leaves the comparison of
+// its indexes with its tables to that reading, which finds the same damage.
+TEST_F(SqliteStoreTest, ReadingTheRowsComparesEachIndexWithItsTable) {
+    MakeWorkspace(30);
+    std::string error;
+    {
+        auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+        ASSERT_TRUE(store) << error;
+        StoreRows rows;
+        ASSERT_TRUE(store->ReadRows(rows, nullptr));
+        EXPECT_EQ(rows.problems, std::vector<std::string>());
+        EXPECT_EQ(rows.nodes.size(), 32u);
+        EXPECT_EQ(rows.values.size(), 30u);
+    }
+    SpoilIndexEntry(m_path);
+    const std::string before = ReadFile(m_path);
+    {
+        auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+        ASSERT_TRUE(store) << error;
+        StoreRows rows;
+        ASSERT_TRUE(store->ReadRows(rows, nullptr));
+        ASSERT_EQ(rows.problems.size(), 1u);
+        EXPECT_EQ(rows.problems[0].find("the file is corrupt (the index node_by_name disagrees with the table node"), 0u)
+            << rows.problems[0];
+        store->KeepFileAsItIs();
+    }
+    EXPECT_EQ(ReadFile(m_path), before);
+}
 
 // Runs body in a child process that ends with _exit, skipping every
 // destructor, as a crash would; the child's status is its result.

@@ -200,30 +200,37 @@ void StoreTree::FindDetached() {
         for (size_t at = i; at != kNone && state[at] == 0; at = m_parent[at]) {
             state[at] = 1;
             path.push_back(at);
-            size_t parent = m_parent[at];
-            if (parent == kNone) {
-                m_detached.push_back(at);
-                const NodeRow& row = m_rows.nodes[at];
-                Problem(Describe(at) + (row.parent == row.id ? " is its own parent"
-                                                             : ": its parent " + std::to_string(row.parent) + " is no node"));
-            } else if (state[parent] == 1) {
-                auto first = std::find(path.begin(), path.end(), parent);
-                std::string members;
-                size_t lowest = parent;
-                for (auto it = first; it != path.end(); ++it) {
-                    members += (members.empty() ? "" : ", ") + std::to_string(m_rows.nodes[*it].id);
-                    lowest = std::min(lowest, *it);
-                }
-                m_detached.push_back(lowest);
-                m_cut[lowest] = 1;
-                Problem("node rows " + members + " form a cycle of parents");
-            }
+            const size_t parent = m_parent[at];
+            if (parent == kNone) Detach(at);
+            else if (state[parent] == 1) DetachCycle(path, parent);
         }
         for (size_t node : path) state[node] = 2;
     }
     std::sort(m_detached.begin(), m_detached.end());
     if (unreached > 0)
         Problem(Plural(unreached, "node is", "nodes are") + " not reached from the top node");
+}
+
+// A node whose parent is no node, or itself.
+void StoreTree::Detach(size_t node) {
+    m_detached.push_back(node);
+    const NodeRow& row = m_rows.nodes[node];
+    Problem(Describe(node) + (row.parent == row.id ? " is its own parent"
+                                                    : ": its parent " + std::to_string(row.parent) + " is no node"));
+}
+
+// The cycle is the end of the path from its first node on; it is cut at its
+// lowest node, so that walks below it end.
+void StoreTree::DetachCycle(const std::vector<size_t>& path, size_t first) {
+    std::string members;
+    size_t lowest = first;
+    for (auto it = std::find(path.begin(), path.end(), first); it != path.end(); ++it) {
+        members += (members.empty() ? "" : ", ") + std::to_string(m_rows.nodes[*it].id);
+        lowest = std::min(lowest, *it);
+    }
+    m_detached.push_back(lowest);
+    m_cut[lowest] = 1;
+    Problem("node rows " + members + " form a cycle of parents");
 }
 
 void StoreTree::CheckCounts() {

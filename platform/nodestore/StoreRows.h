@@ -9,9 +9,11 @@
 //
 // StoreTree puts the rows in tree order and finds everything that keeps them
 // from being a tree: a parent that is no node, a node that is its own
-// parent, cycles of parents, sub-nodes that share a name or an order, counts
-// that disagree with the sub-nodes there are, values of no node. Each problem
-// is one line naming the rows and the check.
+// parent, cycles of parents, sub-nodes that share an order, counts that
+// disagree with the sub-nodes there are, values of no node. Each problem is
+// one line naming the rows and the check. (Two sub-nodes of one name cannot
+// pass the store's unique index, which is compared with the rows as they are
+// read.)
 //
 // Nothing here keeps a store open or writes to one; every call comes on the
 // host's user-interface thread.
@@ -119,6 +121,8 @@ private:
     void GroupValues();
     void MarkReached();
     void FindDetached();
+    void Detach(size_t node);
+    void DetachCycle(const std::vector<size_t>& path, size_t first);
     void CheckCounts();
     void Problem(std::string text) { m_problems.push_back(std::move(text)); }
 

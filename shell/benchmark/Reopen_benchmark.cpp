@@ -1,0 +1,231 @@
+// Reopening a workspace, in process: the host brought up on a file of N
+// objects (N/10 vector layers under the root, each with 9 point elements),
+// from mounting the file to the last object built, beside its floor: the
+// same file opened with the same pragmas, every node row and value row read
+// into memory, and one object of the library allocated per layer and
+// element. Both run in each iteration; the closing of the host is not timed.
+// Counters: floor_seconds, ratio (reopen / floor), objects, and the cost of
+// the opening's integrity check alone against the quicker check that does
+// not compare indexes with tables (check_seconds, quick_check_seconds).
+//
+// BM_ReopenDeep/10000 reopens a chain of 10^4 layers, each under the one
+// before; its floor is reopening 10^4 sibling layers.
+//
+// Run by hand: shell/benchmark/geo2d_reopen_benchmark
+//   [--benchmark_format=json]
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ShellHost.h"
+#include "WorkspaceRecord.h"
+#include "elements/Geo2DBaseElement.h"
+#include "layers/Geo2DBaseLayer.h"
+#include "platform/nodestore/SqliteNodeStore.h"
+#include "plugin/Geo2DConstants.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using geo2d::nodestore::NodeId;
+using geo2d::nodestore::SqliteNodeStore;
+
+// The example module's vector layer and point element.
+const char* const kVectorLayer = "{6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1}";
+const char* const kPointElement = "{9C4F5D6E-7081-4293-BDA4-C5E6F7081924}";
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+enum class Shape { Flat, Deep, Siblings };
+
+// Writes the host's record of one object as the shell does.
+void Record(SqliteNodeStore& store, NodeId node, const char* kind, const std::string& type, const std::string& name,
+            long id) {
+    store.SetAlias(node, name);
+    store.SetValue(node, geo2d::shell::kValueKind, kind);
+    store.SetValue(node, geo2d::shell::kValueType, type);
+    store.SetValue(node, geo2d::shell::kValueObject, name + std::to_string(id));
+    store.SetValue(node, geo2d::shell::kValueDisplay, name);
+    store.SetValue(node, geo2d::shell::kValueVisible, "1");
+    store.SetValue(node, geo2d::shell::kValueId, std::to_string(id));
+}
+
+// The workspaces, each made once per run in a folder of its own.
+class Workspaces {
+public:
+    Workspaces() {
+        char pattern[] = "/tmp/geo2d-reopen-benchmark-XXXXXX";
+        m_folder = mkdtemp(pattern) ? pattern : "/tmp";
+    }
+    ~Workspaces() {
+        for (const auto& entry : m_files)
+            for (const char* suffix : {"", "-wal"}) unlink((entry.second + suffix).c_str());
+        rmdir(m_folder.c_str());
+    }
+
+    const std::string& Get(Shape shape, long objects) {
+        const std::string key = std::to_string(static_cast<int>(shape)) + "-" + std::to_string(objects);
+        auto it = m_files.find(key);
+        if (it != m_files.end()) return it->second;
+        const std::string path = m_folder + "/" + key + ".geo2d";
+        Make(path, shape, objects);
+        return m_files[key] = path;
+    }
+
+private:
+    static void Make(const std::string& path, Shape shape, long objects) {
+        std::string error;
+        std::unique_ptr<SqliteNodeStore> store = SqliteNodeStore::Open(path, error);
+        if (!store) return;
+        store->BeginBatch();
+        const NodeId root = store->CreateSubNode(store->TopNode(), geo2d::shell::kRootNodeName);
+        Record(*store, root, "root", GUID_LAYER_ROOT, geo2d::shell::kRootNodeName, 0);
+        long id = 0;
+        NodeId parent = root;
+        while (id < objects) {
+            const std::string name = "L" + std::to_string(id);
+            const NodeId layer = store->CreateSubNode(parent, name);
+            Record(*store, layer, "layer", kVectorLayer, name, ++id);
+            if (shape == Shape::Deep) parent = layer;
+            for (int e = 0; shape == Shape::Flat && e < 9 && id < objects; ++e) {
+                const NodeId element = store->CreateSubNode(layer, "p" + std::to_string(e));
+                Record(*store, element, "element", kPointElement, "p" + std::to_string(e), ++id);
+            }
+        }
+        store->CommitBatch();
+    }
+
+    std::string m_folder;
+    std::map<std::string, std::string> m_files;
+};
+
+Workspaces& TheWorkspaces() {
+    static Workspaces workspaces;
+    return workspaces;
+}
+
+// The host brought up on the file; seconds until it is open.
+double Reopen(const std::string& path) {
+    geo2d::shell::HostOptions options;
+    options.workspacePath = path;
+    options.modules = {GEO2D_EXAMPLES_MODULE};
+    std::string error;
+    Clock::time_point start = Clock::now();
+    auto host = std::make_unique<geo2d::shell::ShellHost>();
+    if (!host->Open(options, &error)) return -1;
+    const double seconds = Since(start);
+    host.reset();
+    return seconds;
+}
+
+// One statement stepped to its end, every column of every row copied out.
+size_t ReadAll(sqlite3* db, const char* sql, std::vector<std::vector<std::string>>& rows) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            const void* data = sqlite3_column_blob(statement, c);
+            row.emplace_back(data ? static_cast<const char*>(data) : "", static_cast<size_t>(sqlite3_column_bytes(statement, c)));
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    return rows.size();
+}
+
+double TimePragma(sqlite3* db, const char* sql) {
+    Clock::time_point start = Clock::now();
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return Since(start);
+}
+
+struct FloorFigures {
+    double seconds = 0, check = 0, quickCheck = 0;
+};
+
+// What reopening cannot do without: the rows read, the objects allocated;
+// the connection made as the store makes it.
+FloorFigures Floor(const std::string& path, long objects) {
+    FloorFigures figures;
+    Clock::time_point start = Clock::now();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr,
+                 nullptr, nullptr);
+    std::vector<std::vector<std::string>> nodes, values;
+    ReadAll(db, "SELECT id, parent, ord, name, alias, url, last_ord, sub_count FROM node", nodes);
+    ReadAll(db, "SELECT id, node, name, value FROM value", values);
+    std::vector<std::unique_ptr<VESK::PluginBase>> made;
+    made.reserve(static_cast<size_t>(objects));
+    for (size_t i = 2; i < nodes.size(); ++i) {
+        if (nodes[i][3][0] == 'L') made.push_back(std::make_unique<VESK::CGeo2DBaseLayer>(nodes[i][3], kVectorLayer));
+        else made.push_back(std::make_unique<VESK::CGeo2DBaseElement>(nodes[i][3], kPointElement));
+    }
+    figures.seconds = Since(start);
+    figures.check = TimePragma(db, "PRAGMA integrity_check(1)");
+    figures.quickCheck = TimePragma(db, "PRAGMA quick_check(1)");
+    sqlite3_close(db);
+    return figures;
+}
+
+void Report(benchmark::State& state, double total, double floor, long objects) {
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["floor_seconds"] = floor / iterations;
+    state.counters["ratio"] = total / floor;
+    state.counters["objects"] = static_cast<double>(objects);
+    state.counters["seconds_per_object"] = total / iterations / static_cast<double>(objects);
+}
+
+void BM_Reopen(benchmark::State& state) {
+    const long objects = state.range(0);
+    const std::string& path = TheWorkspaces().Get(Shape::Flat, objects);
+    double total = 0, floor = 0, check = 0, quick = 0;
+    for (auto _ : state) {
+        const double seconds = Reopen(path);
+        if (seconds < 0) {
+            state.SkipWithError("the workspace did not open");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        FloorFigures figures = Floor(path, objects);
+        floor += figures.seconds;
+        check += figures.check;
+        quick += figures.quickCheck;
+    }
+    Report(state, total, floor, objects);
+    state.counters["check_seconds"] = check / static_cast<double>(state.iterations());
+    state.counters["quick_check_seconds"] = quick / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Reopen)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReopenDeep(benchmark::State& state) {
+    const long objects = state.range(0);
+    const std::string& deep = TheWorkspaces().Get(Shape::Deep, objects);
+    const std::string& siblings = TheWorkspaces().Get(Shape::Siblings, objects);
+    double total = 0, floor = 0;
+    for (auto _ : state) {
+        const double seconds = Reopen(deep);
+        const double flat = Reopen(siblings);
+        if (seconds < 0 || flat < 0) {
+            state.SkipWithError("the workspace did not open");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        floor += flat;
+    }
+    Report(state, total, floor, objects);
+}
+BENCHMARK(BM_ReopenDeep)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
