@@ -68,22 +68,42 @@ endif()
 # ---------------------------------------------------------------- package
 
 # What another module needs to build against the library and run it: the
-# library, the public headers of the exported classes, the host interfaces
-# and the platform libraries, with an export set for find_package.
+# library, the public headers of the exported classes and the module entry
+# points, the host interfaces, the platform libraries, the per-module MFC
+# support and the resource compiler for a module's own dialogs, the hosts
+# (geo2d-shell, geo2d-validate) to run the module in, an export set for
+# find_package with the helper geo2d_add_module, and a pkg-config file.
 include(CMakePackageConfigHelpers)
 set(GEO2D_PACKAGE_DIR lib/cmake/Geo2DLayerTree)
-set(GEO2D_PACKAGE_TARGETS geo2d_layer_tree geo2d_host_interfaces geo2d_platform_kernel
-  geo2d_platform_host geo2d_platform_nodestore geo2d_platform_mfc)
-set_target_properties(geo2d_layer_tree PROPERTIES INSTALL_RPATH "$ORIGIN")
-foreach(target host_interfaces platform_kernel platform_host platform_nodestore platform_mfc)
+set(GEO2D_PACKAGE_LIBRARIES host_interfaces platform_kernel platform_host platform_nodestore platform_mfc mfc_module)
+set(GEO2D_PACKAGE_TARGETS geo2d_layer_tree)
+# In a cross build the resource compiler is the build machine's, imported:
+# it is not part of the package for the target machine.
+if(NOT CMAKE_CROSSCOMPILING)
+  list(APPEND GEO2D_PACKAGE_TARGETS geo2d_rc)
+  set_target_properties(geo2d_rc PROPERTIES EXPORT_NAME rc)
+endif()
+foreach(target ${GEO2D_PACKAGE_LIBRARIES})
   set_target_properties(geo2d_${target} PROPERTIES EXPORT_NAME ${target})
+  list(APPEND GEO2D_PACKAGE_TARGETS geo2d_${target})
 endforeach()
+add_executable(geo2d::rc ALIAS geo2d_rc)
+# The shared libraries find each other in the folder they are installed in.
+foreach(target geo2d_layer_tree geo2d_platform_kernel geo2d_platform_host geo2d_platform_nodestore geo2d_platform_mfc)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+endforeach()
+# A module's texts are code page 936 bytes at run time, like the library's:
+# whoever compiles against the library compiles with that execution
+# character set (clang has none; geo2d_add_module refuses it by name).
+target_compile_options(geo2d_layer_tree INTERFACE
+  $<$<CXX_COMPILER_ID:GNU>:-finput-charset=UTF-8 -fexec-charset=CP936>
+  $<$<CXX_COMPILER_ID:MSVC>:/source-charset:utf-8 /execution-charset:.936>)
 install(TARGETS ${GEO2D_PACKAGE_TARGETS}
   EXPORT Geo2DLayerTreeTargets
   LIBRARY DESTINATION lib COMPONENT Geo2DLayerTree
   ARCHIVE DESTINATION lib COMPONENT Geo2DLayerTree
   RUNTIME DESTINATION bin COMPONENT Geo2DLayerTree)
-install(FILES plugin/Geo2DExport.h plugin/Geo2DConstants.h plugin/Geo2DLayerRootFactory.h
+install(FILES plugin/Geo2DExport.h plugin/Geo2DConstants.h plugin/Geo2DLayerRootFactory.h plugin/Geo2DModule.h
   DESTINATION include/geo2d/plugin COMPONENT Geo2DLayerTree)
 install(FILES layers/Geo2DBaseLayer.h layers/Geo2DLayerRoot.h
   DESTINATION include/geo2d/layers COMPONENT Geo2DLayerTree)
@@ -91,22 +111,45 @@ install(FILES elements/Geo2DBaseElement.h
   DESTINATION include/geo2d/elements COMPONENT Geo2DLayerTree)
 install(DIRECTORY host_interfaces/ DESTINATION include/geo2d/host_interfaces
   COMPONENT Geo2DLayerTree FILES_MATCHING PATTERN "*.h")
+# What the tables the resource compiler writes include.
+install(FILES platform/mfc/ResourceTable.h DESTINATION include/geo2d/platform/mfc COMPONENT Geo2DLayerTree)
 install(EXPORT Geo2DLayerTreeTargets NAMESPACE geo2d:: DESTINATION ${GEO2D_PACKAGE_DIR}
   COMPONENT Geo2DLayerTree)
 file(WRITE "${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfig.cmake"
-  "# Imports geo2d::layer_tree and the platform it is built on.\n"
-  "include(\"\${CMAKE_CURRENT_LIST_DIR}/Geo2DLayerTreeTargets.cmake\")\n")
+  "# Imports geo2d::layer_tree, the platform it is built on, geo2d::mfc_module,\n"
+  "# the resource compiler geo2d::rc, the hosts geo2d::shell and\n"
+  "# geo2d::validate, and the helper geo2d_add_module.\n"
+  "include(\"\${CMAKE_CURRENT_LIST_DIR}/Geo2DLayerTreeTargets.cmake\")\n"
+  "get_filename_component(_geo2d_prefix \"\${CMAKE_CURRENT_LIST_DIR}/../../..\" ABSOLUTE)\n"
+  "set(GEO2D_RESOURCE_TABLE_HEADER \"\${_geo2d_prefix}/include/geo2d/platform/mfc/ResourceTable.h\")\n"
+  "unset(_geo2d_prefix)\n"
+  "include(\"\${CMAKE_CURRENT_LIST_DIR}/Geo2DModule.cmake\")\n")
 write_basic_package_version_file("${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfigVersion.cmake"
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES "${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfig.cmake"
   "${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfigVersion.cmake"
+  "${CMAKE_SOURCE_DIR}/cmake/Geo2DModule.cmake"
   DESTINATION ${GEO2D_PACKAGE_DIR} COMPONENT Geo2DLayerTree)
+# For builds that do not use CMake; relative to where the file lies, so the
+# installation can be moved.
+file(WRITE "${CMAKE_BINARY_DIR}/package/geo2d-layer-tree.pc"
+  "prefix=\${pcfiledir}/../..\n"
+  "includedir=\${prefix}/include/geo2d\n"
+  "libdir=\${prefix}/lib\n\n"
+  "Name: geo2d-layer-tree\n"
+  "Description: The 2D layer tree library and its platform, for modules of layer and element types\n"
+  "Version: ${PROJECT_VERSION}\n"
+  "Cflags: -I\${includedir} -I\${includedir}/host_interfaces -finput-charset=UTF-8 -fexec-charset=CP936\n"
+  "Libs: -L\${libdir} -Wl,-rpath,\${libdir} -lgeo2d_layer_tree -lgeo2d_mfc_module -lgeo2d_platform_host -lgeo2d_platform_kernel "
+  "-lgeo2d_platform_nodestore -lgeo2d_platform_mfc\n")
+install(FILES "${CMAKE_BINARY_DIR}/package/geo2d-layer-tree.pc" DESTINATION lib/pkgconfig COMPONENT Geo2DLayerTree)
+include(Geo2DModule)
 
 # ---------------------------------------------------------------- tests
 
 if(GEO2D_BUILD_TESTS)
   geo2d_add_gtest(geo2d_layer_tree_test
-    SOURCES ${GEO2D_LIBRARY_TESTS}
+    SOURCES ${GEO2D_LIBRARY_TESTS} ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp
     LIBRARIES geo2d_layer_tree_objects)
   # It holds the library's objects itself: on Windows their classes are its
   # own, not imported from the DLL.

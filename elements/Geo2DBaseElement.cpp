@@ -8,7 +8,6 @@
 #include "nodestore/NodeUrl.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DMenuItems.h"
-#include "plugin/HostEntryGuard.h"
 
 namespace VESK {
 
@@ -48,10 +47,8 @@ CGeo2DBaseElement::~CGeo2DBaseElement() = default;
 // The store is written first; a node without an "rpk" URL is left as it is
 // and the host state changes all the same.
 void CGeo2DBaseElement::setVisible(bool visible) {
-    GuardHostEntry([this, visible] {
-        WriteNodeState(m_node, visible);
-        Element::setVisible(visible);
-    });
+    WriteNodeState(m_node, visible);
+    Element::setVisible(visible);
 }
 
 // Hooks for derived types: the base has no data to relate and nothing to draw.
@@ -77,34 +74,30 @@ bool CGeo2DBaseElement::save(CPxNode&) { return true; }
 // Only an explicit Yes deletes: a box that could not be shown answers
 // neither Yes nor No and changes nothing.
 long CGeo2DBaseElement::DelteElement(int confirm) {
-    return GuardHostEntry([this, confirm]() -> long {
-        if (confirm != 0 &&
-            MessageBoxA(GetActiveWindow(), "确实要删除吗？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) {
-            return 0;
-        }
-        Container* parent = getParentContainer();
-        if (parent == nullptr) return 0;
+    if (confirm != 0 &&
+        MessageBoxA(GetActiveWindow(), "确实要删除吗？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return 0;
+    }
+    Container* parent = getParentContainer();
+    if (parent == nullptr) return 0;
 
-        CString path;
-        m_node.GetPxPath(path);
-        // An unbound element has no node of its own: its empty path would
-        // name the store's top node, so the store is left alone.
-        if (path.GetLength() > 0) RemoveWorkspaceNodes(&m_node, path, ByPath);
-        // The host may destroy this element inside the call: nothing of it
-        // is touched afterwards.
-        parent->detachObject(this, true);
-        return 1;
-    }, 0L);
+    CString path;
+    m_node.GetPxPath(path);
+    // An unbound element has no node of its own: its empty path would
+    // name the store's top node, so the store is left alone.
+    if (path.GetLength() > 0) RemoveWorkspaceNodes(&m_node, path, ByPath);
+    // The host may destroy this element inside the call: nothing of it
+    // is touched afterwards.
+    parent->detachObject(this, true);
+    return 1;
 }
 
 // The group is emptied first, so the menu holds the seven items however
 // often the host asks for it.
 void CGeo2DBaseElement::registerFunctions() {
-    GuardHostEntry([this] {
-        FunctionItemGroup* group = getRootItem();
-        group->removeAllItems();
-        AppendMenuItems(*group, ELEMENT_MENU);
-    });
+    FunctionItemGroup* group = getRootItem();
+    group->removeAllItems();
+    AppendMenuItems(*group, ELEMENT_MENU);
 }
 
 // Exact, case-sensitive match in a fixed order; the separator's caption and
@@ -112,21 +105,19 @@ void CGeo2DBaseElement::registerFunctions() {
 // virtual operations, and after "删除节点" nothing of the element is touched:
 // it may be gone.
 void CGeo2DBaseElement::onExecute(const std::string& command, unsigned int, long) {
-    GuardHostEntry([this, &command] {
-        if (command == FUNC_ELM_OPEN) {
-            setVisible(true);
-        } else if (command == FUNC_ELM_CLOSE) {
-            setVisible(false);
-        } else if (command == FUNC_RELT_DATA) {
-            ReltElement();
-        } else if (command == FUNC_DEL_RELT) {
-            DelRelt();
-        } else if (command == FUNC_DEL_NODE) {
-            DelteElement(1);
-        } else if (command == FUNC_RENAME) {
-            RenameNodeAlias(m_node);
-        }
-    });
+    if (command == FUNC_ELM_OPEN) {
+        setVisible(true);
+    } else if (command == FUNC_ELM_CLOSE) {
+        setVisible(false);
+    } else if (command == FUNC_RELT_DATA) {
+        ReltElement();
+    } else if (command == FUNC_DEL_RELT) {
+        DelRelt();
+    } else if (command == FUNC_DEL_NODE) {
+        DelteElement(1);
+    } else if (command == FUNC_RENAME) {
+        RenameNodeAlias(m_node);
+    }
 }
 
 long CGeo2DBaseElement::OnNotifyMessage(long, UINT_PTR, LONG_PTR) { return 1; }

@@ -9,23 +9,15 @@
 // user-interface thread.
 #pragma once
 
-#include <new>
 #include <string>
 
+#include "plugin/Geo2DModule.h"
 #include "vesk/Framework.h"
 
 namespace geo2d::examples {
 
 // The descriptor of a type: what the add dialogs list.
-inline VESK::ContainerFunction Describe(const std::string& guid, const std::string& family,
-                                        const std::string& typeName, const std::string& typeDescription) {
-    VESK::ContainerFunction function;
-    function.typeGuid = guid;
-    function.typeFamily = family;
-    function.typeName = typeName;
-    function.typeDescription = typeDescription;
-    return function;
-}
+using geo2d::module::DescribeType;
 
 // Makes layers of type Layer. The host calls createInstance from its
 // createChild and gives each layer back through destroyInstance.
@@ -37,11 +29,9 @@ public:
         setContainerFunction(function);
     }
 
-    // The caller owns the result; null when memory runs out (no exception
-    // leaves the module).
-    VESK::Container* createInstance(const std::string& name) override {
-        return new (std::nothrow) Layer(name, getGuid());
-    }
+    // The caller owns the result. The allocator's out-of-memory passes to
+    // the host, which reports it at its boundary.
+    VESK::Container* createInstance(const std::string& name) override { return new Layer(name, getGuid()); }
     void destroyInstance(VESK::Container* container) override { delete container; }
 };
 
@@ -54,9 +44,7 @@ public:
         setContainerFunction(function);
     }
 
-    VESK::Element* createInstance(const std::string& name) override {
-        return new (std::nothrow) Element(name, getGuid());
-    }
+    VESK::Element* createInstance(const std::string& name) override { return new Element(name, getGuid()); }
     void destroyInstance(VESK::Element* element) override { delete element; }
 };
 

@@ -20,8 +20,8 @@
 namespace geo2d::examples {
 namespace {
 
-const std::string kLayerFamily = "二维图层";
-const std::string kElementFamily = "二维元素";
+using geo2d::module::kElementFamily;
+using geo2d::module::kLayerFamily;
 
 // Everything the module made for the host, alive from attach to detach.
 struct Registration {
@@ -65,16 +65,17 @@ void AddLayerFactory(Registration& r, const VESK::ContainerFunction& type, const
     r.layerFactories.push_back(std::move(factory));
 }
 
-int Attach() {
-    if (Current()) return static_cast<int>(Current()->layerFactories.size() + Current()->elementFactories.size());
-    if (!VESK::ContainerCreator::getSingletonPtr() || !VESK::ElementCreator::getSingletonPtr()) return -1;
+// Everything is made before the first type is handed over; the host
+// registers the types only when the whole module was accepted.
+int Attach(geo2d::module::Registrar& registrar) {
+    if (Current()) return -1;
     auto r = std::make_unique<Registration>();
 
     const VESK::ContainerFunction elements[4] = {
-        Describe(GEO2D_EXAMPLE_POINT_ELEMENT, kElementFamily, "点", "单个位置上的要素"),
-        Describe(GEO2D_EXAMPLE_LINE_ELEMENT, kElementFamily, "线", "由折线连成的要素"),
-        Describe(GEO2D_EXAMPLE_POLYGON_ELEMENT, kElementFamily, "面", "闭合区域的要素"),
-        Describe(GEO2D_EXAMPLE_LABEL_ELEMENT, kElementFamily, "注记", "放在图上的文字"),
+        DescribeType(GEO2D_EXAMPLE_POINT_ELEMENT, kElementFamily, "点", "单个位置上的要素"),
+        DescribeType(GEO2D_EXAMPLE_LINE_ELEMENT, kElementFamily, "线", "由折线连成的要素"),
+        DescribeType(GEO2D_EXAMPLE_POLYGON_ELEMENT, kElementFamily, "面", "闭合区域的要素"),
+        DescribeType(GEO2D_EXAMPLE_LABEL_ELEMENT, kElementFamily, "注记", "放在图上的文字"),
     };
     AddElementFactories(*r, elements);
 
@@ -87,45 +88,33 @@ int Attach() {
     VESK::ContainerSupportFilter* labels = NewFilter(*r, 1);
     Admit(labels, "1", elements[3]);
 
-    AddLayerFactory<CVectorLayer>(*r, Describe(GEO2D_EXAMPLE_VECTOR_LAYER, kLayerFamily, "矢量图层", "点、线、面要素的图层"),
+    AddLayerFactory<CVectorLayer>(*r, DescribeType(GEO2D_EXAMPLE_VECTOR_LAYER, kLayerFamily, "矢量图层", "点、线、面要素的图层"),
                                 anyLayer, features);
-    AddLayerFactory<CRasterLayer>(*r, Describe(GEO2D_EXAMPLE_RASTER_LAYER, kLayerFamily, "栅格图层", "影像与格网数据的图层"),
+    AddLayerFactory<CRasterLayer>(*r, DescribeType(GEO2D_EXAMPLE_RASTER_LAYER, kLayerFamily, "栅格图层", "影像与格网数据的图层"),
                                 nothing, nothing);
     AddLayerFactory<CAnnotationLayer>(
-        *r, Describe(GEO2D_EXAMPLE_ANNOTATION_LAYER, kLayerFamily, "注记图层", "文字注记的图层"), nothing, labels);
+        *r, DescribeType(GEO2D_EXAMPLE_ANNOTATION_LAYER, kLayerFamily, "注记图层", "文字注记的图层"), nothing, labels);
 
-    // Registered last, once everything exists, so that a failure above
-    // leaves the registries as they were.
-    for (auto& factory : r->layerFactories) VESK::ContainerCreator::getSingletonPtr()->registerFactory(factory.get());
-    for (auto& factory : r->elementFactories) VESK::ElementCreator::getSingletonPtr()->registerFactory(factory.get());
+    Registration& made = *r;
     Current() = std::move(r);
-    return static_cast<int>(Current()->layerFactories.size() + Current()->elementFactories.size());
-}
-
-void Detach() {
-    std::unique_ptr<Registration> r = std::move(Current());
-    if (!r) return;
-    if (auto* creator = VESK::ContainerCreator::getSingletonPtr())
-        for (auto& factory : r->layerFactories) creator->unregisterFactory(factory->getGuid());
-    if (auto* creator = VESK::ElementCreator::getSingletonPtr())
-        for (auto& factory : r->elementFactories) creator->unregisterFactory(factory->getGuid());
+    for (auto& factory : made.layerFactories)
+        if (!registrar.AddLayerType(factory.get())) return -1;
+    for (auto& factory : made.elementFactories)
+        if (!registrar.AddElementType(factory.get())) return -1;
+    return static_cast<int>(made.layerFactories.size() + made.elementFactories.size());
 }
 
 }  // namespace
 }  // namespace geo2d::examples
 
-extern "C" int geo2d_module_attach(void) {
-    try {
-        return geo2d::examples::Attach();
-    } catch (...) {
-        geo2d::examples::Current().reset();
-        return -1;
-    }
+GEO2D_MODULE_API_VERSION_ENTRY()
+
+// An exception out of here (the allocator's out-of-memory) reaches the host,
+// which refuses the module and calls geo2d_module_detach.
+GEO2D_MODULE_ENTRY int geo2d_module_attach(geo2d::module::Registrar* registrar) {
+    if (registrar == nullptr) return -1;
+    return geo2d::examples::Attach(*registrar);
 }
 
-extern "C" void geo2d_module_detach(void) {
-    try {
-        geo2d::examples::Detach();
-    } catch (...) {
-    }
-}
+// The host has taken the types out of its registries by now.
+GEO2D_MODULE_ENTRY void geo2d_module_detach(void) { geo2d::examples::Current().reset(); }

@@ -1,26 +1,12 @@
-// The example module's way in. A host loads the module (dlopen) and calls
-// geo2d_module_attach once its registries exist; the module then registers
-// its layer types under the family "二维图层" and its element types under
-// "二维元素". geo2d_module_detach, called before the registries go and
-// before the module is unloaded, unregisters them and frees what the module
-// made. Both are called on the host's user-interface thread; no exception
-// leaves them.
+// The example module's way in: the three entries of plugin/Geo2DModule.h.
+// The host asks geo2d_module_api_version first, then calls
+// geo2d_module_attach with its registrar, to which the module hands its
+// layer types (family "二维图层") and element types (family "二维元素");
+// geo2d_module_detach, called before the module is unloaded, frees what the
+// module made. Every entry is called on the host's user-interface thread.
 #pragma once
 
-#if defined(_WIN32)
-#define GEO2D_EXAMPLES_EXPORT __declspec(dllexport)
-#else
-#define GEO2D_EXAMPLES_EXPORT __attribute__((visibility("default")))
-#endif
-
-extern "C" {
-// Returns the number of types registered, or -1 when the host has no
-// ContainerCreator or ElementCreator (nothing is registered then). A second
-// attach without a detach registers nothing more and answers the same.
-GEO2D_EXAMPLES_EXPORT int geo2d_module_attach(void);
-// Unregisters everything attach registered; harmless when not attached.
-GEO2D_EXAMPLES_EXPORT void geo2d_module_detach(void);
-}
+#include "plugin/Geo2DModule.h"
 
 // The type GUIDs, for hosts and tests that name the types.
 #define GEO2D_EXAMPLE_VECTOR_LAYER "{6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1}"

@@ -8,7 +8,6 @@
 #include "nodestore/NodeUrl.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DMenuItems.h"
-#include "plugin/HostEntryGuard.h"
 
 namespace VESK {
 
@@ -43,10 +42,8 @@ CGeo2DBaseLayer::~CGeo2DBaseLayer() = default;
 void CGeo2DBaseLayer::setVisible(bool visible, bool second) {
     // The store is written before the host is told; a node without an "rpk"
     // URL keeps no state, and the host's change goes ahead regardless.
-    GuardHostEntry([this, visible, second] {
-        WriteNodeState(m_node, visible);
-        Container::setVisible(visible, second);
-    });
+    WriteNodeState(m_node, visible);
+    Container::setVisible(visible, second);
 }
 
 long CGeo2DBaseLayer::ReltLayer(char*) { return 1; }
@@ -69,38 +66,34 @@ bool CGeo2DBaseLayer::load(CPxNode&) { return true; }
 bool CGeo2DBaseLayer::save(CPxNode&) { return true; }
 
 void CGeo2DBaseLayer::registerFunctions() {
-    GuardHostEntry([this] {
-        AppendMenuItems(*getRootItem(), LAYER_MENU);
-    });
+    AppendMenuItems(*getRootItem(), LAYER_MENU);
 }
 
 // The first name that matches wins. Every operation is reached through the
 // table of virtual operations, and nothing of the layer is touched after it
 // returns: "删除图层" may have destroyed the layer.
 void CGeo2DBaseLayer::onExecute(const std::string& name, unsigned int, long) {
-    GuardHostEntry([this, &name] {
-        if (name == FUNC_LAYER_OPEN) {
-            setVisible(true, true);
-        } else if (name == FUNC_LAYER_CLOSE) {
-            setVisible(false, true);
-        } else if (name == FUNC_ADD_LAYER) {
-            AddLayer();
-        } else if (name == FUNC_DEL_LAYER) {
-            DelLayer(1);
-        } else if (name == FUNC_ADD_NODE) {
-            AddElement();
-        } else if (name == FUNC_RELT_DATA) {
-            ReltLayer();
-        } else if (name == FUNC_DEL_RELT) {
-            DelRelt();
-        } else if (name == FUNC_SET_ACTIVE) {
-            // The host may keep a container outside any manager: then there
-            // is nothing to make it active in.
-            if (m_pContainerManager != nullptr) m_pContainerManager->setActiveContainer(this);
-        } else if (name == FUNC_RENAME) {
-            RenameNodeAlias(m_node);
-        }
-    });
+    if (name == FUNC_LAYER_OPEN) {
+        setVisible(true, true);
+    } else if (name == FUNC_LAYER_CLOSE) {
+        setVisible(false, true);
+    } else if (name == FUNC_ADD_LAYER) {
+        AddLayer();
+    } else if (name == FUNC_DEL_LAYER) {
+        DelLayer(1);
+    } else if (name == FUNC_ADD_NODE) {
+        AddElement();
+    } else if (name == FUNC_RELT_DATA) {
+        ReltLayer();
+    } else if (name == FUNC_DEL_RELT) {
+        DelRelt();
+    } else if (name == FUNC_SET_ACTIVE) {
+        // The host may keep a container outside any manager: then there
+        // is nothing to make it active in.
+        if (m_pContainerManager != nullptr) m_pContainerManager->setActiveContainer(this);
+    } else if (name == FUNC_RENAME) {
+        RenameNodeAlias(m_node);
+    }
 }
 
 long CGeo2DBaseLayer::OnNotifyMessage(long, UINT_PTR, LONG_PTR) { return 1; }

@@ -14,7 +14,6 @@
 #include "mfc/afxwin.h"
 #include "nodestore/NodeUrl.h"
 #include "plugin/Geo2DConstants.h"
-#include "plugin/HostEntryGuard.h"
 
 namespace VESK {
 
@@ -40,24 +39,22 @@ ElementManager* FindDefaultElementManager() {
 }  // namespace
 
 long CGeo2DBaseLayer::AddLayer() {
-    return GuardHostEntry([this]() -> long {
-        if (m_pLayerManager == nullptr) m_pLayerManager = FindLayerManager();
-        if (m_pLayerManager == nullptr) return 0;
+    if (m_pLayerManager == nullptr) m_pLayerManager = FindLayerManager();
+    if (m_pLayerManager == nullptr) return 0;
 
-        std::string name;
-        std::string type;
-        std::string objectName;
-        if (!onCreateContainer(name, type, objectName)) return 0;
+    std::string name;
+    std::string type;
+    std::string objectName;
+    if (!onCreateContainer(name, type, objectName)) return 0;
 
-        CString announced(name.c_str());
-        setContainerNodeInfo(announced);
-        // An announcement that is followed by no child is not taken back: the
-        // next announcement replaces it at the host.
-        Container* child = createChild(objectName, type);
-        if (child == nullptr) return 0;
-        child->setDisplayName(name);
-        return 1;
-    }, 0L);
+    CString announced(name.c_str());
+    setContainerNodeInfo(announced);
+    // An announcement that is followed by no child is not taken back: the
+    // next announcement replaces it at the host.
+    Container* child = createChild(objectName, type);
+    if (child == nullptr) return 0;
+    child->setDisplayName(name);
+    return 1;
 }
 
 // Without a factory under this layer's GUID, or without its child filter,
@@ -80,70 +77,64 @@ bool CGeo2DBaseLayer::onCreateContainer(std::string& name, std::string& type, st
 // Both texts are locals of this call: listeners read or copy them during the
 // delivery, which ends before PostMessageA returns.
 void CGeo2DBaseLayer::setContainerNodeInfo(CString& name) {
-    GuardHostEntry([this, &name] {
-        std::string childName(name.GetString());
-        CString path;
-        m_node.GetPxPath(path);
-        ORVANE_VESK_KERNEL::CMessageOper::PostMessageA(ORVANE_VESK_KERNEL::MSG_TARGET_ALL_LISTENERS,
-                                                       MSG_CONTAINER_NODE_INFO, reinterpret_cast<UINT_PTR>(&path),
-                                                       reinterpret_cast<LONG_PTR>(&childName));
-    });
+    std::string childName(name.GetString());
+    CString path;
+    m_node.GetPxPath(path);
+    ORVANE_VESK_KERNEL::CMessageOper::PostMessageA(ORVANE_VESK_KERNEL::MSG_TARGET_ALL_LISTENERS,
+                                                   MSG_CONTAINER_NODE_INFO, reinterpret_cast<UINT_PTR>(&path),
+                                                   reinterpret_cast<LONG_PTR>(&childName));
 }
 
 // confirm 0 deletes without asking, as an element's deletion does; every
 // menu of the library passes 1. Only an explicit Yes deletes: a box that
 // could not be shown answers neither Yes nor No and changes nothing.
 long CGeo2DBaseLayer::DelLayer(int confirm) {
-    return GuardHostEntry([this, confirm]() -> long {
-        if (confirm != 0 &&
-            MessageBoxA(GetActiveWindow(), "确实要删除吗？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) {
-            return 0;
-        }
-        CString path;
-        m_node.GetPxPath(path);
+    if (confirm != 0 &&
+        MessageBoxA(GetActiveWindow(), "确实要删除吗？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return 0;
+    }
+    CString path;
+    m_node.GetPxPath(path);
 
-        // The root stays, with its own node; its layers and their nodes go.
-        if (getGUID() == GUID_LAYER_ROOT) {
-            RemoveWorkspaceNodes(&m_node, path, SubNodes);
-            removeAllChild(true);
-            return 1;
-        }
-
-        Container* parent = getParent();
-        if (parent == nullptr) return 0;
-        // An unbound layer has no node of its own: its empty path would name the
-        // store's top node, so the store is left alone.
-        if (path.GetLength() > 0) RemoveWorkspaceNodes(&m_node, path, ByPath);
-        // The host may destroy this layer inside the call: nothing of it is
-        // touched afterwards.
-        parent->removeAllChild(this, true);
+    // The root stays, with its own node; its layers and their nodes go.
+    if (getGUID() == GUID_LAYER_ROOT) {
+        RemoveWorkspaceNodes(&m_node, path, SubNodes);
+        removeAllChild(true);
         return 1;
-    }, 0L);
+    }
+
+    Container* parent = getParent();
+    if (parent == nullptr) return 0;
+    // An unbound layer has no node of its own: its empty path would name the
+    // store's top node, so the store is left alone.
+    if (path.GetLength() > 0) RemoveWorkspaceNodes(&m_node, path, ByPath);
+    // The host may destroy this layer inside the call: nothing of it is
+    // touched afterwards.
+    parent->removeAllChild(this, true);
+    return 1;
 }
 
 long CGeo2DBaseLayer::AddElement() {
-    return GuardHostEntry([this]() -> long {
-        if (m_pLayerManager == nullptr) m_pLayerManager = FindLayerManager();
-        if (m_pLayerManager == nullptr) return 0;
-        if (m_pElementManager == nullptr) m_pElementManager = FindDefaultElementManager();
-        if (m_pElementManager == nullptr) return 0;
+    if (m_pLayerManager == nullptr) m_pLayerManager = FindLayerManager();
+    if (m_pLayerManager == nullptr) return 0;
+    if (m_pElementManager == nullptr) m_pElementManager = FindDefaultElementManager();
+    if (m_pElementManager == nullptr) return 0;
 
-        std::string name;
-        std::string type;
-        std::string objectName;
-        if (!onCreateElement(name, type, objectName)) return 0;
+    std::string name;
+    std::string type;
+    std::string objectName;
+    if (!onCreateElement(name, type, objectName)) return 0;
 
-        CString announced(name.c_str());
-        setContainerNodeInfo(announced);
-        // The workspace is asked again: the manager kept may have gone since.
-        ElementManager* manager = FindDefaultElementManager();
-        if (manager == nullptr) return 0;
-        Element* element = manager->createElement(objectName, type);
-        if (element == nullptr) return 0;
-        element->setDisplayName(name);
-        attachObject(element);
-        return 1;
-    }, 0L);
+    CString announced(name.c_str());
+    setContainerNodeInfo(announced);
+    // The workspace is asked again: the manager kept may have gone since.
+    ElementManager* manager = FindDefaultElementManager();
+    if (manager == nullptr) return 0;
+    Element* element = manager->createElement(objectName, type);
+    if (element == nullptr) return 0;
+    element->setDisplayName(name);
+    attachObject(element);
+    return 1;
 }
 
 // Without a factory under this layer's GUID, or without its element filter,
@@ -166,10 +157,8 @@ bool CGeo2DBaseLayer::onCreateElement(std::string& name, std::string& type, std:
 
 // The element detaches itself from its own layer, which need not be this one.
 long CGeo2DBaseLayer::DelElement(CGeo2DBaseElement* element, int confirm) {
-    return GuardHostEntry([element, confirm]() -> long {
-        if (element == nullptr) return 0;
-        return element->DelteElement(confirm);
-    }, 0L);
+    if (element == nullptr) return 0;
+    return element->DelteElement(confirm);
 }
 
 }  // namespace VESK

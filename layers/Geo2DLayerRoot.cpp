@@ -1,12 +1,9 @@
 // The layer root: its menu, its commands and its listener.
 #include "layers/Geo2DLayerRoot.h"
 
-#include <new>
-
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DMenuItems.h"
 #include "plugin/Geo2dBaseMsgObj.h"
-#include "plugin/HostEntryGuard.h"
 
 namespace VESK {
 
@@ -18,22 +15,12 @@ const Geo2DMenuItem ROOT_MENU[] = {
     {FUNCTION_ITEM_SEPARATOR, &FUNC_SEPARATOR1},    {FUNCTION_ITEM_COMMAND, &FUNC_DEL_ALL_LAYERS},
 };
 
-// Without memory for a listener the root still works; it just answers no
-// visible-elements query.
-CGeo2dBaseMsgObj* NewListener() {
-    try {
-        return new CGeo2dBaseMsgObj();
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 CGeo2DLayerRoot::CGeo2DLayerRoot(const std::string& name, const std::string& guid)
-    : CGeo2DBaseLayer(name, guid), m_pMsgObj(NewListener()) {}
+    : CGeo2DBaseLayer(name, guid), m_pMsgObj(new CGeo2dBaseMsgObj()) {}
 
-CGeo2DLayerRoot::CGeo2DLayerRoot(const CGeo2DLayerRoot& other) : CGeo2DBaseLayer(other), m_pMsgObj(NewListener()) {}
+CGeo2DLayerRoot::CGeo2DLayerRoot(const CGeo2DLayerRoot& other) : CGeo2DBaseLayer(other), m_pMsgObj(new CGeo2dBaseMsgObj()) {}
 
 CGeo2DLayerRoot& CGeo2DLayerRoot::operator=(const CGeo2DLayerRoot& other) {
     CGeo2DBaseLayer::operator=(other);
@@ -46,27 +33,23 @@ CGeo2DLayerRoot::~CGeo2DLayerRoot() {
 }
 
 void CGeo2DLayerRoot::registerFunctions() {
-    GuardHostEntry([this] {
-        AppendMenuItems(*getRootItem(), ROOT_MENU);
-    });
+    AppendMenuItems(*getRootItem(), ROOT_MENU);
 }
 
 // As in the base layer, nothing of the root is touched after the called
 // operation returns.
 void CGeo2DLayerRoot::onExecute(const std::string& name, unsigned int value, long param) {
-    GuardHostEntry([this, &name, value, param] {
-        if (name == FUNC_CREATE_DATA_LAYER) {
-            AddLayer();
-        } else if (name == FUNC_SHOW_ALL_LAYERS) {
-            setVisible(true, true);
-        } else if (name == FUNC_HIDE_ALL_LAYERS) {
-            setVisible(false, true);
-        } else if (name == FUNC_DEL_ALL_LAYERS) {
-            DelLayer(1);
-        } else {
-            CGeo2DBaseLayer::onExecute(name, value, param);
-        }
-    });
+    if (name == FUNC_CREATE_DATA_LAYER) {
+        AddLayer();
+    } else if (name == FUNC_SHOW_ALL_LAYERS) {
+        setVisible(true, true);
+    } else if (name == FUNC_HIDE_ALL_LAYERS) {
+        setVisible(false, true);
+    } else if (name == FUNC_DEL_ALL_LAYERS) {
+        DelLayer(1);
+    } else {
+        CGeo2DBaseLayer::onExecute(name, value, param);
+    }
 }
 
 }  // namespace VESK

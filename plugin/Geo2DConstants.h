@@ -121,10 +121,11 @@ const std::string GUID_LAYER_ROOT = "{AB2951D6-ED6C-47ff-8A19-855392E76BFB}";
 const std::string GUID_BASE_LAYER = "{C8FA2DCC-CBE2-4057-A7D7-7A7E284FEA1E}";
 const std::string GUID_BASE_ELEMENT = "{01A159DC-AF9E-4109-87C5-D23A02708185}";
 
-// The node-state words written to a node's "STATE" value; one object each for
-// the whole library (Geo2DConstants.cpp), not exported.
-extern const CString STATE_VISIBLE;
-extern const CString STATE_UNVISIBLE;
+// The node-state words written to a node's "STATE" value. Inline, so that one
+// object serves the whole library and a module that uses them needs no
+// symbol of the library's.
+inline const CString STATE_VISIBLE = "visible";
+inline const CString STATE_UNVISIBLE = "unvisible";
 
 // Kernel messages: the question which elements are visible (answered by each
 // root's listener), and the announcement of a layer or element about to be

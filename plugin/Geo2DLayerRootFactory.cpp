@@ -3,7 +3,6 @@
 
 #include "layers/Geo2DLayerRoot.h"
 #include "plugin/Geo2DConstants.h"
-#include "plugin/HostEntryGuard.h"
 
 namespace VESK {
 
@@ -26,17 +25,16 @@ CGeo2DLayerRootFactory& CGeo2DLayerRootFactory::operator=(const CGeo2DLayerRootF
 CGeo2DLayerRootFactory::~CGeo2DLayerRootFactory() = default;
 
 Container* CGeo2DLayerRootFactory::createInstance(const std::string& name) {
-    return GuardHostEntry([&name]() -> Container* { return new CGeo2DLayerRoot(name, GUID_LAYER_ROOT); },
-                          static_cast<Container*>(nullptr));
+    // The allocator's out-of-memory, here or in the root's own construction,
+    // passes to the host: no root is handed out and nothing is left behind.
+    return new CGeo2DLayerRoot(name, GUID_LAYER_ROOT);
 }
 
 void CGeo2DLayerRootFactory::destroyInstance(Container* container) { delete container; }
 
 const ContainerFunction& CGeo2DLayerRootFactory::getContainerFunction() {
-    GuardHostEntry([] {
-        fLayerFunc.typeName = ROOT_TYPE_TEXT;
-        fLayerFunc.typeDescription = ROOT_TYPE_TEXT;
-    });
+    fLayerFunc.typeName = ROOT_TYPE_TEXT;
+    fLayerFunc.typeDescription = ROOT_TYPE_TEXT;
     return fLayerFunc;
 }
 

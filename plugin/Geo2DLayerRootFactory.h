@@ -26,7 +26,8 @@ public:
 
     // A new root named name (empty or not) with the type GUID_LAYER_ROOT,
     // whatever GUID the factory has. The caller owns it and gives it back
-    // through destroyInstance. Null when memory ran out.
+    // through destroyInstance. When memory runs out the allocator's exception
+    // reaches the caller and no root exists.
     Container* createInstance(const std::string& name) override;
     // Destroys a root made here; null is ignored.
     void destroyInstance(Container* container) override;

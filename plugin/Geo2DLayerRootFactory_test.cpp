@@ -9,6 +9,7 @@
 #include "layers/Geo2DLayerRoot.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/QuorvelApp.h"
+#include "plugin/testing/FailingAllocator.h"
 
 namespace {
 
@@ -39,6 +40,45 @@ TEST(Geo2DLayerRootFactoryTest, BuildsRootsOfTheRootTypeUnderAnyName) {
         factory.destroyInstance(root);
     }
     factory.destroyInstance(nullptr);
+}
+
+// Out of memory at any allocation of createInstance (the root, its base
+// layer's texts, its listener or the listener's place with the kernel): the
+// exception reaches the caller, no root is handed out and every block taken
+// on the way is given back. The last failure is the listener's.
+TEST(Geo2DLayerRootFactoryTest, OutOfMemoryReachesTheCallerAndLeavesNothing) {
+    CGeo2DLayerRootFactory factory("二维图层", GUID_LAYER_ROOT);
+    const std::string name = "a root name too long for the short-string buffer";
+    // One root made and given back first, so that the kernel's listener
+    // table has the room it keeps: room kept is not a block left behind.
+    factory.destroyInstance(factory.createInstance(name));
+    long failures = 0;
+    for (long nth = 1; nth < 1000; ++nth) {
+        SCOPED_TRACE(nth);
+        long before = geo2d::testing::LiveAllocations();
+        VESK::Container* root = nullptr;
+        bool thrown = false;
+        bool failed = false;
+        {
+            geo2d::testing::FailingAllocation failing(nth);
+            try {
+                root = factory.createInstance(name);
+            } catch (const std::bad_alloc&) {
+                thrown = true;
+            }
+            failed = failing.Failed();
+        }
+        EXPECT_EQ(thrown, failed);
+        if (!failed) {
+            ASSERT_NE(root, nullptr);
+            factory.destroyInstance(root);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(root, nullptr);
+        EXPECT_EQ(geo2d::testing::LiveAllocations(), before);
+    }
+    EXPECT_GE(failures, 2);
 }
 
 // One record for every factory; its two texts are set again on every call,

@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <new>
 #include <vector>
 
 #include "plugin/Geo2DConstants.h"
-#include "plugin/HostEntryGuard.h"
 
 namespace {
 
@@ -39,26 +37,23 @@ long CGeo2dBaseMsgObj::OnNotifyMessage(long msg, UINT_PTR wParam, LONG_PTR lPara
     auto* countOut = reinterpret_cast<long*>(lParam);
     // An asker that passes no variables gets no answer.
     if (elementsOut == nullptr || countOut == nullptr) return 1;
-    GuardHostEntry([&] { QueryVisibleElements(elementsOut, countOut); });
+    QueryVisibleElements(elementsOut, countOut);
     return 1;
 }
 
 int CGeo2dBaseMsgObj::QueryVisibleElements(VESK::Element*** elementsOut, long* countOut) {
     assert(elementsOut != nullptr && countOut != nullptr);
     release();
+    // The allocator's out-of-memory passes to the kernel's dispatcher and on
+    // to the asker; the listener then holds nothing.
     std::vector<VESK::Element*> visible;
     VESK::ElementManager* manager = DefaultElementManager();
-    try {
-        if (manager != nullptr) CollectVisible(*manager, visible);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    if (manager != nullptr) CollectVisible(*manager, visible);
     if (visible.empty()) {
         *countOut = 0;
         return 0;
     }
-    m_pElements = new (std::nothrow) VESK::Element*[visible.size()];
-    if (m_pElements == nullptr) return 0;
+    m_pElements = new VESK::Element*[visible.size()];
     std::copy(visible.begin(), visible.end(), m_pElements);
     m_nElementCount = static_cast<std::int32_t>(visible.size());
     *elementsOut = m_pElements;

@@ -36,8 +36,8 @@ public:
     // manager's key order, null entries skipped, every element type counted.
     // 1 with both out-variables written when at least one is visible; 0 with
     // *countOut 0 and *elementsOut untouched otherwise (also without a
-    // workspace or a default element manager). When memory runs out neither
-    // is written and the result is 0.
+    // workspace or a default element manager). When memory runs out the
+    // allocator's exception passes to the caller, neither variable written.
     int QueryVisibleElements(VESK::Element*** elementsOut, long* countOut);
 
 private:

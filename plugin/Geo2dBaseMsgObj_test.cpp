@@ -14,6 +14,7 @@
 #include "kernel/MessageKernel.h"
 #include "layers/Geo2DLayerRoot.h"
 #include "plugin/Geo2DConstants.h"
+#include "plugin/testing/FailingAllocator.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -96,6 +97,33 @@ TEST_F(VisibleElementsTest, OnlyTheQueryMessageIsAnswered) {
     EXPECT_EQ(count, 1);
     // An asker that passes no variables gets no answer, and no crash.
     EXPECT_EQ(listener.OnNotifyMessage(MSG_QUERY_VISIBLE_ELEMENTS, 0, 0), 1);
+}
+
+// Out of memory while the answer is gathered or lent: the exception passes
+// through the kernel's dispatcher to the asker, whose variables keep what
+// they held, and the listener holds nothing afterwards.
+TEST_F(VisibleElementsTest, OutOfMemoryPassesThroughTheKernelToTheAsker) {
+    Add("a", true);
+    Add("b", true);
+    Element** found = UNTOUCHED;
+    long count = -1;
+    bool thrown = false;
+    {
+        geo2d::testing::FailingAllocation failing(1);
+        try {
+            ORVANE_VESK_KERNEL::CMessageOper::PostMessageA(ORVANE_VESK_KERNEL::MSG_TARGET_ALL_LISTENERS,
+                                                           MSG_QUERY_VISIBLE_ELEMENTS, reinterpret_cast<UINT_PTR>(&found),
+                                                           reinterpret_cast<LONG_PTR>(&count));
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        EXPECT_TRUE(failing.Failed());
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(found, UNTOUCHED);
+    EXPECT_EQ(count, -1);
+    EXPECT_EQ(listener.QueryVisibleElements(&found, &count), 1);
+    EXPECT_EQ(count, 2);
 }
 
 // Without a default element manager, or without a workspace at all, nothing

@@ -93,7 +93,8 @@ const SimpleVerb kSimpleVerbs[] = {
     {"tree", Verb::Tree},   {"visible", Verb::Visible}, {"help", Verb::Help},     {"quit", Verb::Quit},
     {"exit", Verb::Quit},   {"clear", Verb::Clear},     {"ok", Verb::Ok},         {"enter", Verb::Enter},
     {"cancel", Verb::Cancel}, {"esc", Verb::Esc},       {"close", Verb::Close},   {"yes", Verb::Yes},
-    {"no", Verb::No},       {"history", Verb::History},
+    {"no", Verb::No},
+    {"modules", Verb::Modules}, {"types", Verb::Types}, {"history", Verb::History},
 };
 
 bool WrongCount(const std::string& verb, const char* usage, std::string* error) {
@@ -195,8 +196,8 @@ bool FitsContext(const Command& command, Context context, std::string* error) {
     Verb v = command.verb;
     if (v == Verb::None || v == Verb::Help) return true;
     bool topLevel = v == Verb::Tree || v == Verb::Menu || v == Verb::Pick || v == Verb::Visible ||
-                    v == Verb::Store || v == Verb::Quit || v == Verb::Undo || v == Verb::Redo ||
-                    v == Verb::History;
+                    v == Verb::Store || v == Verb::Quit || v == Verb::Modules || v == Verb::Types ||
+                    v == Verb::Undo || v == Verb::Redo || v == Verb::History;
     bool messageBox = v == Verb::Yes || v == Verb::No || v == Verb::Ok;
     bool dialog = !topLevel && v != Verb::Yes && v != Verb::No;
     switch (context) {
@@ -218,8 +219,8 @@ bool FitsContext(const Command& command, Context context, std::string* error) {
 }
 
 const std::vector<std::string>& TopLevelWords() {
-    static const std::vector<std::string> words = {"tree", "menu", "pick",    "visible", "store",
-                                                   "undo", "redo", "history", "help",    "quit"};
+    static const std::vector<std::string> words = {"tree", "menu",  "pick", "visible", "store", "modules",
+                                                   "types", "undo", "redo", "history", "help",  "quit"};
     return words;
 }
 
@@ -244,6 +245,9 @@ std::string HelpText() {
   visible              ask the workspace which elements are visible
   store [OBJECT]       show the object's node: path, URL, alias and values
                        (the root's node when OBJECT is left out)
+  modules              the loaded modules: file, API version, types, path
+  types                the registered layer and element types: kind, family,
+                       GUID, name, description and the module that brings it
   undo [N]             take back the last command (or the last N) that changed
                        the workspace, with the tree
   redo [N]             bring back what undo took back (a new command drops it)

@@ -2,7 +2,7 @@
 // script file or a pipe.
 //
 //   tree | menu OBJECT | pick OBJECT ITEM | visible | store [OBJECT] | help | quit
-//   undo [N] | redo [N] | history
+//   modules | types | undo [N] | redo [N] | history
 //   while a dialog is open:      click N | click none | key up | key down |
 //                                type TEXT | clear | ok | enter | cancel | esc | close
 //   while a message box is open: yes | no | ok
@@ -26,6 +26,8 @@ enum class Verb {
     Pick,
     Visible,
     Store,
+    Modules,
+    Types,
     Help,
     Quit,
     Undo,

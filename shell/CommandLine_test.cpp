@@ -28,6 +28,8 @@ TEST(CommandLine, ParsesEveryForm) {
         {"store", Verb::Store, "/", "", "", 0},
         {"store #2", Verb::Store, "#2", "", "", 0},
         {"visible", Verb::Visible, "", "", "", 0},
+        {"modules", Verb::Modules, "", "", "", 0},
+        {"types", Verb::Types, "", "", "", 0},
         {"click 2", Verb::Click, "", "", "", 2},
         {"click none", Verb::ClickNone, "", "", "", 0},
         {"key up", Verb::KeyUp, "", "", "", 0},

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "HostBoundary.h"
+#include "MenuCommands.h"
 #include "ShellAnswerer.h"
 #include "TextCodec.h"
 #include "TreePrinter.h"
@@ -78,18 +80,6 @@ std::string AliasOf(VESK::PluginBase* object) {
     CString alias;
     if (CPxNode* node = BoundNodeOf(object)) node->GetAliasName(alias);
     return alias.str();
-}
-
-// The menu captions of an object as the host shows them: commands only,
-// in menu order (CP936).
-std::vector<std::string> MenuCommands(VESK::PluginBase* object) {
-    object->unRegisterFunctions();
-    object->registerFunctions();
-    std::vector<std::string> commands;
-    VESK::FunctionItemGroup* group = object->getRootItem();
-    for (size_t i = 0; i < group->getItemCount(); ++i)
-        if (group->getItem(i).getKind() != VESK::FUNCTION_ITEM_SEPARATOR) commands.push_back(group->getItem(i).getName());
-    return commands;
 }
 
 std::string QuoteWord(const std::string& utf8) {
@@ -180,12 +170,25 @@ VESK::PluginBase* Session::ResolveObject(const std::string& word) {
 }
 
 bool Session::RunLine(const std::string& line) {
-    Command command;
-    std::string error;
-    if (!ParseCommand(line, &command, &error) || !FitsContext(command, Context::TopLevel, &error)) {
-        Fail(error);
+    try {
+        Command command;
+        std::string error;
+        if (!ParseCommand(line, &command, &error) || !FitsContext(command, Context::TopLevel, &error)) {
+            Fail(error);
+            return false;
+        }
+        return RunCommand(command);
+    } catch (...) {
+        // Menus, drawing and the visible query call into the library and the
+        // modules too (registerFunctions, getters, kernel listeners); the
+        // shell's own parsing may run out of memory as well.
+        FailWithException(u8"\"" + line + u8"\" failed: " + DescribeCurrentException() +
+                          u8" came out of the library, a module or the shell itself");
         return false;
     }
+}
+
+bool Session::RunCommand(const Command& command) {
     VESK::PluginBase* object = nullptr;
     switch (command.verb) {
     case Verb::None: break;
@@ -200,6 +203,8 @@ bool Session::RunLine(const std::string& line) {
         if ((object = ResolveObject(command.object))) Write(DrawNode(object, m_host.Index()));
         break;
     case Verb::Pick: Pick(command); break;
+    case Verb::Modules: ListModules(); break;
+    case Verb::Types: ListTypes(); break;
     case Verb::Undo:
     case Verb::Redo: MoveInHistory(command); break;
     case Verb::History: ShowHistory(); break;
@@ -227,9 +232,23 @@ void Session::Pick(const Command& command) {
              QuoteWord(ToUtf8(command.object)) + u8" lists them)");
         return;
     }
-    std::string aliasBefore = AliasOf(object);
+    // What failed is named from what is known before the call: the object
+    // may be gone when an exception comes back.
+    std::string what = u8"\"" + ToUtf8(caption) + u8"\" on " + label + u8" [" + ToUtf8(TypeNameOf(object)) + " " +
+                       ToUtf8(object->getGUID()) + u8", module " + ModuleOf(object) + u8"] failed: ";
     m_host.BeginCommand();
     m_undo->BeginCommand();
+    m_bCommandKept = false;
+    try {
+        RunPick(object, caption, label);
+    } catch (...) {
+        m_undo->CancelCommand();
+        FailWithException(what + DescribeCurrentException() + u8" came out of its onExecute");
+    }
+}
+
+void Session::RunPick(VESK::PluginBase* object, const std::string& caption, const std::string& label) {
+    std::string aliasBefore = AliasOf(object);
     ChangeLog log(VESK::Workspace::getSingletonPtr(), m_host.Index());
     // The object may destroy itself in here (delete commands): nothing of
     // it is touched afterwards unless the log shows it is still there.
@@ -253,6 +272,7 @@ void Session::Pick(const Command& command) {
         SaveFailed(error);
         return;
     }
+    m_bCommandKept = true;
     Acknowledge(caption, label, summary);
 }
 
@@ -261,6 +281,49 @@ void Session::SaveFailed(const std::string& error) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     m_bStopped = true;
     m_nStatus = 1;
+}
+
+// After an exception at the boundary: the command's batch is dropped where
+// the store can, and the tree is built again from the store, whatever state
+// the exception left the objects in.
+void Session::FailWithException(const std::string& what) {
+    m_context = Context::TopLevel;
+    bool kept = m_bCommandKept;
+    m_bCommandKept = false;
+    bool restored = !m_host.InCommand() || m_host.AbandonCommand();
+    std::string reload;
+    bool reloaded = m_host.ReloadTree(&reload);
+    std::string outcome = kept ? u8"; the command itself was done and saved before its report failed"
+                          : restored ? u8"; the workspace is as it was before the command"
+                                     : u8"; the in-memory workspace keeps what the command changed before it failed";
+    if (!reloaded) outcome += u8"; the tree could not be rebuilt: " + reload;
+    Fail(what + outcome);
+    if (reloaded) return;
+    // Without a tree there is nothing left to work on.
+    m_bQuit = true;
+    m_nStatus = 1;
+}
+
+std::string Session::ModuleOf(VESK::PluginBase* object) const {
+    std::string module = m_host.Modules().ModuleOfType(object->getGUID());
+    return module.empty() ? std::string(u8"none loaded") : module;
+}
+
+void Session::ListModules() {
+    const auto& modules = m_host.Modules().Modules();
+    Write(u8"modules: " + std::to_string(modules.size()) + "\n");
+    for (const auto& module : modules)
+        Write("  " + module->file + u8"  API version " + std::to_string(module->version) + ", " +
+              std::to_string(module->guids.size()) + (module->guids.size() == 1 ? u8" type" : u8" types") + "  " +
+              module->path + "\n");
+}
+
+void Session::ListTypes() {
+    const auto& types = m_host.Modules().Types();
+    Write(u8"types: " + std::to_string(types.size()) + "\n");
+    for (const RegisteredType& type : types)
+        Write("  " + std::string(type.layer ? u8"layer   " : u8"element ") + ToUtf8(type.family) + "  " + type.guid +
+              "  " + ToUtf8(type.name) + u8" — " + ToUtf8(type.description) + "  (" + type.module + ")\n");
 }
 
 // Printed once the command is committed.
@@ -293,7 +356,16 @@ void Session::ShowVisible() {
 // each command, once it is committed and the tree follows.
 void Session::MoveInHistory(const Command& command) {
     const bool undo = command.verb == Verb::Undo;
-    UndoOutcome outcome = undo ? m_undo->Undo(command.count) : m_undo->Redo(command.count);
+    UndoOutcome outcome;
+    try {
+        outcome = undo ? m_undo->Undo(command.count) : m_undo->Redo(command.count);
+    } catch (...) {
+        // Building the tree again calls the modules' factories.
+        m_bCommandKept = m_undo->Committed();
+        FailWithException(std::string(undo ? u8"undo" : u8"redo") + u8" failed: " + DescribeCurrentException() +
+                          u8" came out of the library, a module or the shell itself");
+        return;
+    }
     if (outcome.kind == UndoOutcome::Kind::Refused) {
         Fail(outcome.message);
         return;

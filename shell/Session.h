@@ -13,6 +13,12 @@
 // What a command changed is recorded in the workspace's undo history
 // (UndoHistory) inside its batch; undo, redo and history use that record.
 //
+// The session is the host's boundary for what it calls: an exception out of
+// the library or a module is caught here and reported as an error of the
+// line with the module, the object and the operation named; the command's
+// batch is dropped and the tree rebuilt from the store, so the workspace is
+// as it was before that command.
+//
 // Output is UTF-8, buffered per command and written to standard output when
 // the command is done (and before each prompt at a terminal).
 #pragma once
@@ -66,7 +72,13 @@ public:
 
 private:
     bool RunLine(const std::string& line);
+    bool RunCommand(const Command& command);
     void Pick(const Command& command);
+    void RunPick(VESK::PluginBase* object, const std::string& caption, const std::string& label);
+    void FailWithException(const std::string& what);
+    std::string ModuleOf(VESK::PluginBase* object) const;
+    void ListModules();
+    void ListTypes();
     std::string MenuItem(VESK::PluginBase* object, const std::string& item);
     void Acknowledge(const std::string& caption, const std::string& label, std::string summary);
     void SaveFailed(const std::string& error);
@@ -85,6 +97,8 @@ private:
     Context m_context = Context::TopLevel;
     bool m_bStopped = false;
     bool m_bQuit = false;
+    // A pick's batch was committed: a failure after it changes nothing.
+    bool m_bCommandKept = false;
     int m_nStatus = 0;
 };
 

@@ -249,11 +249,12 @@ TEST_F(ShellTest, ObjectsOfAMissingModuleAreKeptNotLost) {
 TEST_F(ShellTest, HelpDocumentsTheGrammar) {
     ShellResult result = RunShell({"--help"}, "");
     EXPECT_EQ(result.status, 0);
-    for (const char* word : {"--workspace FILE", "--memory", "--script FILE", "--module FILE", "--no-examples",
-                             "--quiet", "--check FILE", "--recover FILE NEW", "pick OBJECT ITEM", "click none", "key up", "type TEXT", "store [OBJECT]",
-                             "yes, no or ok", "exit status 2", "Exit status 1", "read-only", "open in another shell",
-                             "written \\/", "code page", "ok | enter", "cancel | esc | close", "undo [N]",
-                             "redo [N]", "history", "--undo-limit N", "--undo-bytes N"})
+    for (const char* word : {"--workspace FILE", "--memory", "--script FILE", "--module NAME", "--no-examples",
+                             "--quiet", "--check FILE", "--recover FILE NEW", "pick OBJECT ITEM", "click none", "key up",
+                             "type TEXT", "store [OBJECT]", "yes, no or ok", "modules", "types", "exit status 2",
+                             "Exit status 1", "read-only", "open in another shell", "written \\/", "code page",
+                             "ok | enter", "cancel | esc | close", "undo [N]", "redo [N]", "history", "--undo-limit N",
+                             "--undo-bytes N"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 

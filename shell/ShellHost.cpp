@@ -4,10 +4,13 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 
+#include "HostBoundary.h"
 #include "NodeBinder.h"
 #include "TextCodec.h"
 #include "WorkspaceStore.h"
+#include "platform/nodestore/NodeStore.h"
 #include "layers/Geo2DBaseLayer.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DLayerRootFactory.h"
@@ -30,8 +33,17 @@ std::string DamageReport(const std::string& workspace, const std::vector<std::st
            u8" NEW` saves what can be placed into a new workspace NEW";
 }
 
-typedef int (*ModuleAttach)();
-typedef void (*ModuleDetach)();
+// The file of the library that made the root factory, as the type list
+// names where the root type comes from. A code address is asked for, since
+// data of the library may be copied into the executable at link time: the
+// first slot of the factory's table of virtual operations is the library's.
+std::string LibraryFileName(const VESK::ContainerFactory* factory) {
+    void* const* table = *reinterpret_cast<void* const* const*>(factory);
+    Dl_info info;
+    if (dladdr(table[0], &info) == 0 || info.dli_fname == nullptr) return u8"the layer tree library";
+    std::string path = info.dli_fname;
+    return path.substr(path.rfind('/') + 1);
+}
 
 }  // namespace
 
@@ -45,6 +57,8 @@ bool ShellHost::Open(const HostOptions& options, std::string* error) {
     m_workspace = std::make_unique<VESK::Workspace>();
     m_pLayerManager = m_workspace->createContainerManager(NAME_2D_LAYER_MANAGER);
     m_pElementManager = m_workspace->createDefaultElementManager();
+    m_options = options;
+    m_options.progress = nullptr;
     return MountStore(options, error) && LoadModules(options, error) && CreateRoot(options, error);
 }
 
@@ -65,34 +79,32 @@ bool ShellHost::MountStore(const HostOptions& options, std::string* error) {
 // registered by the host, as the library expects; further modules register
 // their own types when attached.
 bool ShellHost::LoadModules(const HostOptions& options, std::string* error) {
+    m_registry = std::make_unique<ModuleRegistry>(*m_containerCreator, *m_elementCreator);
     m_rootFactory = std::make_unique<VESK::CGeo2DLayerRootFactory>(std::string("二维图层"), GUID_LAYER_ROOT);
     m_rootChildFilter = std::make_unique<VESK::ContainerSupportFilter>(2);
     m_rootFactory->setContainerChildSupportFilter(m_rootChildFilter.get());
-    m_containerCreator->registerFactory(m_rootFactory.get());
-    for (const std::string& path : options.modules) {
-        // Modules stay loaded until the process ends, as the host keeps its
-        // plug-ins: their code may still be on the stack of a destructor.
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) {
-            const char* why = dlerror();
-            *error = u8"cannot load the module " + path + ": " + (why ? why : "unknown reason");
-            return false;
-        }
-        auto attach = reinterpret_cast<ModuleAttach>(dlsym(module, "geo2d_module_attach"));
-        if (!attach) {
-            *error = u8"the module " + path + u8" has no entry geo2d_module_attach";
-            return false;
-        }
-        if (attach() < 0) {
-            *error = u8"the module " + path + u8" refused to register its types";
-            return false;
-        }
-        m_modules.push_back(module);
-    }
+    m_registry->AddLibraryType(m_rootFactory.get(), LibraryFileName(m_rootFactory.get()));
+    for (const std::string& name : options.modules)
+        if (!m_registry->Load(name, error)) return false;
     return true;
 }
 
+// The host's boundary at start: an exception out of the library's factory or
+// out of a module while the tree is rebuilt is reported, and the workspace
+// is left as it is in the file.
 bool ShellHost::CreateRoot(const HostOptions& options, std::string* error) {
+    try {
+        return BuildRoot(options, error);
+    } catch (...) {
+        *error = u8"opening the workspace failed: " + DescribeCurrentException() +
+                 u8" came out of the library or a module while the layer tree was built; the file is left as it was";
+        AbandonCommand();
+        ReleaseRoot();
+        return false;
+    }
+}
+
+bool ShellHost::BuildRoot(const HostOptions& options, std::string* error) {
     m_pRoot = m_rootFactory->createInstance(kRootNodeName);
     if (!dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)) {
         *error = u8"the library made no layer root";
@@ -201,23 +213,42 @@ bool ShellHost::EndCommand(std::string* error) {
 
 bool ShellHost::AbandonCommand() {
     if (m_nBatchDepth == 0) return false;
+    // An exception may have left the library between its own acquisition of
+    // the store and its release: those inner acquisitions end with the
+    // command they belong to.
+    while (geo2d::nodestore::AcquireDepth(kStoreName) > m_nBatchDepth) ReleasePlexor(kStoreName);
     --m_nBatchDepth;
     return AbandonWorkspaceBatch(kStoreName);
 }
 
-void ShellHost::Close() {
+// The observers go first, so that giving the tree back writes nothing.
+void ShellHost::ReleaseRoot() {
     if (m_workspace) {
         m_workspace->removeTreeObserver(&m_recorder);
         m_workspace->removeTreeObserver(&m_index);
     }
     m_binder.reset();
-    if (m_pRoot) {
-        m_rootFactory->destroyInstance(m_pRoot);
-        m_pRoot = nullptr;
+    if (!m_pRoot) return;
+    m_index.ForgetTree(m_pRoot);
+    m_rootFactory->destroyInstance(m_pRoot);
+    m_pRoot = nullptr;
+}
+
+bool ShellHost::ReloadTree(std::string* error) {
+    ReleaseRoot();
+    m_startWarnings.clear();
+    m_hidden.clear();
+    return CreateRoot(m_options, error);
+}
+
+void ShellHost::Close() {
+    ReleaseRoot();
+    if (m_registry) {
+        // The last word of a closing shell: nobody is left to ask for it.
+        for (const std::string& failure : m_registry->DetachAll())
+            std::fprintf(stderr, "geo2d-shell: warning: %s\n", failure.c_str());
+        m_registry.reset();
     }
-    for (void* module : m_modules)
-        if (auto detach = reinterpret_cast<ModuleDetach>(dlsym(module, "geo2d_module_detach"))) detach();
-    m_modules.clear();
     if (m_rootFactory) m_containerCreator->unregisterFactory(m_rootFactory->getGuid());
     m_rootFactory.reset();
     m_rootChildFilter.reset();

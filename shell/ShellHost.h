@@ -5,8 +5,9 @@
 //      manager;
 //   2. the workspace store "_PxWorkSpace", mounted from an SQLite file (or in
 //      memory);
-//   3. the library's root factory, registered under GUID_LAYER_ROOT with a
-//      child filter of support type 2, and the modules loaded beside it;
+//   3. the module register (ModuleRegistry), with the library's root
+//      factory registered under GUID_LAYER_ROOT with a child filter of
+//      support type 2, and the modules loaded beside it;
 //   4. one root, bound to its node, with the tree rebuilt below it;
 //   5. the tree observers: the node binder, then the short-id index and the
 //      recorder of what the host keeps in each node.
@@ -14,7 +15,9 @@
 // factory); ShellHost only borrows them.
 //
 // Commands run between BeginCommand and EndCommand: one store batch, so that
-// a command is one transaction, committed before its output is shown.
+// a command is one transaction, committed before its output is shown. When
+// an exception ends a command, AbandonCommand drops the batch and
+// ReloadTree builds the tree again from the store.
 //
 // Every call comes on the one thread the shell has.
 #pragma once
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "ModuleRegistry.h"
 #include "ObjectIndex.h"
 #include "WorkspaceRecord.h"
 #include "vesk/Framework.h"
@@ -36,8 +40,9 @@ struct HostOptions {
     // The SQLite workspace file; ignored when inMemory.
     std::string workspacePath = "workspace.geo2d";
     bool inMemory = false;
-    // Modules loaded beside the library (dlopen), each registering its types
-    // through geo2d_module_attach.
+    // Modules loaded beside the library, each a path or a bare name in the
+    // current folder (see ModuleRegistry), registering its types through
+    // geo2d_module_attach.
     std::vector<std::string> modules;
     // Told how far reopening has come (may be empty): objects read and built
     // of all there are.
@@ -52,7 +57,9 @@ public:
     ~ShellHost();
 
     // Brings the host up. False with a one-line message (UTF-8) when it
-    // cannot: the workspace file is then left as it was found.
+    // cannot (a module refused, an exception out of the library or a module
+    // while the tree was rebuilt): the workspace file is then left as it was
+    // found.
     bool Open(const HostOptions& options, std::string* error);
     // Warnings of the start (types no module provides), UTF-8.
     const std::vector<std::string>& StartWarnings() const { return m_startWarnings; }
@@ -62,28 +69,40 @@ public:
     size_t TakeRemovedHidden();
 
     VESK::Container* Root() const { return m_pRoot; }
+    const ModuleRegistry& Modules() const { return *m_registry; }
     ObjectIndex& Index() { return m_index; }
     WorkspaceRecorder& Recorder() { return m_recorder; }
     const std::string& WorkspaceDescription() const { return m_strWorkspace; }
 
     // One batch of the workspace store around a command.
     void BeginCommand();
+    // Whether a command's batch is open.
+    bool InCommand() const { return m_nBatchDepth > 0; }
     // Commits the batch. False with a message when the store could not.
     bool EndCommand(std::string* error);
     // Drops the batch where the store can (an SQLite workspace); false where
     // it cannot (in memory), when the changes stay.
     bool AbandonCommand();
+    // Builds the tree again from the store, after a command failed with an
+    // exception and left the objects in any state: the old tree is given
+    // back to its factories and the root is rebuilt from its node. False
+    // with a message when that fails too.
+    bool ReloadTree(std::string* error);
 
 private:
     bool MountStore(const HostOptions& options, std::string* error);
     bool LoadModules(const HostOptions& options, std::string* error);
     bool CreateRoot(const HostOptions& options, std::string* error);
+    bool BuildRoot(const HostOptions& options, std::string* error);
+    void ReleaseRoot();
     bool BindRoot(const HostOptions& options, std::string* error);
     bool BindFreshRoot();
     void BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader,
                       const HostOptions& options);
     void Close();
 
+    // What Open was given, for ReloadTree (without its progress).
+    HostOptions m_options;
     std::unique_ptr<VESK::ContainerCreator> m_containerCreator;
     std::unique_ptr<VESK::ElementCreator> m_elementCreator;
     std::unique_ptr<VESK::Workspace> m_workspace;
@@ -93,7 +112,7 @@ private:
     std::string m_strWorkspace;
     std::unique_ptr<VESK::ContainerFactory> m_rootFactory;
     std::unique_ptr<VESK::ContainerSupportFilter> m_rootChildFilter;
-    std::vector<void*> m_modules;
+    std::unique_ptr<ModuleRegistry> m_registry;
     VESK::Container* m_pRoot = nullptr;
     std::unique_ptr<NodeBinder> m_binder;
     ObjectIndex m_index;

@@ -25,6 +25,9 @@ add_library(geo2d_shell_host STATIC
   WorkspaceStore.cpp
   WorkspaceRepair.cpp
   ShellHost.cpp
+  ModuleRegistry.cpp
+  HostBoundary.cpp
+  MenuCommands.cpp
   TreePrinter.cpp
   DialogPrinter.cpp
   ShellAnswerer.cpp
@@ -41,6 +44,9 @@ add_executable(geo2d-shell main.cpp)
 geo2d_target_defaults(geo2d-shell)
 # The shell is a module of its own to the framework (its own module state).
 target_link_libraries(geo2d-shell PRIVATE geo2d_shell_host geo2d::mfc_module)
+# Installed with the package, for module authors to run their modules in.
+set_target_properties(geo2d-shell PROPERTIES EXPORT_NAME shell INSTALL_RPATH "$ORIGIN/../lib")
+install(TARGETS geo2d-shell EXPORT Geo2DLayerTreeTargets RUNTIME DESTINATION bin COMPONENT Geo2DLayerTree)
 
 # The example module is loaded from beside the executable.
 if(TARGET geo2d_examples)

@@ -13,16 +13,18 @@ add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 
 # The host-side pieces of the shell, tested without the binary; the session
 # runs on a real host with the example module loaded beside it.
-set(GEO2D_SHELL_HOST_TESTS ObjectIndex_test.cpp)
+set(GEO2D_SHELL_HOST_TESTS ObjectIndex_test.cpp HostBoundary_test.cpp)
 if(TARGET geo2d_examples)
-  list(APPEND GEO2D_SHELL_HOST_TESTS Session_test.cpp ShellHost_test.cpp UndoHistory_test.cpp)
+  list(APPEND GEO2D_SHELL_HOST_TESTS Session_test.cpp ShellHost_test.cpp ShellBoundary_test.cpp ModuleRegistry_test.cpp
+    UndoHistory_test.cpp ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp)
 endif()
 geo2d_add_gtest(geo2d_shell_host_test
   SOURCES ${GEO2D_SHELL_HOST_TESTS}
   LIBRARIES geo2d_shell_host geo2d::mfc_module geo2d::test_system SQLite::SQLite3)
 if(TARGET geo2d_examples)
-  target_compile_definitions(geo2d_shell_host_test PRIVATE GEO2D_EXAMPLES_MODULE="$<TARGET_FILE:geo2d_examples>")
-  add_dependencies(geo2d_shell_host_test geo2d_examples)
+  target_compile_definitions(geo2d_shell_host_test PRIVATE GEO2D_EXAMPLES_MODULE="$<TARGET_FILE:geo2d_examples>"
+    GEO2D_BROKEN_MODULE_DIR="${CMAKE_BINARY_DIR}/validator/broken_modules")
+  add_dependencies(geo2d_shell_host_test geo2d_examples geo2d_broken_duplicate_guid geo2d_broken_throwing_attach)
 endif()
 
 # The example module built as another team's project against the installed
@@ -41,4 +43,16 @@ if(TARGET geo2d_examples)
       "-DEXTRA_FLAGS=${GEO2D_CONSUMER_FLAGS}"
       -P ${CMAKE_SOURCE_DIR}/examples/ConsumerBuild.cmake)
   set_tests_properties(geo2d_examples_as_consumer PROPERTIES TIMEOUT 300)
+endif()
+
+# Modules refused at load and modules whose hooks throw: the shell's module
+# register and its boundary, on the deliberately broken modules.
+if(TARGET geo2d_examples)
+  target_sources(geo2d_shell_e2e_test PRIVATE ShellModules_test.cpp)
+  target_compile_definitions(geo2d_shell_e2e_test PRIVATE
+    GEO2D_BROKEN_MODULE_DIR="${CMAKE_BINARY_DIR}/validator/broken_modules"
+    GEO2D_EXAMPLES_MODULE_FILE="$<TARGET_FILE:geo2d_examples>")
+  add_dependencies(geo2d_shell_e2e_test geo2d_broken_duplicate_guid geo2d_broken_root_guid
+    geo2d_broken_malformed_guid geo2d_broken_throwing_attach geo2d_broken_throwing_hook
+    geo2d_broken_missing_export geo2d_broken_wrong_version)
 endif()

@@ -409,6 +409,7 @@ std::string UndoHistory::ApplySteps(const std::vector<HistoryRow>& steps, bool u
 // then the tree brought in line once the batch is committed.
 UndoOutcome UndoHistory::Move(int count, bool undo) {
     assert(count >= 1 && !m_bRecording);
+    m_bCommitted = false;
     UndoOutcome outcome;
     std::string why;
     if (!Steps(count, undo, &outcome.steps, &why)) return Refused(why);
@@ -424,6 +425,7 @@ UndoOutcome UndoHistory::Move(int count, bool undo) {
         outcome.message = why;
         return outcome;
     }
+    m_bCommitted = true;
     NodeStoreBackend* store = nodestore::FindStore(kWorkspaceStore);
     TreeFollower(m_host, *store, applied.reloaded, &outcome.warnings).Follow(applied.before, applied.after);
     return outcome;

@@ -79,6 +79,9 @@ public:
     // when the workspace keeps none or it cannot be read.
     bool Rows(std::vector<nodestore::HistoryRow>* rows, std::string* error);
     const nodestore::HistoryBounds& Bounds() const { return m_bounds; }
+    // Whether the last undo or redo got as far as its commit (for a host
+    // whose boundary caught an exception out of it).
+    bool Committed() const { return m_bCommitted; }
 
 private:
     struct AppliedSteps;
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<nodestore::SqliteChangeLog> m_capture;
     std::string m_strCaptureError;
     bool m_bRecording = false;
+    bool m_bCommitted = false;
 };
 
 }  // namespace geo2d::shell

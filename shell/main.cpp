@@ -22,7 +22,7 @@
 namespace {
 
 const char* const kUsage =
-    u8R"(usage: geo2d-shell [--workspace FILE | --memory] [--script FILE] [--module FILE]...
+    u8R"(usage: geo2d-shell [--workspace FILE | --memory] [--script FILE] [--module NAME]...
                    [--no-examples] [--quiet] [--undo-limit N] [--undo-bytes N] [--help]
        geo2d-shell --check FILE
        geo2d-shell --recover FILE NEW
@@ -36,7 +36,9 @@ and message boxes drawn on the terminal.
   --memory          an in-memory workspace, gone when the shell ends
   --script FILE     read the commands from FILE; without it they come from
                     the terminal, or from standard input when that is not one
-  --module FILE     load a further module of layer and element types
+  --module NAME     load a further module of layer and element types: a path,
+                    or a bare name of a file in the current folder (NAME or
+                    libNAME.so there)
   --no-examples     do not load the example module that sits beside the shell
   --quiet           do not draw dialogs and message boxes, nor print the line
                     that says what a command did
@@ -116,13 +118,17 @@ bool ParseArguments(int argc, char** argv, Arguments* args, std::string* error) 
     return true;
 }
 
-// The example module sits beside the shell's executable.
+// The example module sits beside the shell's executable in a build, and in
+// lib/geo2d/modules of an installation. Empty when it is in neither place.
 std::string ExamplesModulePath() {
     char self[4096];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return "libgeo2d_examples.so";
+    if (length <= 0) return std::string();
     std::string path(self, static_cast<size_t>(length));
-    return path.substr(0, path.rfind('/') + 1) + "libgeo2d_examples.so";
+    std::string folder = path.substr(0, path.rfind('/') + 1);
+    for (const std::string& candidate : {folder + "libgeo2d_examples.so", folder + "../lib/geo2d/modules/libgeo2d_examples.so"})
+        if (access(candidate.c_str(), R_OK) == 0) return candidate;
+    return std::string();
 }
 
 // readline edits multibyte UTF-8 input only under a UTF-8 locale.
@@ -215,7 +221,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!args.check.empty() || !args.recoverFrom.empty()) return CheckOrRecover(args);
-    if (args.examples) args.host.modules.insert(args.host.modules.begin(), ExamplesModulePath());
+    if (args.examples) {
+        std::string examples = ExamplesModulePath();
+        if (examples.empty())
+            std::fprintf(stderr, "geo2d-shell: warning: the example module is not installed beside the shell; "
+                                 "started without it\n");
+        else
+            args.host.modules.insert(args.host.modules.begin(), examples);
+    }
     OpeningProgress progress;
     if (args.script.empty() && isatty(STDIN_FILENO) && isatty(STDERR_FILENO) && !args.session.quiet)
         args.host.progress = [&progress](size_t read, size_t built, size_t total) { progress.Show(read, built, total); };

@@ -5,11 +5,14 @@
 #include <cstdint>
 
 typedef int BOOL;
+// Constants rather than macros, so that a module's own code may use the
+// words freely (on Windows the platform's headers define them as macros all
+// the same). Skipped where some other header has made them macros already.
 #ifndef TRUE
-#define TRUE 1
+constexpr BOOL TRUE = 1;
 #endif
 #ifndef FALSE
-#define FALSE 0
+constexpr BOOL FALSE = 0;
 #endif
 
 typedef unsigned char BYTE;

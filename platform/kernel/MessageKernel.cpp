@@ -37,10 +37,17 @@ public:
         return *registry;
     }
 
+    // Out of memory leaves the registry as it was, and the exception goes on
+    // to the listener's constructor: a listener is never half-registered.
     void add(CMessageListenerBase* listener) {
         assert(m_index.count(listener) == 0);
-        m_index.emplace(listener, m_slots.size());
         m_slots.push_back(listener);
+        try {
+            m_index.emplace(listener, m_slots.size() - 1);
+        } catch (...) {
+            m_slots.pop_back();
+            throw;
+        }
     }
 
     void remove(CMessageListenerBase* listener) {

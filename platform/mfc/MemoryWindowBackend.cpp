@@ -219,11 +219,13 @@ private:
     }
 
     // Children first, each forgotten by the framework before it goes.
+    // Allocates nothing, since it runs on the way out of a modal loop that
+    // an exception may be leaving: a child's destruction erases only the
+    // child's own entry, so the parent's list can be walked in place.
     void DestroyWindow(HWND window) {
         Window* w = Find(window);
         if (!w) return;
-        std::vector<HWND> children = w->children;
-        for (HWND child : children) DestroyWindow(child);
+        for (HWND child : w->children) DestroyWindow(child);
         ForgetWindow(window);
         m_windows.erase(window);
     }

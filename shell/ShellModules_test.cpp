@@ -1,0 +1,135 @@
+// The shell's modules end to end: what `modules` and `types` list, how a
+// bare module name is found, which modules are refused at load and with
+// what message, and what the shell does when a module's hook throws.
+// Scripts and expected texts are UTF-8.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "testing/ShellProcess.h"
+
+namespace geo2d::shell::testing {
+namespace {
+
+std::string Broken(const std::string& fault) {
+    return std::string(GEO2D_BROKEN_MODULE_DIR) + "/libgeo2d_broken_" + fault + ".so";
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(ShellModulesTest, ListsTheLoadedModulesAndEveryRegisteredType) {
+    ShellResult result = RunShell({"--memory", "--quiet"}, "modules\ntypes\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out, u8"modules: 1\n  libgeo2d_examples.so  API version 1, 7 types  /")) << result.out;
+    EXPECT_TRUE(Contains(result.out, u8"types: 8\n")) << result.out;
+    EXPECT_TRUE(Contains(result.out, u8"  layer   二维图层  {AB2951D6-ED6C-47ff-8A19-855392E76BFB}  二维图层根结点 — "
+                                     u8"二维图层根结点  (libgeo2d_layer_tree.so.1)\n"))
+        << result.out;
+    EXPECT_TRUE(Contains(result.out, u8"  element 二维元素  {CF728091-A3B4-45C6-E0D7-F8192A3B4C57}  注记 — "
+                                     u8"放在图上的文字  (libgeo2d_examples.so)\n"))
+        << result.out;
+}
+
+// A bare name is a file of the current folder (or lib<name>.so there), not
+// something for the dynamic loader's search path.
+TEST(ShellModulesTest, FindsABareModuleNameInTheCurrentFolder) {
+    TempDir dir;
+    WriteFile(dir.Path("libcopy.so"), ReadFile(GEO2D_EXAMPLES_MODULE_FILE));
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.Path("").c_str()), 0);
+    for (const char* name : {"libcopy.so", "copy", "./libcopy.so"}) {
+        SCOPED_TRACE(name);
+        ShellResult result = RunShell({"--memory", "--quiet", "--no-examples", "--module", name}, "modules\n");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(Contains(result.out, u8"  libcopy.so  API version 1, 7 types  " + dir.Path("libcopy.so")))
+            << result.out;
+    }
+    ShellResult missing = RunShell({"--memory", "--no-examples", "--module", "nothing"}, "");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(Contains(missing.err, u8"cannot find the module nothing (looked for ./nothing and ./libnothing.so in "
+                                      u8"the current folder)"))
+        << missing.err;
+    ASSERT_EQ(chdir(here), 0);
+}
+
+struct Refusal {
+    const char* what;
+    std::vector<std::string> modules;
+    std::string message;
+};
+
+// Each refusal names the module and, where one is at fault, the GUID; the
+// shell does not start (exit status 1).
+TEST(ShellModulesTest, RefusesBrokenModulesNamingTheModuleAndTheGuid) {
+    TempDir dir;
+    WriteFile(dir.Path("libcopy.so"), ReadFile(GEO2D_EXAMPLES_MODULE_FILE));
+    const Refusal refusals[] = {
+        {"duplicate GUID within a module", {Broken("duplicate_guid")},
+         u8"the module libgeo2d_broken_duplicate_guid.so is refused: its element type 坏元素 "
+         u8"{0B5E0000-0000-4000-8000-000000000001} has a GUID taken already by the layer type 坏图层 "
+         u8"{0B5E0000-0000-4000-8000-000000000001} of the same module"},
+        {"GUID of another module", {dir.Path("libcopy.so")},
+         u8"the module libcopy.so is refused: its layer type 矢量图层 {6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1} has a "
+         u8"GUID taken already by the layer type 矢量图层 {6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1} of "
+         u8"libgeo2d_examples.so"},
+        {"the root's GUID", {Broken("root_guid")},
+         u8"the module libgeo2d_broken_root_guid.so is refused: its layer type 坏图层 "
+         u8"{AB2951D6-ED6C-47ff-8A19-855392E76BFB} has the layer root's GUID"},
+        {"malformed GUID", {Broken("malformed_guid")},
+         u8"the module libgeo2d_broken_malformed_guid.so is refused: the GUID \"0B5E0001-0000-4000-8000-000000000003\" "
+         u8"of its element type 坏元素 is not in registry form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"},
+        {"loaded twice", {GEO2D_EXAMPLES_MODULE_FILE},
+         u8"the module libgeo2d_examples.so is loaded already (from "},
+        {"throwing attach", {Broken("throwing_attach")},
+         u8"the module libgeo2d_broken_throwing_attach.so threw std::runtime_error (\"attach gave up half way\") out "
+         u8"of geo2d_module_attach; it is refused"},
+        {"missing export", {Broken("missing_export")},
+         u8"the module libgeo2d_broken_missing_export.so exports no geo2d_module_attach; it is refused"},
+        {"wrong version", {Broken("wrong_version")},
+         u8"the module libgeo2d_broken_wrong_version.so was built for the layer tree API version 2; this host speaks "
+         u8"version 1; it is refused"},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        std::vector<std::string> args = {"--memory"};
+        for (const std::string& module : refusal.modules) args.insert(args.end(), {"--module", module});
+        ShellResult result = RunShell(args, "types\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(Contains(result.err, refusal.message)) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// "关联数据" of the broken layer writes a value to its node and throws: the
+// shell names the command, the object, its type and module and the
+// exception, stops the script, and the workspace keeps nothing of it.
+TEST(ShellModulesTest, AThrowingHookIsReportedAndTheWorkspaceIsLeftAsItWas) {
+    TempDir dir;
+    std::vector<std::string> args = {"--workspace", dir.Path("w.geo2d"), "--quiet", "--module", Broken("throwing_hook")};
+    // Row 1 of the root's type list: the broken type's GUID sorts first.
+    ShellResult built = RunShell(args, u8"pick / 创建数据层\nclick 1\ntype Bad\nok\n");
+    ASSERT_EQ(built.status, 0) << built.err;
+    const std::string before = RunShell(args, "tree\nstore /Bad\n").out;
+    ASSERT_TRUE(Contains(before, u8"坏图层")) << before;
+
+    ShellResult failed = RunShell(args, u8"pick /Bad 关联数据\ntree\n");
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_TRUE(Contains(failed.err, u8"error: \"关联数据\" on #1 /Bad [坏图层 {0B5E0000-0000-4000-8000-000000000005}, "
+                                     u8"module libgeo2d_broken_throwing_hook.so] failed: std::runtime_error (\"the data "
+                                     u8"source is gone\") came out of its onExecute; the workspace is as it was before "
+                                     u8"the command"))
+        << failed.err;
+    EXPECT_EQ(RunShell(args, "tree\nstore /Bad\n").out, before);
+
+    // In memory the store cannot drop the batch: the shell says so.
+    ShellResult inMemory = RunShell({"--memory", "--quiet", "--module", Broken("throwing_hook")},
+                                    u8"pick / 创建数据层\nclick 1\ntype Bad\nok\npick /Bad 关联数据\n");
+    EXPECT_EQ(inMemory.status, 2);
+    EXPECT_TRUE(Contains(inMemory.err, u8"came out of its onExecute; the in-memory workspace keeps what the command "
+                                       u8"changed before it failed"))
+        << inMemory.err;
+}
+
+}  // namespace
+}  // namespace geo2d::shell::testing
