@@ -113,6 +113,48 @@ bool Int64Of(sqlite3_value* value, long long& out) {
     return true;
 }
 
+// What changesets say of the rows they touch: node rows by id, value rows
+// by id with their node where the change names it.
+struct TouchedRows {
+    std::set<NodeId> nodes;
+    std::unordered_map<long long, NodeId> valueNodes;
+    std::vector<long long> updatedValues;
+};
+
+void NoteChange(sqlite3_changeset_iter* it, const char* table, int op, TouchedRows& touched) {
+    auto read = op == SQLITE_INSERT ? sqlite3changeset_new : sqlite3changeset_old;
+    sqlite3_value* key = nullptr;
+    sqlite3_value* owner = nullptr;
+    long long id = 0, node = 0;
+    read(it, 0, &key);
+    if (!Int64Of(key, id)) return;
+    if (std::strcmp(table, "node") == 0) {
+        touched.nodes.insert(id);
+    } else if (op == SQLITE_UPDATE) {
+        touched.updatedValues.push_back(id);
+    } else if (read(it, 1, &owner) == SQLITE_OK && Int64Of(owner, node)) {
+        touched.valueNodes[id] = node;
+        touched.nodes.insert(node);
+    }
+}
+
+// SQLITE_OK, or why the changeset cannot be read; one that reaches another
+// table than the captured ones counts as corrupt.
+int ReadTouchedRows(const std::string& changeset, TouchedRows& touched) {
+    sqlite3_changeset_iter* raw = nullptr;
+    int rc = sqlite3changeset_start(&raw, static_cast<int>(changeset.size()), const_cast<char*>(changeset.data()));
+    std::unique_ptr<sqlite3_changeset_iter, decltype(&sqlite3changeset_finalize)> it(raw, &sqlite3changeset_finalize);
+    while (rc == SQLITE_OK && sqlite3changeset_next(it.get()) == SQLITE_ROW) {
+        const char* table = nullptr;
+        int columns = 0, op = 0, indirect = 0;
+        sqlite3changeset_op(it.get(), &table, &columns, &op, &indirect);
+        if (!IsCapturedTable(table)) return SQLITE_CORRUPT;
+        NoteChange(it.get(), table, op, touched);
+    }
+    if (rc != SQLITE_OK) return rc;
+    return sqlite3changeset_finalize(it.release());
+}
+
 }  // namespace
 
 std::unique_ptr<SqliteChangeLog> SqliteChangeLog::ForStore(const std::string& name) {
@@ -158,13 +200,11 @@ bool SqliteChangeLog::EndCapture(std::string& changeset) {
     int size = 0;
     void* data = nullptr;
     int rc = sqlite3session_changeset(m_pSession, &size, &data);
+    // SQLite's buffer is given back even when copying it runs out of memory.
+    std::unique_ptr<void, decltype(&sqlite3_free)> owned(data, &sqlite3_free);
     CancelCapture();
-    if (rc != SQLITE_OK) {
-        sqlite3_free(data);
-        return Fail(std::string("cannot collect the changes: ") + sqlite3_errstr(rc));
-    }
+    if (rc != SQLITE_OK) return Fail(std::string("cannot collect the changes: ") + sqlite3_errstr(rc));
     changeset.assign(static_cast<const char*>(data), data ? static_cast<size_t>(size) : 0);
-    sqlite3_free(data);
     return true;
 }
 
@@ -235,9 +275,9 @@ SqliteChangeLog::Applied SqliteChangeLog::Apply(const std::string& changeset, bo
         }
         buffer = inverse;
     }
+    std::unique_ptr<void, decltype(&sqlite3_free)> ownedInverse(inverse, &sqlite3_free);
     int conflicts = 0;
     int rc = sqlite3changeset_apply(m_pDb, size, buffer, OnlyCapturedTables, RefuseConflict, &conflicts);
-    sqlite3_free(inverse);
     if (rc == SQLITE_OK) return Applied::Done;
     if (conflicts > 0) {
         Fail("the workspace does not hold what the recorded changes expect");
@@ -259,46 +299,18 @@ bool SqliteChangeLog::NodeOfValueRow(long long row, NodeId& node) {
 // names only its own id, which another changeset of the same list or the
 // store itself maps to the node.
 bool SqliteChangeLog::TouchedNodes(const std::vector<std::string>& changesets, std::vector<NodeId>& nodes) {
-    std::set<NodeId> found;
-    std::unordered_map<long long, NodeId> valueNodes;
-    std::vector<long long> updatedValues;
+    TouchedRows touched;
     for (const std::string& changeset : changesets) {
-        sqlite3_changeset_iter* it = nullptr;
-        int rc = sqlite3changeset_start(&it, static_cast<int>(changeset.size()), const_cast<char*>(changeset.data()));
-        while (rc == SQLITE_OK && sqlite3changeset_next(it) == SQLITE_ROW) {
-            const char* table = nullptr;
-            int columns = 0, op = 0, indirect = 0;
-            sqlite3changeset_op(it, &table, &columns, &op, &indirect);
-            if (!IsCapturedTable(table)) {
-                rc = SQLITE_CORRUPT;
-                break;
-            }
-            sqlite3_value* key = nullptr;
-            sqlite3_value* owner = nullptr;
-            auto read = op == SQLITE_INSERT ? sqlite3changeset_new : sqlite3changeset_old;
-            read(it, 0, &key);
-            long long id = 0, node = 0;
-            if (!Int64Of(key, id)) continue;
-            if (std::string(table) == "node") {
-                found.insert(id);
-            } else if (op == SQLITE_UPDATE) {
-                updatedValues.push_back(id);
-            } else if (read(it, 1, &owner) == SQLITE_OK && Int64Of(owner, node)) {
-                valueNodes[id] = node;
-                found.insert(node);
-            }
-        }
-        int end = sqlite3changeset_finalize(it);
-        if (rc == SQLITE_OK) rc = end;
+        int rc = ReadTouchedRows(changeset, touched);
         if (rc != SQLITE_OK) return Fail(std::string("cannot read the recorded changes: ") + sqlite3_errstr(rc));
     }
-    for (long long row : updatedValues) {
-        auto known = valueNodes.find(row);
-        NodeId node = known != valueNodes.end() ? known->second : kNoNode;
+    for (long long row : touched.updatedValues) {
+        auto known = touched.valueNodes.find(row);
+        NodeId node = known != touched.valueNodes.end() ? known->second : kNoNode;
         if (node == kNoNode && !NodeOfValueRow(row, node)) return false;
-        if (node != kNoNode) found.insert(node);
+        if (node != kNoNode) touched.nodes.insert(node);
     }
-    nodes.assign(found.begin(), found.end());
+    nodes.assign(touched.nodes.begin(), touched.nodes.end());
     return true;
 }
 

@@ -475,14 +475,19 @@ std::string SqliteNodeStore::Configure() {
 sqlite3_stmt* SqliteNodeStore::Prepare(const char* sql) {
     auto it = m_statements.find(sql);
     if (it != m_statements.end()) return it->second;
+    // The slot first: if making it runs out of memory, no prepared statement
+    // is left outside the map, where it would keep the file open (and
+    // locked) after the store is destroyed.
+    auto slot = m_statements.emplace(sql, nullptr).first;
     sqlite3_stmt* stmt = nullptr;
     m_nPrepareError = sqlite3_prepare_v3(m_pDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (m_nPrepareError != SQLITE_OK) {
-        FailFromDb();
         sqlite3_finalize(stmt);
+        m_statements.erase(slot);
+        FailFromDb();
         return nullptr;
     }
-    m_statements.emplace(sql, stmt);
+    slot->second = stmt;
     return stmt;
 }
 
