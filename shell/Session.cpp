@@ -356,6 +356,7 @@ void Session::ShowVisible() {
 // each command, once it is committed and the tree follows.
 void Session::MoveInHistory(const Command& command) {
     const bool undo = command.verb == Verb::Undo;
+    m_bCommandKept = false;
     UndoOutcome outcome;
     try {
         outcome = undo ? m_undo->Undo(command.count) : m_undo->Redo(command.count);
