@@ -58,8 +58,7 @@ bool ShellHost::Open(const HostOptions& options, std::string* error) {
     m_pLayerManager = m_workspace->createContainerManager(NAME_2D_LAYER_MANAGER);
     m_pElementManager = m_workspace->createDefaultElementManager();
     m_options = options;
-    m_options.progress = nullptr;
-    return MountStore(options, error) && LoadModules(options, error) && CreateRoot(options, error);
+    return MountStore(options, error) && LoadModules(options, error) && CreateRoot(error);
 }
 
 bool ShellHost::MountStore(const HostOptions& options, std::string* error) {
@@ -92,9 +91,9 @@ bool ShellHost::LoadModules(const HostOptions& options, std::string* error) {
 // The host's boundary at start: an exception out of the library's factory or
 // out of a module while the tree is rebuilt is reported, and the workspace
 // is left as it is in the file.
-bool ShellHost::CreateRoot(const HostOptions& options, std::string* error) {
+bool ShellHost::CreateRoot(std::string* error) {
     try {
-        return BuildRoot(options, error);
+        return BuildRoot(error);
     } catch (...) {
         *error = u8"opening the workspace failed: " + DescribeCurrentException() +
                  u8" came out of the library or a module while the layer tree was built; the file is left as it was";
@@ -104,7 +103,7 @@ bool ShellHost::CreateRoot(const HostOptions& options, std::string* error) {
     }
 }
 
-bool ShellHost::BuildRoot(const HostOptions& options, std::string* error) {
+bool ShellHost::BuildRoot(std::string* error) {
     m_pRoot = m_rootFactory->createInstance(kRootNodeName);
     if (!dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)) {
         *error = u8"the library made no layer root";
@@ -115,7 +114,7 @@ bool ShellHost::BuildRoot(const HostOptions& options, std::string* error) {
     m_index.Add(m_pRoot, 0);
 
     BeginCommand();
-    if (!BindRoot(options, error)) {
+    if (!BindRoot(error)) {
         AbandonCommand();
         return false;
     }
@@ -131,7 +130,8 @@ bool ShellHost::BuildRoot(const HostOptions& options, std::string* error) {
 // Binds the root to its node under the store's top node, from which the
 // tree is rebuilt: the store is read once and checked whole first, and a
 // damaged workspace is refused and left exactly as it was found.
-bool ShellHost::BindRoot(const HostOptions& options, std::string* error) {
+bool ShellHost::BindRoot(std::string* error) {
+    const HostOptions& options = m_options;
     geo2d::nodestore::StoreRows rows;
     std::string why;
     geo2d::nodestore::RowProgress reading;
@@ -155,13 +155,13 @@ bool ShellHost::BindRoot(const HostOptions& options, std::string* error) {
         return false;
     }
     if (loader.RootNode() == WorkspaceLoader::kNone) return BindFreshRoot();
-    BindKeptRoot(tree, loader, options);
+    BindKeptRoot(tree, loader);
     return true;
 }
 
 // The root on its kept node, and the tree below it built from the rows.
-void ShellHost::BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader,
-                             const HostOptions& options) {
+void ShellHost::BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader) {
+    const HostOptions& options = m_options;
     const size_t rootNode = loader.RootNode();
     CPxNode node;
     node.OpenReadNode(kStoreName, tree.Rows().nodes[rootNode].id);
@@ -238,7 +238,7 @@ bool ShellHost::ReloadTree(std::string* error) {
     ReleaseRoot();
     m_startWarnings.clear();
     m_hidden.clear();
-    return CreateRoot(m_options, error);
+    return CreateRoot(error);
 }
 
 void ShellHost::Close() {

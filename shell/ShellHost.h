@@ -92,17 +92,14 @@ public:
 private:
     bool MountStore(const HostOptions& options, std::string* error);
     bool LoadModules(const HostOptions& options, std::string* error);
-    bool CreateRoot(const HostOptions& options, std::string* error);
-    bool BuildRoot(const HostOptions& options, std::string* error);
+    bool CreateRoot(std::string* error);
+    bool BuildRoot(std::string* error);
     void ReleaseRoot();
-    bool BindRoot(const HostOptions& options, std::string* error);
+    bool BindRoot(std::string* error);
     bool BindFreshRoot();
-    void BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader,
-                      const HostOptions& options);
+    void BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader);
     void Close();
 
-    // What Open was given, for ReloadTree (without its progress).
-    HostOptions m_options;
     std::unique_ptr<VESK::ContainerCreator> m_containerCreator;
     std::unique_ptr<VESK::ElementCreator> m_elementCreator;
     std::unique_ptr<VESK::Workspace> m_workspace;
@@ -119,6 +116,8 @@ private:
     WorkspaceRecorder m_recorder{m_index};
     std::vector<std::string> m_startWarnings;
     std::vector<HiddenObject> m_hidden;
+    // What Open was given: reopening after a failed command reads the same.
+    HostOptions m_options;
     int m_nBatchDepth = 0;
 };
 

@@ -62,7 +62,8 @@ nothing, and nothing of that command is kept. At a terminal the same errors
 are reported and the session goes on. Exit status 1: the workspace file is
 not a workspace, is corrupt, damaged, read-only or open in another shell (it
 is left as it was, and --check lists what is wrong), or the workspace could
-not be saved.
+not be saved. Opening a large workspace at a terminal shows how far it has
+come.
 
 )";
 

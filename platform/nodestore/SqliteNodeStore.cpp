@@ -23,6 +23,27 @@ namespace geo2d::nodestore {
 namespace {
 
 constexpr NodeId kTopId = 1;
+
+// Statements and connections made for one use, finalized and closed however
+// the use ends (an allocation failing in the middle throws): one left open
+// would keep the file locked for good.
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+struct CloseConnection {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+
+Statement PrepareOnce(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    return Statement(statement);
+}
 constexpr char kFormatName[] = "geo2d-node-store";
 
 // Sub-nodes are found by (parent, name) and walked by (parent, ord); each
@@ -194,14 +215,14 @@ void SyncFolder(const std::string& folder) {
 // Initialises an empty file as a fresh workspace, in one transaction, then
 // switches it to write-ahead logging. "" when done.
 std::string InitialiseFile(const std::string& file) {
-    sqlite3* db = nullptr;
-    std::string reason;
-    if (sqlite3_open_v2(SqliteFileName(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, FreshWorkspaceSql().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-        reason = std::string("cannot create the workspace (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
-    sqlite3_close(db);
-    return reason;
+    const std::string name = SqliteFileName(file), statements = FreshWorkspaceSql();
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+    Connection db(opened);
+    if (rc != SQLITE_OK || sqlite3_exec(db.get(), statements.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return std::string("cannot create the workspace (") + (db ? sqlite3_errmsg(db.get()) : "out of memory") + ")";
+    return std::string();
 }
 
 // Makes a whole workspace in a file of its own beside path ("<path>.new"),
@@ -212,26 +233,26 @@ std::string InitialiseFile(const std::string& file) {
 // meanwhile is left alone.
 std::string MakeFreshFile(const std::string& path) {
     const std::string temp = path + ".new";
-    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    // Closed (and its lock let go) however the making ends.
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } file{::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)};
+    if (file.fd < 0)
         return "cannot make a new file in the folder \"" + ParentDirectory(path) + "\": " + std::strerror(errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return "another program is making a workspace there";
-    }
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) return "another program is making a workspace there";
     // Only what a maker leaves is taken over: nothing, or an SQLite file.
     struct stat st;
     unsigned char header[100];
-    if (::fstat(fd, &st) != 0 || (st.st_size != 0 && !ReadSqliteHeader(temp, header))) {
-        ::close(fd);
+    if (::fstat(file.fd, &st) != 0 || (st.st_size != 0 && !ReadSqliteHeader(temp, header)))
         return "the file \"" + temp + "\" is in the way of making the workspace";
-    }
     for (const char* suffix : {"-journal", "-wal"}) ::unlink((temp + suffix).c_str());
-    std::string reason = ::ftruncate(fd, 0) == 0 ? InitialiseFile(temp) : std::strerror(errno);
+    std::string reason = ::ftruncate(file.fd, 0) == 0 ? InitialiseFile(temp) : std::strerror(errno);
     if (reason.empty() && ::link(temp.c_str(), path.c_str()) != 0)
         reason = errno == EEXIST ? "another program created the file meanwhile" : std::strerror(errno);
     for (const char* suffix : {"", "-journal", "-wal"}) ::unlink((temp + suffix).c_str());
-    ::close(fd);
     if (reason.empty()) SyncFolder(ParentDirectory(path));
     return reason;
 }
@@ -356,12 +377,14 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string
         return nullptr;
     }
     const bool hadWal = ::access((path + "-wal").c_str(), F_OK) == 0;
-    sqlite3* db = nullptr;
+    const std::string name = SqliteFileName(path);
+    // The store first, so that it owns the connection from its opening on.
+    std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(nullptr));
+    if (!hadWal) store->m_strNewWal = path + "-wal";
     // One thread uses a store (the host's), so the connection takes no lock
     // of its own on each call.
-    int rc = sqlite3_open_v2(SqliteFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(db));
-    if (!hadWal) store->m_strNewWal = path + "-wal";
+    int rc = sqlite3_open_v2(name.c_str(), &store->m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3* db = store->m_pDb;
     if (rc != SQLITE_OK) {
         error = prefix + (db ? sqlite3_errmsg(db) : "out of memory");
         return nullptr;
@@ -474,20 +497,15 @@ std::string SqliteNodeStore::Configure() {
 
 sqlite3_stmt* SqliteNodeStore::Prepare(const char* sql) {
     auto it = m_statements.find(sql);
-    if (it != m_statements.end()) return it->second;
-    // The slot first: if making it runs out of memory, no prepared statement
-    // is left outside the map, where it would keep the file open (and
-    // locked) after the store is destroyed.
-    auto slot = m_statements.emplace(sql, nullptr).first;
-    sqlite3_stmt* stmt = nullptr;
+    if (it != m_statements.end() && it->second) return it->second;
+    // The place is made first: a statement is never left without an owner.
+    sqlite3_stmt*& stmt = m_statements[sql];
     m_nPrepareError = sqlite3_prepare_v3(m_pDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (m_nPrepareError != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        m_statements.erase(slot);
+        stmt = nullptr;
         FailFromDb();
-        return nullptr;
     }
-    slot->second = stmt;
     return stmt;
 }
 
@@ -706,11 +724,19 @@ std::string SqliteNodeStore::LastError() const { return m_strError; }
 bool SqliteNodeStore::ReadRows(StoreRows& rows, const RowProgress& progress) {
     rows = StoreRows();
     rows.top = kTopId;
-    const bool ownTransaction = sqlite3_get_autocommit(m_pDb) != 0;
-    if (ownTransaction && !Exec("BEGIN")) return false;
+    // Both scans in one read transaction of their own unless the caller's
+    // batch is open; it ends however the reading does (an allocation
+    // failing in the middle throws).
+    struct ReadTransaction {
+        SqliteNodeStore& store;
+        bool open;
+        ~ReadTransaction() {
+            if (open) store.Exec("ROLLBACK");
+        }
+    } transaction{*this, sqlite3_get_autocommit(m_pDb) != 0};
+    if (transaction.open && !Exec("BEGIN")) return transaction.open = false;
     bool ok = ReadNodeRows(rows) && ReadValueRows(rows, progress, rows.nodes.size());
     if (ok && m_bIndexesUnchecked) CheckIndexes(rows);
-    if (ownTransaction) Exec(ok ? "COMMIT" : "ROLLBACK");
     return ok;
 }
 
@@ -758,9 +784,9 @@ template <typename Row, typename IdOf>
 std::string CompareIndex(sqlite3* db, const IndexSpec<Row>& spec, const std::vector<Row>& rows, IdOf idOf) {
     const std::string disagrees = std::string("the file is corrupt (the index ") + spec.name +
                                   " disagrees with the table " + spec.table;
-    sqlite3_stmt* entry = nullptr;
-    if (sqlite3_prepare_v2(db, spec.sql, -1, &entry, nullptr) != SQLITE_OK)
-        return disagrees + ": " + sqlite3_errmsg(db) + ")";
+    Statement statement = PrepareOnce(db, spec.sql);
+    if (!statement) return disagrees + ": " + sqlite3_errmsg(db) + ")";
+    sqlite3_stmt* entry = statement.get();
     const std::vector<uint32_t> positions = PositionsById(rows, idOf);
     std::vector<char> seen(rows.size(), 0);
     const Row* previous = nullptr;
@@ -783,7 +809,6 @@ std::string CompareIndex(sqlite3* db, const IndexSpec<Row>& spec, const std::vec
     if (problem.empty() && rc != SQLITE_DONE) problem = disagrees + ": " + sqlite3_errmsg(db) + ")";
     if (problem.empty() && entries != rows.size())
         problem = disagrees + ": " + std::to_string(entries) + " entries for " + std::to_string(rows.size()) + " rows)";
-    sqlite3_finalize(entry);
     return problem;
 }
 
@@ -868,19 +893,18 @@ void SqliteNodeStore::KeepFileAsItIs() {
 
 std::vector<std::string> SqliteNodeStore::FileProblems(int limit) {
     std::vector<std::string> problems;
-    sqlite3_stmt* statement = nullptr;
     const std::string sql = "PRAGMA integrity_check(" + std::to_string(limit) + ")";
-    if (sqlite3_prepare_v2(m_pDb, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    Statement statement = PrepareOnce(m_pDb, sql.c_str());
+    if (!statement) {
         problems.push_back(std::string("the integrity check cannot run: ") + sqlite3_errmsg(m_pDb));
         return problems;
     }
     int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        std::string line = ColumnBytes(statement, 0);
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        std::string line = ColumnBytes(statement.get(), 0);
         if (line != "ok") problems.push_back("the integrity check: " + OneLine(line));
     }
     if (rc != SQLITE_DONE) problems.push_back(std::string("the integrity check failed: ") + sqlite3_errmsg(m_pDb));
-    sqlite3_finalize(statement);
     return problems;
 }
 
