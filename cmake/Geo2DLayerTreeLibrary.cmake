@@ -150,7 +150,7 @@ include(Geo2DModule)
 if(GEO2D_BUILD_TESTS)
   geo2d_add_gtest(geo2d_layer_tree_test
     SOURCES ${GEO2D_LIBRARY_TESTS} ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp
-    LIBRARIES geo2d_layer_tree_objects)
+    LIBRARIES geo2d_layer_tree_objects geo2d::test_system)
   # It holds the library's objects itself: on Windows their classes are its
   # own, not imported from the DLL.
   target_compile_definitions(geo2d_layer_tree_test PRIVATE GEO2D_LAYER_TREE_BUILDING)

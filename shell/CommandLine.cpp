@@ -137,6 +137,12 @@ bool ParseCommand(const std::string& line, Command* out, std::string* error) {
                  u8"), which no name or text can hold";
         return false;
     }
+    // Checked on the whole line, so that the byte named is the line's own.
+    const std::string malformed = DescribeMalformedUtf8(line);
+    if (!malformed.empty()) {
+        *error = u8"the line is " + malformed;
+        return false;
+    }
     if (IsComment(line)) return true;
     std::vector<std::string> words;
     if (!SplitWords(line, &words, error)) return false;
@@ -271,7 +277,8 @@ While a message box is open: yes, no or ok, as its buttons offer.
 Words with blanks are written in double quotes, with \" and \\ inside.
 A line starting with # is a comment. Lines are UTF-8; a text that code page
 936 cannot hold is refused with the character named, a line with a NUL byte
-with its column, and nothing changes.)";
+with its column, a line that is not UTF-8 with its first bad byte, and
+nothing changes. Control characters in names are shown as \xNN.)";
 }
 
 }  // namespace geo2d::shell

@@ -94,10 +94,16 @@ void ObjectIndex::Forget(VESK::PluginBase* object) {
     m_ids.erase(found);
 }
 
+// With a list of its own rather than a recursion: the tree may be deep.
 void ObjectIndex::ForgetTree(VESK::Container* container) {
-    for (size_t i = 0; i < container->getChildCount(); ++i) ForgetTree(container->getChild(i));
-    for (size_t i = 0; i < container->getElementCount(); ++i) Forget(container->getElement(i));
-    Forget(container);
+    std::vector<VESK::Container*> pending{container};
+    while (!pending.empty()) {
+        VESK::Container* next = pending.back();
+        pending.pop_back();
+        for (size_t i = 0; i < next->getChildCount(); ++i) pending.push_back(next->getChild(i));
+        for (size_t i = 0; i < next->getElementCount(); ++i) Forget(next->getElement(i));
+        Forget(next);
+    }
 }
 
 int ObjectIndex::IdOf(VESK::PluginBase* object) const {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "DialogAnswers.h"
 #include "DialogPrinter.h"
 #include "Session.h"
 #include "TextCodec.h"
@@ -15,27 +16,6 @@ using geo2d::mfc::DialogAction;
 const char* const kDialogHelp =
     u8"the dialog takes: click N (row N as shown), click none (the empty area below the rows),\n"
     u8"key up | key down (moves the highlight only), type TEXT, clear, ok, enter, cancel, esc, close\n";
-
-bool ToAction(const Command& command, DialogAction* action) {
-    switch (command.verb) {
-    case Verb::Click: *action = DialogAction::ClickRow(command.row - 1); return true;
-    case Verb::ClickNone: *action = DialogAction::ClickBelowRows(); return true;
-    case Verb::KeyUp: *action = DialogAction::ArrowUp(); return true;
-    case Verb::KeyDown: *action = DialogAction::ArrowDown(); return true;
-    case Verb::Type: *action = DialogAction::Type(command.text); return true;
-    case Verb::Clear: *action = DialogAction::Clear(); return true;
-    case Verb::Ok: *action = DialogAction::Ok(); return true;
-    case Verb::Enter: *action = DialogAction::Enter(); return true;
-    case Verb::Cancel: *action = DialogAction::Cancel(); return true;
-    case Verb::Esc: *action = DialogAction::Escape(); return true;
-    case Verb::Close: *action = DialogAction::CloseBox(); return true;
-    default: return false;
-    }
-}
-
-int ToAnswer(Verb verb) {
-    return verb == Verb::Yes ? IDYES : verb == Verb::No ? IDNO : IDOK;
-}
 
 }  // namespace
 
@@ -86,8 +66,14 @@ void ShellAnswerer::RunDialog(geo2d::mfc::RunningDialog& dialog) {
             m_session.Write(kDialogHelp);
             continue;
         }
+        std::string refused;
+        if (command.verb == Verb::Click && !RowIsThere(dialog, command.row, &refused)) {
+            m_session.Fail(u8"the dialog \"" + caption + u8"\" cannot do that: " + refused);
+            if (m_session.Stopped()) break;
+            continue;
+        }
         DialogAction action;
-        ToAction(command, &action);
+        DialogActionFor(command, &action);
         geo2d::mfc::ActionResult result = dialog.Perform(action);
         if (!result.done) m_session.Fail(u8"the dialog \"" + caption + u8"\" cannot do that: " + ToUtf8(result.problem));
         if (m_session.Stopped()) break;
@@ -114,7 +100,7 @@ int ShellAnswerer::AnswerMessageBox(const geo2d::mfc::MessageBoxRequest& request
             m_session.Write(u8"the message box takes: " + words + "\n");
             continue;
         }
-        int wanted = ToAnswer(command.verb);
+        int wanted = MessageBoxAnswerFor(command.verb);
         if (std::find(offered.begin(), offered.end(), wanted) != offered.end()) {
             answer = wanted;
             break;

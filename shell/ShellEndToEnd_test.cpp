@@ -4,10 +4,14 @@
 // and reads.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/resource.h>
+
 #include <chrono>
 #include <csignal>
 #include <thread>
 
+#include "platform/testing/SmallStackThread.h"
 #include "testing/ShellProcess.h"
 
 namespace geo2d::shell::testing {
@@ -393,6 +397,74 @@ TEST_F(ShellTest, AShellKilledDuringAnUndoLeavesOneOrTheOther) {
             EXPECT_NE(reopened.out.find(u8"here: undo takes back " + std::to_string(kLayers + 1)), std::string::npos);
         }
     }
+}
+
+// Rows are numbered as typed, from 1; a line that is not UTF-8 is named as
+// such, by byte, without its bytes echoed; names keep their control
+// characters in the store and show them escaped.
+TEST_F(ShellTest, MessagesSayWhatIsWrongInTheUsersTerms) {
+    struct Case {
+        std::vector<std::string> more;
+        std::string script;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{}, u8"pick / 创建数据层\nclick 4\n", u8"the list has 3 rows; there is no row 4"},
+        {{"--no-examples"}, u8"pick / 创建数据层\nclick 1\n", u8"the list has no rows"},
+        {{}, "pick / \xC0\xAF\n", "not valid UTF-8 at byte 8 (0xC0)"},
+        {{}, u8"pick / 创建数据层\nclick 1\ntype ab\xE4\xB8\n", "not valid UTF-8 at byte 8 (0xE4)"},
+        {{}, "store /\xED\xA0\x80\n", "not valid UTF-8 at byte 8 (0xED): a surrogate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ShellResult result = RunShell(Args(c.more), c.script);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+        // The malformed bytes themselves are not echoed.
+        EXPECT_EQ(result.err.find('\xC0'), std::string::npos);
+        EXPECT_EQ(result.err.find('\xED'), std::string::npos);
+    }
+
+    ShellResult named = Run(CreateLayer(1, "a\x1b[31mb\rc\x07") + "tree\nstore #1\n");
+    const std::string shown = "a\\x1B[31mb\\x0Dc\\x07";
+    EXPECT_NE(named.out.find(u8"└─ #1 " + shown + u8"  [矢量图层] visible"), std::string::npos) << named.out;
+    EXPECT_NE(named.out.find("  alias  \"" + shown + "\"\n"), std::string::npos) << named.out;
+    for (char control : {'\x1b', '\r', '\x07'}) EXPECT_EQ(named.out.find(control), std::string::npos);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.Path("w.geo2d").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT alias FROM node WHERE id = 3", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(std::string(static_cast<const char*>(sqlite3_column_blob(stmt, 0)), sqlite3_column_bytes(stmt, 0)),
+              "a\x1b[31mb\rc\x07");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+// A chain of layers built, drawn, hidden, shown, cut in the middle and
+// deleted in one session, by a shell whose stack a recursion over the chain
+// would overflow.
+TEST_F(ShellTest, ADeepChainNeedsNoStackInProportionToItsDepth) {
+    constexpr int kDepth = 3000;
+    std::string script = CreateLayer(1, "L1");
+    for (int i = 2; i <= kDepth; ++i) script += AddLayer("#" + std::to_string(i - 1), 1, "L" + std::to_string(i));
+    script += u8"tree\npick / 隐藏所有数据层\npick / 显示所有数据层\npick #1500 删除图层\nyes\ntree\n"
+              u8"pick / 删除所有数据层\nyes\ntree\n";
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_STACK, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = geo2d::test_system::kSmallStack;
+    ASSERT_EQ(setrlimit(RLIMIT_STACK, &small), 0);
+    ShellResult result = RunShell({"--memory", "--quiet"}, script, 600);
+    setrlimit(RLIMIT_STACK, &saved);
+    ASSERT_EQ(result.status, 0) << result.err;
+    // The chain, then its first 1499 layers, then the root alone.
+    EXPECT_EQ(Count(result.out, u8"[矢量图层] visible"), 2u * kDepth - 1501);
+    const std::string deepest = u8"(depth 3000)" + std::string(1 + 16 * 3, ' ') + u8"└─ #3000 L3000  [矢量图层] visible\n";
+    EXPECT_EQ(Count(result.out, deepest), 1u);
+    const std::string root = u8"#0 二维图层  [二维图层根结点] visible\n";
+    EXPECT_EQ(Count(result.out, root), 3u);
+    EXPECT_EQ(result.out.rfind(root), result.out.size() - root.size());
 }
 
 }  // namespace

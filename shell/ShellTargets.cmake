@@ -30,6 +30,7 @@ add_library(geo2d_shell_host STATIC
   MenuCommands.cpp
   TreePrinter.cpp
   DialogPrinter.cpp
+  DialogAnswers.cpp
   ShellAnswerer.cpp
   Session.cpp
   UndoHistory.cpp

@@ -6,14 +6,14 @@ geo2d_add_gtest(geo2d_shell_e2e_test
     testing/ShellProcess.cpp
     ShellEndToEnd_test.cpp
     ShellWorkspaceFile_test.cpp
-  LIBRARIES SQLite::SQLite3)
+  LIBRARIES SQLite::SQLite3 geo2d::test_system)
 target_include_directories(geo2d_shell_e2e_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(geo2d_shell_e2e_test PRIVATE GEO2D_SHELL_BINARY="$<TARGET_FILE:geo2d-shell>")
 add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 
 # The host-side pieces of the shell, tested without the binary; the session
 # runs on a real host with the example module loaded beside it.
-set(GEO2D_SHELL_HOST_TESTS ObjectIndex_test.cpp HostBoundary_test.cpp)
+set(GEO2D_SHELL_HOST_TESTS ObjectIndex_test.cpp HostBoundary_test.cpp TreePrinter_test.cpp)
 if(TARGET geo2d_examples)
   list(APPEND GEO2D_SHELL_HOST_TESTS Session_test.cpp ShellHost_test.cpp ShellBoundary_test.cpp ModuleRegistry_test.cpp
     UndoHistory_test.cpp ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp)

@@ -330,5 +330,22 @@ TEST(ShellWorkspaceFile, AShellKilledWhileMakingItsWorkspaceLeavesNoHalfMadeFile
     }
 }
 
+// A workspace that cannot be made at all is refused with what is wrong,
+// and nothing is left behind.
+TEST_F(RefusedFile, NoNameOrAReadOnlyFolder) {
+    ShellResult unnamed = RunShell({"--workspace", ""}, "tree\n");
+    EXPECT_EQ(unnamed.status, 1);
+    EXPECT_NE(unnamed.err.find("no file name was given"), std::string::npos) << unnamed.err;
+
+    const std::string folder = dir.Path("locked");
+    ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+    ShellResult locked = RunShell({"--workspace", folder + "/w.geo2d"}, "tree\n");
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_NE(locked.err.find("the folder \"" + folder + "\" is read-only"), std::string::npos) << locked.err;
+    EXPECT_NE(ReadFile(folder + "/w.geo2d").size(), 1u);
+    EXPECT_EQ(access((folder + "/w.geo2d").c_str(), F_OK), -1);
+}
+
 }  // namespace
 }  // namespace geo2d::shell::testing

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <vector>
 
 namespace geo2d::shell {
 namespace {
@@ -21,25 +20,76 @@ public:
         if (Ok()) iconv_close(m_cd);
     }
     bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Descriptor() const { return m_cd; }
 
-    // Converts as far as possible; returns the index of the first byte that
-    // could not be converted, or in.size() when all of it was.
+    // Converts as far as possible, appending to *out; returns the number of
+    // bytes converted, which is in.size() when all of them were.
     size_t Run(const std::string& in, std::string* out) {
-        std::vector<char> buffer(in.size() * 4 + 16);
-        char* src = const_cast<char*>(in.data());
-        size_t srcLeft = in.size();
-        char* dst = buffer.data();
-        size_t dstLeft = buffer.size();
-        while (srcLeft > 0) {
-            if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) break;
+        const char* src = in.data();
+        size_t left = in.size();
+        Continue(&src, &left, out);
+        return in.size() - left;
+    }
+    // Converts from *src on, through a buffer of fixed size so that the cost
+    // stays linear whatever stops it: the end, or a byte it cannot convert
+    // (*left is then above 0 and *src points at it).
+    void Continue(const char** src, size_t* left, std::string* out) {
+        char chunk[4096];
+        while (*left > 0) {
+            char* in = const_cast<char*>(*src);
+            char* dst = chunk;
+            size_t room = sizeof chunk;
+            const size_t result = iconv(m_cd, &in, left, &dst, &room);
+            out->append(chunk, static_cast<size_t>(dst - chunk));
+            *src = in;
+            if (result == static_cast<size_t>(-1) && errno != E2BIG) return;
         }
-        out->assign(buffer.data(), static_cast<size_t>(dst - buffer.data()));
-        return in.size() - srcLeft;
     }
 
 private:
     iconv_t m_cd;
 };
+
+// Where `text` stops being well-formed UTF-8: the offset of the first byte
+// of the first sequence that is cut off, overlong, a surrogate, beyond
+// U+10FFFF or a stray continuation byte; text.size() when all of it is
+// well-formed. *what says which of those it is.
+size_t FirstMalformed(const std::string& text, const char** what) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                                        : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+        if (extra < 0) {
+            *what = lead >= 0x80 && lead <= 0xBF ? "a continuation byte without a lead byte"
+                                                : "a byte that never starts a character";
+            return at;
+        }
+        if (at + static_cast<size_t>(extra) >= text.size() && extra > 0) {
+            *what = "a character cut off at the end";
+            return at;
+        }
+        unsigned long cp = extra ? (lead & (0x3F >> extra)) : lead;
+        for (int i = 1; i <= extra; ++i) {
+            const unsigned char next = static_cast<unsigned char>(text[at + static_cast<size_t>(i)]);
+            if ((next & 0xC0) != 0x80) {
+                *what = "a character cut off before its end";
+                return at;
+            }
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
+            *what = "an overlong or out-of-range encoding";
+            return at;
+        }
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            *what = "a surrogate, which UTF-8 never holds";
+            return at;
+        }
+        at += static_cast<size_t>(extra) + 1;
+    }
+    return at;
+}
 
 // The UTF-8 sequence that starts at `at`, for error texts.
 std::string Utf8CharAt(const std::string& text, size_t at) {
@@ -58,7 +108,25 @@ unsigned long CodePoint(const std::string& utf8Char) {
 
 }  // namespace
 
+// Malformed input is found before the conversion, so that it is reported as
+// such (with the offset of its first byte and the byte's value, never the
+// raw bytes) and not as a character that code page 936 lacks.
+std::string DescribeMalformedUtf8(const std::string& text) {
+    const char* what = "";
+    const size_t malformed = FirstMalformed(text, &what);
+    if (malformed == text.size()) return std::string();
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "at byte %zu (0x%02X): ", malformed + 1,
+                  static_cast<unsigned char>(text[malformed]));
+    return std::string("not valid UTF-8 ") + detail + what;
+}
+
 bool ToCp936(const std::string& utf8, std::string* out, std::string* error) {
+    const std::string malformed = DescribeMalformedUtf8(utf8);
+    if (!malformed.empty()) {
+        *error = "the text is " + malformed;
+        return false;
+    }
     Converter converter("CP936", "UTF-8");
     if (!converter.Ok()) {
         *error = "this system cannot convert between UTF-8 and CP936";
@@ -72,35 +140,44 @@ bool ToCp936(const std::string& utf8, std::string* out, std::string* error) {
     }
     std::string bad = Utf8CharAt(utf8, done);
     char code[32];
-    unsigned char lead = static_cast<unsigned char>(bad[0]);
-    if (lead < 0xC0 || bad.size() < 2) {
-        std::snprintf(code, sizeof code, "byte 0x%02X", lead);
-        *error = std::string("the text is not valid UTF-8 (") + code + ")";
-    } else {
-        std::snprintf(code, sizeof code, "U+%04lX", CodePoint(bad));
-        *error = "\"" + bad + "\" (" + code + ") cannot be written in code page 936";
-    }
+    std::snprintf(code, sizeof code, "U+%04lX", CodePoint(bad));
+    *error = "\"" + bad + "\" (" + code + ") cannot be written in code page 936";
     return false;
 }
 
 std::string ToUtf8(const std::string& cp936) {
+    Converter converter("UTF-8", "CP936");
+    if (!converter.Ok()) return cp936;
     std::string result;
-    size_t at = 0;
-    while (at < cp936.size()) {
-        Converter converter("UTF-8", "CP936");
-        if (!converter.Ok()) return cp936;
-        std::string part;
-        size_t done = converter.Run(cp936.substr(at), &part);
-        result += part;
-        at += done;
-        if (at < cp936.size()) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(cp936[at]));
-            result += escaped;
-            ++at;
-        }
+    const char* at = cp936.data();
+    size_t left = cp936.size();
+    while (left > 0) {
+        converter.Continue(&at, &left, &result);
+        if (left == 0) break;
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(*at));
+        result += escaped;
+        ++at;
+        --left;
+        // The descriptor starts afresh after the byte it could not convert.
+        iconv(converter.Descriptor(), nullptr, nullptr, nullptr, nullptr);
     }
     return result;
+}
+
+std::string ToShownUtf8(const std::string& cp936) {
+    std::string out;
+    for (char c : ToUtf8(cp936)) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        out += escaped;
+    }
+    return out;
 }
 
 }  // namespace geo2d::shell

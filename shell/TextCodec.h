@@ -13,8 +13,19 @@ namespace geo2d::shell {
 // text cannot be converted; *out is then left unchanged.
 bool ToCp936(const std::string& utf8, std::string* out, std::string* error);
 
+// "" for well-formed UTF-8; else "not valid UTF-8 at byte N (0xXX): why",
+// N counted from 1, naming the first malformed sequence by its first byte
+// and never quoting the raw bytes.
+std::string DescribeMalformedUtf8(const std::string& text);
+
 // Converts CP936 to UTF-8. Bytes that are not valid CP936 are shown as
 // "\xNN" so that the terminal never receives broken UTF-8.
 std::string ToUtf8(const std::string& cp936);
+
+// ToUtf8 for texts shown on the terminal as part of a drawing (names,
+// aliases, values): control characters (below 0x20, and DEL) are written as
+// "\xNN" as well, so that a name cannot move the cursor, ring the bell or
+// send the terminal an escape sequence. The texts themselves stay as stored.
+std::string ToShownUtf8(const std::string& cp936);
 
 }  // namespace geo2d::shell

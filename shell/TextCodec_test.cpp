@@ -35,7 +35,6 @@ TEST(TextCodec, RefusesWhatCp936CannotHoldAndNamesIt) {
     const Case cases[] = {
         {u8"Roads😀", "U+1F600"},
         {u8"한국", "U+D55C"},
-        {"abc\xFF", "0xFF"},
     };
     for (const Case& c : cases) {
         std::string out = "unchanged", error;
@@ -45,8 +44,41 @@ TEST(TextCodec, RefusesWhatCp936CannotHoldAndNamesIt) {
     }
 }
 
+// Malformed input is named as such, by the offset and value of its first
+// byte; its raw bytes are never echoed back.
+TEST(TextCodec, RefusesInvalidUtf8WithItsOffset) {
+    struct Case {
+        std::string utf8;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"ab\xC0\xAF", "at byte 3 (0xC0)"},               // overlong '/'
+        {"x\xE0\x80\xAF", "at byte 2 (0xE0): an overlong"},  // overlong, three bytes
+        {"Roads \xE4\xB8", "at byte 7 (0xE4): a character cut off at the end"},
+        {"\xE4\xB8x", "at byte 1 (0xE4): a character cut off before its end"},
+        {"a\xED\xA0\x80", "at byte 2 (0xED): a surrogate"},
+        {"\xF4\x90\x80\x80", "at byte 1 (0xF4)"},  // beyond U+10FFFF
+        {"abc\xFF", "at byte 4 (0xFF)"},
+        {"\x80", "at byte 1 (0x80): a continuation byte"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "unchanged", error;
+        EXPECT_FALSE(ToCp936(c.utf8, &out, &error));
+        EXPECT_EQ(out, "unchanged");
+        EXPECT_NE(error.find("not valid UTF-8 " + c.said), std::string::npos) << error;
+        for (char byte : error) EXPECT_LT(static_cast<unsigned char>(byte), 0x80) << error;
+    }
+}
+
 TEST(TextCodec, InvalidCp936IsEscapedNotPassedOn) {
     EXPECT_EQ(ToUtf8("a\xFF" "b"), "a\\xFFb");
+    // A long text of them, between characters that convert, chunk after chunk.
+    std::string mixed, expected;
+    for (int i = 0; i < 20000; ++i) {
+        mixed += "\xFF\xB4\xF2";
+        expected += u8"\\xFF打";
+    }
+    EXPECT_EQ(ToUtf8(mixed), expected);
     EXPECT_EQ(ToUtf8(std::string("\xB4\xF2\xBF", 3)), u8"打\\xBF");
 }
 

@@ -1,6 +1,8 @@
 // The shell's drawings of the tree, menus and nodes; see TreePrinter.h.
 #include "TreePrinter.h"
 
+#include <vector>
+
 #include "TextCodec.h"
 #include "WorkspaceRecord.h"
 #include "pxnode/PxNode.h"
@@ -10,8 +12,8 @@ namespace {
 
 std::string Quoted(const std::string& cp936) {
     std::string out = "\"";
-    for (char c : ToUtf8(cp936)) {
-        if (c == '"' || c == '\\') out += '\\';
+    for (char c : ToShownUtf8(cp936)) {
+        if (c == '"') out += '\\';
         out += c;
     }
     return out + "\"";
@@ -24,9 +26,9 @@ bool Visible(VESK::PluginBase* object) {
 }
 
 std::string ObjectLine(VESK::PluginBase* object, const ObjectIndex& index) {
-    std::string line = "#" + std::to_string(index.IdOf(object)) + " " + ToUtf8(object->getDisplayName());
+    std::string line = "#" + std::to_string(index.IdOf(object)) + " " + ToShownUtf8(object->getDisplayName());
     std::string type = TypeNameOf(object);
-    line += "  [" + ToUtf8(type.empty() ? object->getGUID() : type) + "]";
+    line += "  [" + ToShownUtf8(type.empty() ? object->getGUID() : type) + "]";
     line += Visible(object) ? " visible" : " hidden";
     if (CPxNode* node = BoundNodeOf(object)) {
         CString alias;
@@ -38,18 +40,52 @@ std::string ObjectLine(VESK::PluginBase* object, const ObjectIndex& index) {
     return line + "\n";
 }
 
-void DrawChildren(VESK::Container* parent, const ObjectIndex& index, const std::string& indent, std::string* out) {
-    size_t layers = parent->getChildCount(), elements = parent->getElementCount();
-    for (size_t i = 0; i < layers + elements; ++i) {
-        bool last = i + 1 == layers + elements;
-        *out += indent + (last ? u8"└─ " : u8"├─ ");
-        if (i < layers) {
-            VESK::Container* child = parent->getChild(i);
-            *out += ObjectLine(child, index);
-            DrawChildren(child, index, indent + (last ? "   " : u8"│  "), out);
-        } else {
-            *out += u8"• " + ObjectLine(parent->getElement(i - layers), index);
+// The branch lines of this many levels are drawn in full; deeper lines show
+// their depth and the branch lines of the levels nearest to them, so that a
+// line stays short however deep the tree is.
+constexpr size_t kDrawnLevels = 16;
+
+// The start of a line at the depth of `guides` (one guide per level above).
+std::string Indent(const std::vector<const char*>& guides) {
+    std::string out;
+    size_t first = 0;
+    if (guides.size() > kDrawnLevels) {
+        first = guides.size() - kDrawnLevels;
+        out = u8"⋯(depth " + std::to_string(guides.size() + 1) + ") ";
+    }
+    for (size_t i = first; i < guides.size(); ++i) out += guides[i];
+    return out;
+}
+
+// The lines below `top`, in the order a recursion would draw them: a layer's
+// child layers, each with everything below it, then its elements.
+void DrawChildren(VESK::Container* top, const ObjectIndex& index, std::string* out) {
+    struct Frame {
+        VESK::Container* parent;
+        size_t next;
+    };
+    std::vector<Frame> frames{{top, 0}};
+    std::vector<const char*> guides;
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        VESK::Container* parent = frame.parent;
+        const size_t layers = parent->getChildCount(), count = layers + parent->getElementCount();
+        if (frame.next >= count) {
+            frames.pop_back();
+            if (!guides.empty()) guides.pop_back();
+            continue;
         }
+        const size_t i = frame.next++;
+        const bool last = i + 1 == count;
+        *out += Indent(guides) + (last ? u8"└─ " : u8"├─ ");
+        if (i >= layers) {
+            *out += u8"• " + ObjectLine(parent->getElement(i - layers), index);
+            continue;
+        }
+        VESK::Container* child = parent->getChild(i);
+        *out += ObjectLine(child, index);
+        guides.push_back(last ? "   " : u8"│  ");
+        frames.push_back({child, 0});
     }
 }
 
@@ -69,13 +105,28 @@ std::string TypeNameOf(VESK::PluginBase* object) {
     return std::string();
 }
 
+// A deep object's path is shortened to its last names after "/…", so that a
+// message stays one short line and costs the same at any depth; the short
+// id names the object exactly.
 std::string Label(VESK::PluginBase* object, const ObjectIndex& index) {
-    return "#" + std::to_string(index.IdOf(object)) + " " + ToUtf8(ObjectIndex::PathOf(object));
+    constexpr size_t kShown = 5;
+    std::vector<VESK::PluginBase*> names;  // nearest the object first
+    VESK::Container* parent = dynamic_cast<VESK::Container*>(object);
+    if (auto* element = dynamic_cast<VESK::Element*>(object)) {
+        names.push_back(element);
+        parent = element->getParentContainer();
+    }
+    for (VESK::Container* c = parent; c && c->getParent() && names.size() <= kShown; c = c->getParent())
+        names.push_back(c);
+    std::string path = names.size() > kShown ? u8"/\u2026" : "";
+    if (names.size() > kShown) names.resize(kShown - 1);
+    for (size_t i = names.size(); i-- > 0;) path += "/" + ToShownUtf8(EscapePathPart(names[i]->getDisplayName()));
+    return "#" + std::to_string(index.IdOf(object)) + " " + (path.empty() ? "/" : path);
 }
 
 std::string DrawTree(VESK::Container* root, const ObjectIndex& index) {
     std::string out = ObjectLine(root, index);
-    DrawChildren(root, index, "", &out);
+    DrawChildren(root, index, &out);
     return out;
 }
 

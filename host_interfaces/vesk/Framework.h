@@ -196,7 +196,10 @@ public:
 
     // With recursive true the visibility is carried to every descendant
     // container through its own setVisible(visible, true), also when this
-    // container had the value already (a descendant may differ).
+    // container had the value already (a descendant may differ). One walk
+    // tells them, in tree order, each container's children once its own
+    // setVisible has returned, so that any depth fits the stack; a removal
+    // from the tree during the walk ends it.
     virtual void setVisible(bool visible, bool recursive);
     // True until set otherwise.
     virtual bool isVisible() const;

@@ -13,6 +13,9 @@
 // or element again after an announcement instead of keeping a position.
 #include <algorithm>
 #include <cassert>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "TreeNotify.h"
 #include "vesk/Framework.h"
@@ -34,22 +37,66 @@ void destroyDetachedElement(Element* element) {
 }
 
 // Announces, top down, every container and element that goes when `child`
-// is destroyed, while all of them are still whole. An observer that removes
-// anything meanwhile ends the announcements: the subtree may have lost
-// parts, `child` included, and is not walked further. Returns false then.
+// is destroyed, while all of them are still whole: each container, then its
+// elements, then its child containers in order, as a recursion over the
+// subtree would, but with a stack of its own so that any depth fits. An
+// observer that removes anything meanwhile ends the announcements: the
+// subtree may have lost parts, `child` included, and is not walked further.
+// Returns false then.
 bool announceSubtreeRemoval(Container* parent, Container* child) {
     const unsigned long long before = host::removalCount();
-    host::notifyTreeObservers([&](TreeObserver* observer) { observer->onChildRemoving(parent, child); });
-    if (host::removalCount() != before) return false;
-    for (size_t i = 0; i < child->getElementCount(); ++i) {
-        Element* element = child->getElement(i);
-        host::notifyTreeObservers([&](TreeObserver* observer) { observer->onElementDetaching(child, element); });
+    std::vector<std::pair<Container*, size_t>> frames;
+    auto announce = [&](Container* from, Container* container) {
+        host::notifyTreeObservers([&](TreeObserver* observer) { observer->onChildRemoving(from, container); });
         if (host::removalCount() != before) return false;
+        for (size_t i = 0; i < container->getElementCount(); ++i) {
+            Element* element = container->getElement(i);
+            host::notifyTreeObservers([&](TreeObserver* observer) { observer->onElementDetaching(container, element); });
+            if (host::removalCount() != before) return false;
+        }
+        frames.emplace_back(container, 0);
+        return true;
+    };
+    if (!announce(parent, child)) return false;
+    while (!frames.empty()) {
+        Container* container = frames.back().first;
+        const size_t next = frames.back().second++;
+        if (next >= container->getChildCount()) {
+            frames.pop_back();
+        } else if (!announce(container, container->getChild(next))) {
+            return false;
+        }
     }
-    for (size_t i = 0; i < child->getChildCount(); ++i)
-        if (!announceSubtreeRemoval(child, child->getChild(i))) return false;
     return true;
 }
+
+// The recursive setVisible under way, if any: the containers whose children
+// are still to be told, each with the next child and the value to carry.
+// Only the outermost call walks; a container's setVisible(v, true) reached
+// from the walk leaves its children to it, so the depth of the tree never
+// becomes the depth of the stack. Observers and derived types are told in
+// the order a recursion would tell them.
+struct VisibilityFrame {
+    Container* container;
+    size_t next;
+    bool visible;
+};
+std::vector<VisibilityFrame>* g_pVisibilityWalk = nullptr;
+
+// Ends the walk also when a derived setVisible lets an exception through.
+class VisibilityWalkScope {
+public:
+    explicit VisibilityWalkScope(std::vector<VisibilityFrame>& frames) { g_pVisibilityWalk = &frames; }
+    VisibilityWalkScope(const VisibilityWalkScope&) = delete;
+    VisibilityWalkScope& operator=(const VisibilityWalkScope&) = delete;
+    ~VisibilityWalkScope() { g_pVisibilityWalk = nullptr; }
+};
+
+// Containers of a tree under destruction whose own destruction is still to
+// come; only the outermost destruction works the list off, so that a deep
+// tree is destroyed without a destructor call per level on the stack. Null
+// while no tree is being destroyed.
+std::vector<Container*>* g_pPendingDestruction = nullptr;
 
 // By address only: `child` may be gone.
 bool isChildOf(const Container* parent, const Container* child) {
@@ -96,8 +143,24 @@ void Container::setVisible(bool visible, bool recursive) {
         host::notifyTreeObservers([this](TreeObserver* observer) { observer->onVisibilityChanged(this); });
     }
     if (!recursive) return;
-    // By position: a child's own setVisible may change the list.
-    for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->setVisible(visible, true);
+    if (g_pVisibilityWalk != nullptr) {
+        g_pVisibilityWalk->push_back({this, 0, visible});
+        return;
+    }
+    std::vector<VisibilityFrame> frames{{this, 0, visible}};
+    VisibilityWalkScope scope(frames);
+    // By position: a child's own setVisible may change the list. A removal
+    // may have destroyed a container on the stack, so it ends the walk.
+    const unsigned long long before = host::removalCount();
+    while (!frames.empty() && host::removalCount() == before) {
+        VisibilityFrame& frame = frames.back();
+        if (frame.next >= frame.container->m_children.size()) {
+            frames.pop_back();
+            continue;
+        }
+        Container* child = frame.container->m_children[frame.next++];
+        child->setVisible(frame.visible, true);
+    }
 }
 
 bool Container::isVisible() const { return m_bVisible; }
@@ -133,7 +196,10 @@ void Container::removeAllChild(Container* child, bool destroy) {
 }
 
 void Container::addChild(Container* child) {
-    if (child == nullptr || child->m_pParent == this || isAncestorOrSelf(child, this)) return;
+    // A container without children is nobody's ancestor: no walk up the
+    // tree for the usual case of a fresh child.
+    if (child == nullptr || child->m_pParent == this) return;
+    if (child->m_children.empty() ? child == this : isAncestorOrSelf(child, this)) return;
     if (Container* former = child->m_pParent) {
         const unsigned long long before = host::removalCount() + 1;
         former->removeAllChild(child, false);
@@ -178,9 +244,10 @@ void Container::takeOutChild(Container* child, bool destroy) {
         announceSubtreeRemoval(this, child);
     else
         host::notifyTreeObservers([&](TreeObserver* observer) { observer->onChildRemoving(this, child); });
-    auto found = std::find(m_children.begin(), m_children.end(), child);
-    if (found == m_children.end()) return;
-    m_children.erase(found);
+    // From the back: removeAllChild takes the last child first.
+    auto found = std::find(m_children.rbegin(), m_children.rend(), child);
+    if (found == m_children.rend()) return;
+    m_children.erase(std::next(found).base());
     ++host::removalCount();
     child->m_pParent = nullptr;
     if (destroy) destroyChild(child);
@@ -197,7 +264,9 @@ void Container::destroyChild(Container* child) {
 
 // The end of a container: its elements, its children, its place in the
 // parent and in the manager. Nothing is announced: the derived parts of this
-// container are gone already.
+// container are gone already. The children go last first, each with its
+// whole subtree before the next, as nested destructors would take them; the
+// outermost destruction destroys them one after the other from a list.
 void Container::releaseTree() {
     ++host::removalCount();
     while (!m_elements.empty()) {
@@ -206,18 +275,27 @@ void Container::releaseTree() {
         element->setParentContainer(nullptr);
         destroyDetachedElement(element);
     }
-    while (!m_children.empty()) {
-        Container* child = m_children.back();
-        m_children.pop_back();
+    std::vector<Container*> pending;
+    const bool outermost = g_pPendingDestruction == nullptr;
+    if (outermost) g_pPendingDestruction = &pending;
+    for (Container* child : m_children) {
         child->m_pParent = nullptr;
-        destroyChild(child);
+        g_pPendingDestruction->push_back(child);
     }
+    m_children.clear();
     if (m_pParent != nullptr) {
         auto& siblings = m_pParent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         m_pParent = nullptr;
     }
     if (m_pContainerManager != nullptr) m_pContainerManager->removeContainer(this);
+    if (!outermost) return;
+    while (!pending.empty()) {
+        Container* child = pending.back();
+        pending.pop_back();
+        destroyChild(child);
+    }
+    g_pPendingDestruction = nullptr;
 }
 
 void Container::unlinkElement(Element* element) {

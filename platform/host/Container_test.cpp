@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HostTestFixture.h"
+#include "platform/testing/SmallStackThread.h"
 #include "vesk/Framework.h"
 
 namespace {
@@ -263,6 +264,57 @@ TEST_F(ContainerTree, ACopyHasNoTreeOfItsOwnAndJoinsTheSourcesManager) {
     }
     EXPECT_EQ(layers->getContainerList().size(), 2u);
     destroyRoot(root);
+}
+
+// A tree torn down by its destructor goes as nested destructors would take
+// it: each container before its children, the last child first, each
+// subtree whole before the next.
+TEST_F(ContainerTree, DestroyingATreeTakesEachSubtreeWholeLastChildFirst) {
+    std::vector<std::string> destroyed;
+    layerFactory.destroyedNames = &destroyed;
+    Container* root = makeRoot();
+    Container* a = root->createChild("a", kLayerType);
+    a->createChild("a1", kLayerType)->createChild("a11", kLayerType);
+    a->createChild("a2", kLayerType);
+    root->createChild("b", kLayerType)->createChild("b1", kLayerType);
+    destroyRoot(root);
+    EXPECT_EQ(destroyed, std::vector<std::string>({"root", "b", "b1", "a", "a2", "a1", "a11"}));
+    EXPECT_EQ(layerFactory.live, 0);
+    EXPECT_TRUE(layers->getContainerList().empty());
+}
+
+// A chain of 10^5 containers, each with an element, is shown, hidden, taken
+// apart and destroyed on a stack that a recursion over it would overflow.
+TEST_F(ContainerTree, ADeepChainIsWalkedWithoutStackInProportionToItsDepth) {
+    constexpr int kDepth = 100000;
+    Container* root = makeRoot();
+    std::vector<Container*> chain{root};
+    for (int i = 1; i <= kDepth; ++i) {
+        chain.push_back(chain.back()->createChild("c" + std::to_string(i), kLayerType));
+        chain.back()->attachObject(elements->createElement("e" + std::to_string(i), kElementType));
+    }
+    size_t announced = 0;
+    bool hidden = false;
+    bool started = geo2d::test_system::RunWithSmallStack([&] {
+        root->setVisible(false, true);
+        hidden = true;
+        for (Container* c : chain) hidden = hidden && !c->isVisible();
+        struct Counter : VESK::TreeObserver {
+            size_t* count;
+            explicit Counter(size_t* c) : count(c) {}
+            void onChildRemoving(Container*, Container*) override { ++*count; }
+            void onElementDetaching(Container*, Element*) override { ++*count; }
+        } counter(&announced);
+        workspace.addTreeObserver(&counter);
+        chain[kDepth / 2]->removeAllChild(true);
+        workspace.removeTreeObserver(&counter);
+        destroyRoot(root);
+    });
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(announced, 2u * (kDepth - kDepth / 2));
+    EXPECT_EQ(layerFactory.live, 0);
+    EXPECT_EQ(elements->getElementCount(), 0);
 }
 
 }  // namespace

@@ -54,12 +54,14 @@ public:
         if (instance == nullptr) return;
         --live;
         ++destroyed;
+        if (destroyedNames != nullptr) destroyedNames->push_back(instance->getName());
         delete instance;
     }
 
     int live = 0;
     int destroyed = 0;
     std::vector<std::string>* visits = nullptr;
+    std::vector<std::string>* destroyedNames = nullptr;
 
 private:
     bool m_makesNothing;

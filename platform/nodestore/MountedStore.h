@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/nodestore/NodeStoreBackend.h"
 #include "pxnode/PxNode.h"
@@ -25,13 +26,26 @@ public:
     // single '/'), or kNoNode.
     NodeId Resolve(const char* path);
     // The path of node, "/" for the top node; false when node is gone.
+    // One question to the store when node's parent was asked for lately (a
+    // walk down the tree, an add below the last node added), so that the
+    // cost in store calls does not grow with the node's depth.
     bool PathOf(NodeId node, std::string& path);
 
     int m_nDepth = 0;
 
 private:
+    void RememberPath(NodeId node, const std::string& path);
+
     std::unique_ptr<NodeStoreBackend> m_pStore;
     long long m_nSerial;
+    // Paths asked for lately. A node's path never changes while it exists
+    // (nodes are neither renamed nor moved, and ids are never reused), so an
+    // entry is right as long as its node exists; bounded in size.
+    std::unordered_map<NodeId, std::string> m_recentPaths;
+    size_t m_nRecentPathBytes = 0;
+    // The last path answered (the top node's aside) and its node.
+    NodeId m_nLastPathNode = kNoNode;
+    std::string m_strLastPath;
 };
 
 // The store mounted under name, or null.

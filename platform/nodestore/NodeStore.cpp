@@ -53,8 +53,12 @@ MountedStore::MountedStore(const std::string& name, std::unique_ptr<NodeStoreBac
 
 // The library ignores the result; it is 1 when the subtree went, 0 when the
 // path names no node, names the top node, or the store failed.
+// A path asked for just before (the walk that removes sub-nodes reads each
+// one's path, then removes it) names its node without a walk down: the node
+// answered for it, while it exists, is the node at that path.
 long MountedStore::Remove(const char* path) {
     if (!path) return 0;
+    if (m_nLastPathNode != kNoNode && m_strLastPath == path && m_pStore->Remove(m_nLastPathNode)) return 1;
     NodeId node = Resolve(path);
     if (node == kNoNode || node == m_pStore->TopNode()) return 0;
     return m_pStore->Remove(node) ? 1 : 0;
@@ -78,19 +82,56 @@ NodeId MountedStore::Resolve(const char* path) {
 }
 
 bool MountedStore::PathOf(NodeId node, std::string& path) {
+    const NodeId top = m_pStore->TopNode();
+    if (node == top) {
+        path = "/";
+        return true;
+    }
+    auto known = m_recentPaths.find(node);
+    if (known != m_recentPaths.end()) {
+        if (!m_pStore->Exists(node)) return false;
+        path = known->second;
+        m_nLastPathNode = node;
+        m_strLastPath = path;
+        return true;
+    }
+    // Up to the top, or to an ancestor whose path is known: it exists, since
+    // the node below it does.
     std::vector<std::string> names;
-    NodeId top = m_pStore->TopNode();
-    for (int depth = 0; node != top; ++depth) {
+    std::string joined;
+    for (NodeId at = node; at != top; ) {
         NodeId parent = kNoNode;
         std::string name;
-        if (depth == kMaxDepth || !m_pStore->GetParentAndName(node, parent, name) || parent == kNoNode) return false;
+        if (names.size() == static_cast<size_t>(kMaxDepth) || !m_pStore->GetParentAndName(at, parent, name) ||
+            parent == kNoNode)
+            return false;
         names.push_back(std::move(name));
-        node = parent;
+        auto above = m_recentPaths.find(parent);
+        if (above != m_recentPaths.end()) {
+            joined = above->second;
+            break;
+        }
+        at = parent;
     }
-    std::string joined;
     for (auto it = names.rbegin(); it != names.rend(); ++it) joined += "/" + *it;
-    path = names.empty() ? "/" : joined;
+    RememberPath(node, joined);
+    path = joined;
+    m_nLastPathNode = node;
+    m_strLastPath = joined;
     return true;
+}
+
+// Forgets everything once the entries outgrow their bound: a walk needs
+// only the last few, and starts again from one question per level.
+void MountedStore::RememberPath(NodeId node, const std::string& path) {
+    constexpr size_t kMaxEntries = 4096, kMaxBytes = size_t(16) << 20;
+    if (m_recentPaths.size() >= kMaxEntries || m_nRecentPathBytes + path.size() > kMaxBytes) {
+        m_recentPaths.clear();
+        m_nRecentPathBytes = 0;
+    }
+    if (path.size() > kMaxBytes) return;
+    m_recentPaths.emplace(node, path);
+    m_nRecentPathBytes += path.size();
 }
 
 MountedStore* FindMounted(const std::string& name) {

@@ -43,6 +43,30 @@ TEST_F(NodeStoreRegistryTest, NamesMustBeGivenAndFree) {
     EXPECT_EQ(FindStore("Other"), nullptr);
 }
 
+// Paths are remembered for speed, never at the cost of an answer: a node's
+// path after its subtree went, a node made again at a path that was
+// removed, and the path of a removed node all come out as without memory.
+TEST_F(NodeStoreRegistryTest, RememberedPathsNeverOutliveTheirNodes) {
+    ASSERT_TRUE(MountMemoryStore(kWorkspaceStore));
+    CPxNode top, first, below, again;
+    ASSERT_GT(top.OpenPath(kWorkspaceStore, "/"), 0);
+    ASSERT_GT(top.CreateSubNode("a", first), 0);
+    ASSERT_GT(first.CreateSubNode("b", below), 0);
+    CString path;
+    ASSERT_GT(below.GetPxPath(path), 0);
+    ASSERT_GT(first.GetPxPath(path), 0);
+    CPlexor* store = AcquirePlexor(kWorkspaceStore);
+    EXPECT_EQ(store->Remove("/a"), 1);
+    EXPECT_EQ(below.GetPxPath(path), 0);
+    EXPECT_EQ(first.GetURL(path), 0);
+    ASSERT_GT(top.CreateSubNode("a", again), 0);
+    EXPECT_EQ(store->Remove("/a"), 1);
+    EXPECT_EQ(again.GetPxPath(path), 0);
+    EXPECT_EQ(store->Remove("/a"), 0);
+    ReleasePlexor(kWorkspaceStore);
+    EXPECT_EQ(top.GetSubNodeNum(1), 0);
+}
+
 TEST_F(NodeStoreRegistryTest, StoresAreSeparateAndUnmountWaitsForTheLastRelease) {
     ASSERT_TRUE(MountMemoryStore(kWorkspaceStore));
     ASSERT_TRUE(MountMemoryStore("Scratch"));

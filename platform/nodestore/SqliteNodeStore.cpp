@@ -71,13 +71,24 @@ constexpr char kSchema[] =
     "CREATE UNIQUE INDEX value_by_name ON value(node, name);"
     "INSERT INTO node(id, parent, ord, name, alias) VALUES(1, 0, 0, x'', x'');";
 
-// Removing a node takes the node and everything beneath it.
-constexpr char kRemoveSubtreeValues[] =
-    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT node.id FROM node JOIN sub ON node.parent = sub.id)"
-    " DELETE FROM value WHERE node IN (SELECT id FROM sub)";
-constexpr char kRemoveSubtreeNodes[] =
+// Removing a node takes the node and everything beneath it in one
+// statement, so that it is atomic without a savepoint of its own: the
+// connection's own trigger (in its temporary schema, never in the file)
+// takes each removed node's values with it and its parent's count of
+// sub-nodes down. Counts of nodes that go as well do not matter; the one
+// count that stays is that of the removed node's parent, lowered once. The
+// trigger acts only while Remove runs (geo2d_removing() is true then), so
+// that no other change of the file, a change set applied back for one, is
+// ever doubled by it.
+constexpr char kRemoveSubtree[] =
     "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT node.id FROM node JOIN sub ON node.parent = sub.id)"
     " DELETE FROM node WHERE id IN (SELECT id FROM sub)";
+constexpr char kRemovalTrigger[] =
+    "CREATE TEMP TRIGGER IF NOT EXISTS geo2d_node_removed AFTER DELETE ON main.node WHEN geo2d_removing()"
+    " BEGIN"
+    " DELETE FROM value WHERE node = old.id;"
+    " UPDATE node SET sub_count = sub_count - 1 WHERE id = old.parent;"
+    " END";
 
 // The first 100 bytes of an SQLite file; false when the file is shorter or
 // does not begin with the SQLite magic.
@@ -132,12 +143,18 @@ std::string ParentDirectory(const std::string& path) {
 // Why nothing may be opened at path, or "" when an existing file may be
 // looked at (exists) or a new one created there.
 std::string CheckPath(const std::string& path, bool& exists) {
+    exists = false;
+    // SQLite would take an empty name for a temporary database of its own.
+    if (path.empty()) return "no file name was given";
     struct stat st;
     exists = ::stat(path.c_str(), &st) == 0;
     if (exists) return CheckExistingFile(path, st);
     if (errno != ENOENT) return std::strerror(errno);
     const std::string folder = ParentDirectory(path);
     if (::access(folder.c_str(), F_OK) != 0) return "the folder \"" + folder + "\" does not exist";
+    // As for files, the permission bits are honoured even for root.
+    if (::stat(folder.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(folder.c_str(), W_OK) != 0))
+        return "the folder \"" + folder + "\" is read-only: no new workspace can be made in it";
     return std::string();
 }
 
@@ -495,6 +512,9 @@ std::string SqliteNodeStore::Configure() {
     return std::string();
 }
 
+// The statement's slot is made before the statement: an allocation that
+// fails then leaves no statement unfinalized, which would keep the file
+// open (and locked) after the store is gone.
 sqlite3_stmt* SqliteNodeStore::Prepare(const char* sql) {
     auto it = m_statements.find(sql);
     if (it != m_statements.end() && it->second) return it->second;
@@ -540,6 +560,26 @@ bool SqliteNodeStore::FinishChange(bool ok) {
     { Query release(*this, "RELEASE change"); release.Done(); }
     m_strError = error;
     return false;
+}
+
+// The switch, registered on the first removal, and the trigger, made again
+// whenever it is missing: it is made inside the caller's batch, and a batch
+// rolled back takes it away again. A store that only reads has neither.
+bool SqliteNodeStore::PrepareSubtreeRemoval() {
+    if (!m_bRemovalSwitch) {
+        auto removing = [](sqlite3_context* context, int, sqlite3_value**) {
+            auto* store = static_cast<SqliteNodeStore*>(sqlite3_user_data(context));
+            sqlite3_result_int(context, store->m_bRemoving ? 1 : 0);
+        };
+        if (sqlite3_create_function_v2(m_pDb, "geo2d_removing", 0, SQLITE_UTF8, this, removing, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
+            return FailFromDb();
+        m_bRemovalSwitch = true;
+    }
+    Query trigger(*this, "SELECT 1 FROM temp.sqlite_master WHERE type = 'trigger' AND name = 'geo2d_node_removed'");
+    const int rc = trigger.Step();
+    if (rc == SQLITE_ROW) return true;
+    return rc == SQLITE_DONE && Exec(kRemovalTrigger);
 }
 
 NodeId SqliteNodeStore::TopNode() { return kTopId; }
@@ -613,18 +653,27 @@ Step SqliteNodeStore::NextSubNode(NodeId parent, long long after, SubNodeEntry& 
 
 bool SqliteNodeStore::Remove(NodeId node) {
     if (node == kTopId) return Fail("the top node cannot be removed");
-    NodeId parent = kNoNode;
-    std::string name;
-    if (!GetParentAndName(node, parent, name)) return false;
-    if (!BeginChange()) return false;
+    if (!PrepareSubtreeRemoval()) return false;
+    // The switch is off again however the statements end, an exception
+    // included.
+    struct Switch {
+        bool& on;
+        explicit Switch(bool& flag) : on(flag) { on = true; }
+        Switch(const Switch&) = delete;
+        Switch& operator=(const Switch&) = delete;
+        ~Switch() { on = false; }
+    } removing(m_bRemoving);
     bool ok;
     {
-        Query values(*this, kRemoveSubtreeValues);
-        Query nodes(*this, kRemoveSubtreeNodes);
-        Query count(*this, "UPDATE node SET sub_count = sub_count - 1 WHERE id = ?1");
-        ok = values.Bind(1, node).Done() && nodes.Bind(1, node).Done() && count.Bind(1, parent).Done();
+        // A node without sub-nodes (most are) needs no walk of its subtree.
+        Query leaf(*this, "DELETE FROM node WHERE id = ?1 AND sub_count = 0");
+        ok = leaf.Bind(1, node).Done();
     }
-    return FinishChange(ok);
+    if (ok && sqlite3_changes(m_pDb) == 0) {
+        Query subtree(*this, kRemoveSubtree);
+        ok = subtree.Bind(1, node).Done() && (sqlite3_changes(m_pDb) > 0 || Fail("no such node"));
+    }
+    return ok;
 }
 
 bool SqliteNodeStore::GetAlias(NodeId node, std::string& alias) {

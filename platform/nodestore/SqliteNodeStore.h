@@ -127,7 +127,12 @@ private:
     bool BeginChange();
     bool FinishChange(bool ok);
 
+    // The removal of a subtree in one statement (see Remove).
+    bool PrepareSubtreeRemoval();
+
     sqlite3* m_pDb;
+    bool m_bRemovalSwitch = false;
+    bool m_bRemoving = false;
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
     int m_nPrepareError = 0;
     bool m_bInBatch = false;

@@ -208,6 +208,61 @@ TEST_F(SqliteStoreTest, ACompoundChangeThatFailsHalfwayLeavesNothingBehind) {
     EXPECT_EQ(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
 }
 
+// A subtree leaves in one statement, its values with it, and its parent
+// counts one sub-node less; a leaf the same. The file itself never gains
+// the connection's own trigger.
+TEST_F(SqliteStoreTest, RemovingASubtreeTakesItsValuesAndLowersItsParentsCount) {
+    MountOrFail();
+    CPxNode top, kept, a, b, c, leaf;
+    top.OpenPath(kWorkspaceStore, "/");
+    top.CreateSubNode("kept", kept);
+    kept.SetValue("STATE", "visible", nullptr);
+    top.CreateSubNode("a", a);
+    a.CreateSubNode("b", b);
+    b.CreateSubNode("c", c);
+    top.CreateSubNode("leaf", leaf);
+    for (CPxNode* node : {&a, &b, &c, &leaf}) node->SetValue("STATE", "unvisible", nullptr);
+    CPlexor* store = AcquirePlexor(kWorkspaceStore);
+    EXPECT_EQ(store->Remove("/a"), 1);
+    EXPECT_EQ(store->Remove("/leaf"), 1);
+    EXPECT_EQ(store->Remove("/a"), 0);
+    EXPECT_EQ(ReleasePlexor(kWorkspaceStore), 1);
+    EXPECT_EQ(top.GetSubNodeNum(1), 1);
+    CString value;
+    for (CPxNode* node : {&a, &b, &c, &leaf}) EXPECT_EQ(node->GetValue("STATE", value), 0);
+    EXPECT_FALSE(FindStore(kWorkspaceStore)->Remove(999999));
+    EXPECT_EQ(FindStore(kWorkspaceStore)->LastError(), "no such node");
+    UnmountOrFail();
+    EXPECT_EQ(RawQuery(m_path, "SELECT count(*) FROM value"), "1");
+    EXPECT_EQ(RawQuery(m_path, "SELECT count(*) FROM node"), "2");
+    EXPECT_EQ(RawQuery(m_path, "SELECT sub_count FROM node WHERE id = 1"), "1");
+    EXPECT_EQ(RawQuery(m_path, "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'"), "0");
+    EXPECT_EQ(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
+}
+
+// The first removal of a session may come in a batch that is dropped: the
+// next one still takes the values along and counts the parent down.
+TEST_F(SqliteStoreTest, RemovingAfterADroppedBatchStillTakesTheValues) {
+    MountOrFail();
+    CPxNode top, first, second;
+    top.OpenPath(kWorkspaceStore, "/");
+    top.CreateSubNode("first", first);
+    top.CreateSubNode("second", second);
+    second.SetValue("STATE", "visible", nullptr);
+    ASSERT_NE(AcquirePlexor(kWorkspaceStore), nullptr);
+    AcquirePlexor(kWorkspaceStore)->Remove("/first");
+    ReleasePlexor(kWorkspaceStore);
+    ASSERT_TRUE(ReleaseDiscardingBatch(kWorkspaceStore));
+    EXPECT_EQ(top.GetSubNodeNum(1), 2);
+    CPlexor* store = AcquirePlexor(kWorkspaceStore);
+    EXPECT_EQ(store->Remove("/second"), 1);
+    EXPECT_EQ(ReleasePlexor(kWorkspaceStore), 1);
+    EXPECT_EQ(top.GetSubNodeNum(1), 1);
+    UnmountOrFail();
+    EXPECT_EQ(RawQuery(m_path, "SELECT count(*) FROM value"), "0");
+    EXPECT_EQ(RawQuery(m_path, "SELECT sub_count FROM node WHERE id = 1"), "1");
+}
+
 TEST_F(SqliteStoreTest, ANewPathGetsAFreshMarkedWorkspace) {
     MountOrFail();
     CPxNode top;

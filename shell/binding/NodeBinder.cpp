@@ -84,8 +84,8 @@ bool NodeBinder::createAnnouncedNode(VESK::Container* parent, CPxNode& node) {
     CString parentPath;
     if (parentNode->GetPxPath(parentPath) <= 0 || parentPath != m_strAnnouncedPath) return false;
 
-    CPxNode announcingNode;
-    if (announcingNode.OpenPath(m_strStoreName.c_str(), m_strAnnouncedPath) <= 0) return false;
+    // The parent's node is the announcing one: no walk down the path.
+    CPxNode announcingNode(*parentNode);
     const std::string base = NodeNameFor(m_strAnnouncedName);
     // Among count + 1 different names one is free; if all are refused the
     // store refuses for another reason.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "layers/TreeGrowthTestHost.h"
+#include "platform/nodestore/MemoryNodeStore.h"
 
 namespace {
 
@@ -147,6 +148,90 @@ TEST_F(NodeBinderTest, IgnoresOtherMessagesAndMissingTexts) {
     EXPECT_EQ(binder.nodeOf(nullptr), nullptr);
     VESK::Container foreign("foreign", "{F}");
     EXPECT_EQ(binder.nodeOf(&foreign), nullptr);
+}
+
+// The in-memory store, counting the questions it is asked.
+class CountingStore : public geo2d::nodestore::MemoryNodeStore {
+public:
+    using NodeId = geo2d::nodestore::NodeId;
+    bool Exists(NodeId node) override { return ++calls, MemoryNodeStore::Exists(node); }
+    bool GetParentAndName(NodeId node, NodeId& parent, std::string& name) override {
+        return ++calls, MemoryNodeStore::GetParentAndName(node, parent, name);
+    }
+    NodeId FindSubNode(NodeId parent, const std::string& name) override {
+        return ++calls, MemoryNodeStore::FindSubNode(parent, name);
+    }
+    NodeId CreateSubNode(NodeId parent, const std::string& name) override {
+        return ++calls, MemoryNodeStore::CreateSubNode(parent, name);
+    }
+    bool GetOwnUrl(NodeId node, bool& hasOwn, std::string& url) override {
+        return ++calls, MemoryNodeStore::GetOwnUrl(node, hasOwn, url);
+    }
+    bool SetValue(NodeId node, const std::string& key, const std::string& value) override {
+        return ++calls, MemoryNodeStore::SetValue(node, key, value);
+    }
+    long long calls = 0;
+};
+
+// Adding a layer and hiding the tree ask the store as often for a layer deep
+// in a chain as for one among siblings: the cost does not grow with depth.
+class StoreCallsTest : public ::testing::Test {
+protected:
+    StoreCallsTest() {
+        geo2d::nodestore::UnmountAll();
+        auto owned = std::make_unique<CountingStore>();
+        store = owned.get();
+        std::string error;
+        EXPECT_TRUE(geo2d::nodestore::MountStore(growth_test::WORKSPACE, std::move(owned), error)) << error;
+        CPxNode top, node;
+        EXPECT_GT(top.OpenPath(growth_test::WORKSPACE, ""), 0);
+        EXPECT_GT(top.CreateSubNode("root", node), 0);
+        host.root->setCPxNode(node);
+    }
+    // Adds a layer under parent the way the library and the binder do; the
+    // store calls it took.
+    long long Add(VESK::CGeo2DBaseLayer* parent, const std::string& name, VESK::CGeo2DBaseLayer** made) {
+        const long long before = store->calls;
+        CString text(name.c_str());
+        parent->setContainerNodeInfo(text);
+        *made = static_cast<VESK::CGeo2DBaseLayer*>(parent->createChild(name, growth_test::GUID_CHILD_LAYER));
+        return store->calls - before;
+    }
+
+    TreeGrowthTestHost host;
+    NodeBinder binder{host.workspace, growth_test::WORKSPACE};
+    CountingStore* store = nullptr;
+};
+
+TEST_F(StoreCallsTest, DoNotGrowWithTheDepthOfTheTree) {
+    constexpr int kLayers = 1500;
+    VESK::CGeo2DBaseLayer* deepest = host.root;
+    long long firstDeep = 0, lastDeep = 0, lastSibling = 0;
+    for (int i = 0; i < kLayers; ++i) {
+        VESK::CGeo2DBaseLayer* made = nullptr;
+        const long long calls = Add(deepest, "d" + std::to_string(i), &made);
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(made->getCPxNode()->IsBound());
+        if (i == 10) firstDeep = calls;
+        lastDeep = calls;
+        deepest = made;
+    }
+    VESK::CGeo2DBaseLayer* flat = nullptr;
+    Add(host.root, "flat", &flat);
+    for (int i = 0; i < kLayers; ++i) {
+        VESK::CGeo2DBaseLayer* made = nullptr;
+        lastSibling = Add(flat, "s" + std::to_string(i), &made);
+    }
+    EXPECT_EQ(lastDeep, firstDeep);
+    EXPECT_EQ(lastDeep, lastSibling);
+
+    long long before = store->calls;
+    host.root->getChild(0)->setVisible(false, true);
+    const long long hideDeep = store->calls - before;
+    before = store->calls;
+    flat->setVisible(false, true);
+    const long long hideFlat = store->calls - before;
+    EXPECT_LE(hideDeep, hideFlat + 8) << hideDeep << " calls for the chain, " << hideFlat << " for the siblings";
 }
 
 }  // namespace

@@ -101,6 +101,16 @@ struct Token {
     int line = 0;
 };
 
+// What one use of a macro may expand to: depth alone does not bound it,
+// since "#define t t t" doubles the tokens at every level.
+constexpr size_t kMaxExpandedTokens = 1 << 16;
+
+// used: the macro as the script used it, which the expansion came from.
+[[noreturn]] void TooLarge(const Token& token, const std::string& used) {
+    Fail(token.file, token.line,
+         "macro '" + used + "' expands to more than " + std::to_string(kMaxExpandedTokens) + " tokens");
+}
+
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -450,16 +460,19 @@ private:
 
     void Define(const std::string& name, const std::string& value, const std::string& file, int line) {
         auto it = m_macros.find(name);
-        if (it != m_macros.end() && Normalise(it->second.value) != Normalise(value)) {
+        // A value is read as tokens here for the first time: a malformed one
+        // is reported where it was defined.
+        if (it != m_macros.end() &&
+            Normalise(it->second.value, it->second.file, it->second.line) != Normalise(value, file, line)) {
             std::string where = it->second.line > 0 ? it->second.file + ":" + std::to_string(it->second.line) : it->second.file;
             Fail(file, line, "'" + name + "' redefined with a different value (first defined at " + where + ")");
         }
         if (it == m_macros.end()) m_macros[name] = Macro{value, file, line};
     }
 
-    static std::string Normalise(const std::string& value) {
+    static std::string Normalise(const std::string& value, const std::string& file, int line) {
         std::vector<Token> tokens;
-        Tokenize(value, "", 0, &tokens);
+        Tokenize(value, file, line, &tokens);
         std::string out;
         for (const Token& t : tokens) out += (t.kind == TokenKind::Number ? std::to_string(t.value) : t.text) + " ";
         return out;
@@ -484,7 +497,8 @@ private:
                 expanded.push_back(value);
                 i = at + (paren ? 1 : 0);
             } else {
-                Expand(tokens[i], &expanded, 0);
+                size_t budget = kMaxExpandedTokens;
+                Expand(tokens[i], &expanded, 0, &budget, tokens[i].text);
             }
         }
         size_t pos = 0;
@@ -493,9 +507,11 @@ private:
         return value;
     }
 
-    void Expand(const Token& token, std::vector<Token>* out, int depth) {
+    void Expand(const Token& token, std::vector<Token>* out, int depth, size_t* budget, const std::string& used) {
         auto it = token.kind == TokenKind::Identifier ? m_macros.find(token.text) : m_macros.end();
         if (it == m_macros.end() || depth > 32) {
+            if (*budget == 0) TooLarge(token, used);
+            --*budget;
             if (token.kind == TokenKind::Identifier) {
                 Token zero = token;  // an unknown name in #if is 0
                 zero.kind = TokenKind::Number;
@@ -508,7 +524,7 @@ private:
         }
         std::vector<Token> inner;
         Tokenize(it->second.value, token.file, token.line, &inner);
-        for (const Token& t : inner) Expand(t, out, depth + 1);
+        for (const Token& t : inner) Expand(t, out, depth + 1, budget, used);
     }
 
     static std::int64_t Ternary(const std::vector<Token>& t, size_t& pos, const std::string& file, int line) {
@@ -620,6 +636,7 @@ private:
         while (m_pending.empty()) {
             if (m_pos >= m_tokens.size()) return m_end;
             const Token& raw = m_tokens[m_pos++];
+            m_nExpansionBudget = kMaxExpandedTokens;
             ExpandInto(raw, 0);
         }
         return m_pending.front();
@@ -640,6 +657,8 @@ private:
 
     void ExpandInto(const Token& token, int depth, const std::string& written = std::string()) {
         auto it = token.kind == TokenKind::Identifier ? m_macros.find(token.text) : m_macros.end();
+        if (m_nExpansionBudget == 0) TooLarge(token, depth == 0 ? token.text : written);
+        --m_nExpansionBudget;
         if (it == m_macros.end()) {
             m_pending.push_back(token);
             m_pending.back().written = written;
@@ -1081,6 +1100,7 @@ private:
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
     std::vector<Token> m_pending;
+    size_t m_nExpansionBudget = 0;
     Token m_end;
     Token m_last;
     std::uint16_t m_language = 0x0409;  // the compiler's default: US English

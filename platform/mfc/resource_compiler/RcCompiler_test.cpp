@@ -76,6 +76,17 @@ struct BadScript {
     std::string file = "dir/main.rc";
 };
 
+// Ten macros, each four of the one before: 4^10 tokens from w9, at a depth
+// of ten.
+std::string WideMacros() {
+    std::string out = "#define w0 1\n";
+    for (int i = 1; i < 10; ++i) {
+        const std::string before = "w" + std::to_string(i - 1);
+        out += "#define w" + std::to_string(i) + " " + before + " " + before + " " + before + " " + before + "\n";
+    }
+    return out;
+}
+
 TEST(RcCompilerTest, MalformedScriptsAreRefusedWithFileLineAndReason) {
     const std::string dialog = "IDD_ONE DIALOG 0, 0, 10, 10\nBEGIN\n";
     const BadScript cases[] = {
@@ -99,6 +110,10 @@ TEST(RcCompilerTest, MalformedScriptsAreRefusedWithFileLineAndReason) {
         {"missing include", "#include \"gone.h\"\n", 4, "cannot open include file 'gone.h'"},
         {"not UTF-8", "// \xB4\xF2\xBF\xAA\nLANGUAGE 4, 2 \xB4\xF2\n", 5, "the text is not valid UTF-8"},
         {"unterminated comment", "/* never closed\n\n", 4, "unterminated comment"},
+        {"wide macro in #if", "#define t t t\n#if t\n#endif\n", 5, "macro 't' expands to more than 65536 tokens"},
+        {"wide macro in a statement", WideMacros() + "LANGUAGE w9, 2\n", 14, "macro 'w9' expands to more than 65536 tokens"},
+        {"malformed redefinition", "#define N 1\n#define N 1c\n", 5, "malformed number '1c'"},
+        {"self-referential macro", "#define s s\nLANGUAGE s, 2\n", 5, "macro 's' expands into itself"},
         {"translation", "1 VERSIONINFO\nFILEVERSION 1,0,0,0\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n  BLOCK \"080404b0\"\n"
                         "  BEGIN\n   VALUE \"FileVersion\", \"1\"\n  END\n END\n BLOCK \"VarFileInfo\"\n BEGIN\n"
                         "  VALUE \"Translation\", 0x409, 1200\n END\nEND\n", 4,
