@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/SmallStackThread.h"
 #include "testing/ShellProcess.h"
 
 namespace geo2d::shell::testing {
@@ -301,9 +302,11 @@ TEST(ShellWorkspaceFile, ADeepWorkspaceOpensOnASmallStack) {
     ASSERT_EQ(RunShell({"--workspace", file, "--quiet"}, CreateLayer("Roads") + "\n").status, 0);
     const int depth = 100000;
     GrowChain(file, depth);
-    SetShellStackLimit(256 * 1024);
+    SetShellStackLimit(geo2d::test_system::kSmallStack);
     ShellResult result = RunShell({"--workspace", file, "--quiet"}, "store #" + std::to_string(depth + 1) + "\n");
     SetShellStackLimit(0);
+    // Opened, answered and closed again, on that stack.
+    EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err.find("damaged"), std::string::npos) << result.err;
     // A script is told nothing of how far opening has come.
     EXPECT_EQ(result.err.find("opening the workspace"), std::string::npos) << result.err;

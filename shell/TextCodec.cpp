@@ -106,6 +106,23 @@ unsigned long CodePoint(const std::string& utf8Char) {
     return cp;
 }
 
+// The system's converter drops some characters without a word instead of
+// refusing them (the tag characters U+E0000..U+E007F among them), so a text
+// counts as converted only when it comes back whole. Returns utf8.size() when
+// it does, else the offset of the first character that does not survive
+// alone: that is the one the error names.
+size_t FirstLostCharacter(const std::string& utf8, const std::string& converted) {
+    if (ToUtf8(converted) == utf8) return utf8.size();
+    for (size_t at = 0; at < utf8.size();) {
+        const std::string one = Utf8CharAt(utf8, at);
+        Converter converter("CP936", "UTF-8");
+        std::string alone;
+        if (converter.Run(one, &alone) != one.size() || ToUtf8(alone) != one) return at;
+        at += one.size();
+    }
+    return utf8.size();
+}
+
 }  // namespace
 
 // Malformed input is found before the conversion, so that it is reported as
@@ -134,6 +151,7 @@ bool ToCp936(const std::string& utf8, std::string* out, std::string* error) {
     }
     std::string converted;
     size_t done = converter.Run(utf8, &converted);
+    if (done == utf8.size()) done = FirstLostCharacter(utf8, converted);
     if (done == utf8.size()) {
         *out = converted;
         return true;

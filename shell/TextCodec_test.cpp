@@ -35,6 +35,8 @@ TEST(TextCodec, RefusesWhatCp936CannotHoldAndNamesIt) {
     const Case cases[] = {
         {u8"Roads😀", "U+1F600"},
         {u8"한국", "U+D55C"},
+        // A character the system's converter would drop without a word.
+        {"Roads\xF3\xA0\x80\x80\x04", "U+E0000"},
     };
     for (const Case& c : cases) {
         std::string out = "unchanged", error;

@@ -518,14 +518,15 @@ std::string SqliteNodeStore::Configure() {
 sqlite3_stmt* SqliteNodeStore::Prepare(const char* sql) {
     auto it = m_statements.find(sql);
     if (it != m_statements.end() && it->second) return it->second;
-    // The place is made first: a statement is never left without an owner.
-    sqlite3_stmt*& stmt = m_statements[sql];
+    if (it == m_statements.end()) it = m_statements.emplace(sql, nullptr).first;
+    sqlite3_stmt* stmt = nullptr;
     m_nPrepareError = sqlite3_prepare_v3(m_pDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (m_nPrepareError != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        stmt = nullptr;
         FailFromDb();
+        return nullptr;
     }
+    it->second = stmt;
     return stmt;
 }
 
@@ -830,10 +831,10 @@ std::vector<uint32_t> PositionsById(const std::vector<Row>& rows, IdOf idOf) {
 // every row has one entry, and no two entries share a key (consecutive in
 // the index when they do). "" when they agree.
 template <typename Row, typename IdOf>
-std::string CompareIndex(sqlite3* db, const IndexSpec<Row>& spec, const std::vector<Row>& rows, IdOf idOf) {
-    const std::string disagrees = std::string("the file is corrupt (the index ") + spec.name +
-                                  " disagrees with the table " + spec.table;
-    Statement statement = PrepareOnce(db, spec.sql);
+std::string CompareIndex(sqlite3* db, const IndexSpec<Row>& index, const std::vector<Row>& rows, IdOf idOf) {
+    const std::string disagrees = std::string("the file is corrupt (the index ") + index.name +
+                                  " disagrees with the table " + index.table;
+    Statement statement = PrepareOnce(db, index.sql);
     if (!statement) return disagrees + ": " + sqlite3_errmsg(db) + ")";
     sqlite3_stmt* entry = statement.get();
     const std::vector<uint32_t> positions = PositionsById(rows, idOf);
@@ -847,9 +848,9 @@ std::string CompareIndex(sqlite3* db, const IndexSpec<Row>& spec, const std::vec
         const uint32_t at = id >= 0 && static_cast<size_t>(id) < positions.size() ? positions[static_cast<size_t>(id)]
                                                                                   : UINT32_MAX;
         const Row* row = at == UINT32_MAX ? nullptr : &rows[at];
-        if (!row || seen[at] || (row->sound && !spec.matches(entry, *row)))
+        if (!row || seen[at] || (row->sound && !index.matches(entry, *row)))
             problem = disagrees + " at row " + std::to_string(id) + ")";
-        else if (previous && previous->sound && row->sound && spec.sameKey(*previous, *row))
+        else if (previous && previous->sound && row->sound && index.sameKey(*previous, *row))
             problem = disagrees + ": one key twice, at row " + std::to_string(id) + ")";
         else seen[at] = 1;
         previous = row;
@@ -877,8 +878,8 @@ const IndexSpec<ValueRow> kValueIndex = {
 }  // namespace
 
 void SqliteNodeStore::CheckIndexes(StoreRows& rows) {
-    for (const auto& spec : kNodeIndexes) {
-        std::string problem = CompareIndex(m_pDb, spec, rows.nodes, [](const NodeRow& row) { return row.id; });
+    for (const auto& index : kNodeIndexes) {
+        std::string problem = CompareIndex(m_pDb, index, rows.nodes, [](const NodeRow& row) { return row.id; });
         if (!problem.empty()) rows.problems.push_back(problem);
     }
     std::string problem = CompareIndex(m_pDb, kValueIndex, rows.values, [](const ValueRow& row) { return row.row; });
