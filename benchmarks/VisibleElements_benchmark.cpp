@@ -1,12 +1,14 @@
 // The visible-elements query on workspaces of 10^3 to 10^6 elements, half of
-// them visible (every other one in key order), beside its limit: the bare
-// walk of the same map collecting the visible pointers into a vector. A third
+// them visible (every other one in key order), beside its floor: the bare
+// walk of the same map collecting the visible pointers into a vector, timed
+// in the same iterations (counters objects, floor_seconds, ratio). A second
 // walk gathers into the framework's CArray with its standard growth (a step
 // of at most 1024 entries), to show why the query does not: that list copies
 // itself over and over on large workspaces. Each reports time per element
 // through the items-per-second counter.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -16,6 +18,10 @@
 #include "vesk/Framework.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // One workspace at a time, rebuilt when the size changes: building 10^6
 // elements takes far longer than the runs that measure them.
@@ -51,32 +57,41 @@ const BenchWorkspace& WorkspaceOf(long count) {
     return *g_workspace;
 }
 
+// The floor: the bare walk of the same map collecting the visible pointers.
+double BareWalk(const VESK::ElementManager& manager) {
+    Clock::time_point start = Clock::now();
+    std::vector<VESK::Element*> visible;
+    for (const auto& entry : manager.getElementMap()) {
+        if (entry.second != nullptr && entry.second->isVisible()) visible.push_back(entry.second);
+    }
+    benchmark::DoNotOptimize(visible.data());
+    benchmark::ClobberMemory();
+    return Seconds(Clock::now() - start);
+}
+
+// The query and its floor in each iteration, so that both meet the same
+// state of the machine.
 void BM_VisibleElementsQuery(benchmark::State& state) {
     const long count = state.range(0);
-    WorkspaceOf(count);
+    const VESK::ElementManager& manager = WorkspaceOf(count).manager();
     CGeo2dBaseMsgObj listener;
+    double query = 0, floor = 0;
     for (auto _ : state) {
+        Clock::time_point start = Clock::now();
         VESK::Element** elements = nullptr;
         long found = 0;
         listener.QueryVisibleElements(&elements, &found);
         benchmark::DoNotOptimize(elements);
         benchmark::DoNotOptimize(found);
+        const double seconds = Seconds(Clock::now() - start);
+        state.SetIterationTime(seconds);
+        query += seconds;
+        floor += BareWalk(manager);
     }
     state.SetItemsProcessed(state.iterations() * count);
-}
-
-void BM_BareWalk(benchmark::State& state) {
-    const long count = state.range(0);
-    const VESK::ElementManager& manager = WorkspaceOf(count).manager();
-    for (auto _ : state) {
-        std::vector<VESK::Element*> visible;
-        for (const auto& entry : manager.getElementMap()) {
-            if (entry.second != nullptr && entry.second->isVisible()) visible.push_back(entry.second);
-        }
-        benchmark::DoNotOptimize(visible.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["objects"] = static_cast<double>(count);
+    state.counters["floor_seconds"] = floor / static_cast<double>(state.iterations());
+    state.counters["ratio"] = query / floor;
 }
 
 void BM_CArrayStandardGrowthWalk(benchmark::State& state) {
@@ -95,14 +110,15 @@ void BM_CArrayStandardGrowthWalk(benchmark::State& state) {
 
 }  // namespace
 
-// Each size runs the query and then the walk on the same workspace.
+// Each size runs the query (with its floor) and then the CArray walk on the
+// same workspace.
 int main(int argc, char** argv) {
     for (long count = 1000; count <= 1000000; count *= 10) {
-        benchmark::RegisterBenchmark("VisibleElementsQuery", BM_VisibleElementsQuery)
+        benchmark::RegisterBenchmark("BM_VisibleElementsQuery", BM_VisibleElementsQuery)
             ->Arg(count)
+            ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BareWalk", BM_BareWalk)->Arg(count)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("CArrayStandardGrowthWalk", BM_CArrayStandardGrowthWalk)
+        benchmark::RegisterBenchmark("BM_CArrayStandardGrowthWalk", BM_CArrayStandardGrowthWalk)
             ->Arg(count)
             ->Unit(benchmark::kMicrosecond);
     }

@@ -73,25 +73,30 @@ std::string EscapePathPart(const std::string& name) {
 }
 
 void ObjectIndex::Reserve(size_t count) {
-    m_ids.reserve(m_ids.size() + count);
+    m_ids.Reserve(m_ids.Size() + count);
     m_objects.reserve(m_objects.size() + count);
 }
 
 int ObjectIndex::Add(VESK::PluginBase* object, int wanted) {
-    auto found = m_ids.find(object);
-    if (found != m_ids.end()) return found->second;
-    int id = wanted >= 0 && m_objects.count(wanted) == 0 ? wanted : m_nNextId;
-    if (id >= m_nNextId) m_nNextId = id + 1;
-    m_ids[object] = id;
+    const uint32_t known = m_ids.Find(object);
+    if (known != m_ids.kNone) return static_cast<int>(known);
+    constexpr int kMaxWanted = 1 << 24;
+    const bool free = wanted >= 0 && wanted < kMaxWanted &&
+                      (static_cast<size_t>(wanted) >= m_objects.size() || m_objects[wanted] == nullptr);
+    const int id = free ? wanted : m_nNextId;
+    // Whatever may run out of memory comes before the object is recorded.
+    if (static_cast<size_t>(id) >= m_objects.size()) m_objects.resize(static_cast<size_t>(id) + 1, nullptr);
+    m_ids.Insert(object, static_cast<uint32_t>(id));
     m_objects[id] = object;
+    if (id >= m_nNextId) m_nNextId = id + 1;
     return id;
 }
 
 void ObjectIndex::Forget(VESK::PluginBase* object) {
-    auto found = m_ids.find(object);
-    if (found == m_ids.end()) return;
-    m_objects.erase(found->second);
-    m_ids.erase(found);
+    const uint32_t id = m_ids.Find(object);
+    if (id == m_ids.kNone) return;
+    m_ids.Erase(object);
+    m_objects[id] = nullptr;
 }
 
 // With a list of its own rather than a recursion: the tree may be deep.
@@ -107,14 +112,14 @@ void ObjectIndex::ForgetTree(VESK::Container* container) {
 }
 
 int ObjectIndex::IdOf(VESK::PluginBase* object) const {
-    auto found = m_ids.find(object);
-    return found == m_ids.end() ? -1 : found->second;
+    const uint32_t id = m_ids.Find(object);
+    return id == m_ids.kNone ? -1 : static_cast<int>(id);
 }
 
 VESK::PluginBase* ObjectIndex::Resolve(VESK::Container* root, const std::string& word, std::string* error) const {
     if (IsIdWord(word)) {
-        auto found = m_objects.find(std::atoi(word.c_str() + 1));
-        if (found != m_objects.end()) return found->second;
+        const long id = std::atol(word.c_str() + 1);
+        if (static_cast<size_t>(id) < m_objects.size() && m_objects[id]) return m_objects[id];
         *error = "no object has the id " + word + u8" (tree shows the ids)";
         return nullptr;
     }
@@ -166,9 +171,10 @@ std::string ObjectIndex::PathOf(VESK::PluginBase* object) {
 
 std::vector<std::string> ObjectIndex::Words(VESK::Container* root) const {
     std::vector<std::string> words;
-    for (const auto& entry : m_objects) {
-        words.push_back("#" + std::to_string(entry.first));
-        if (root) words.push_back(PathOf(entry.second));
+    for (size_t id = 0; id < m_objects.size(); ++id) {
+        if (!m_objects[id]) continue;
+        words.push_back("#" + std::to_string(id));
+        if (root) words.push_back(PathOf(m_objects[id]));
     }
     return words;
 }

@@ -9,10 +9,11 @@
 // user-interface thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/containers/PositionIndex.h"
 #include "vesk/Framework.h"
 
 namespace geo2d::shell {
@@ -24,7 +25,9 @@ public:
     ObjectIndex& operator=(const ObjectIndex&) = delete;
 
     // Gives the object an id unless it has one: `wanted` when it is free (an
-    // id kept in the workspace), else the next one. Returns its id.
+    // id kept in the workspace), else the next one. Returns its id. Ids are
+    // dense (an array by id), so a wanted id from 2^24 on, which only a
+    // damaged workspace holds, is taken as no wish and gets the next id.
     int Add(VESK::PluginBase* object, int wanted = -1);
     // Makes room for count more objects (a workspace about to be rebuilt).
     void Reserve(size_t count);
@@ -51,9 +54,18 @@ public:
 private:
     VESK::PluginBase* ResolvePath(VESK::Container* root, const std::string& path, std::string* error) const;
 
+    // The index's view of the objects by id.
+    struct ObjectAt {
+        const std::vector<VESK::PluginBase*>* objects;
+        VESK::PluginBase* operator()(uint32_t id) const { return (*objects)[id]; }
+    };
+
     int m_nNextId = 0;
-    std::unordered_map<VESK::PluginBase*, int> m_ids;
-    std::unordered_map<int, VESK::PluginBase*> m_objects;
+    // The object of each id (null for an id no object has), and the id of
+    // each object through a table of ids: a workspace of a million objects
+    // costs a slot and a table entry per object, 12 to 18 bytes in all.
+    std::vector<VESK::PluginBase*> m_objects;
+    geo2d::containers::PositionIndex<VESK::PluginBase*, ObjectAt> m_ids{ObjectAt{&m_objects}};
 };
 
 // Splits a path into its display names, reading "\/" as a '/' of a name and

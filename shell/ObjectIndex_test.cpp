@@ -96,7 +96,15 @@ TEST_F(ObjectIndexTree, KeptIdsAreHonouredAndNeverGivenTwice) {
     index.Forget(&later);
     std::string error;
     EXPECT_EQ(index.Resolve(&root, "#40", &error), nullptr);
-    index.Forget(&clash);
+    EXPECT_EQ(index.IdOf(&later), -1);
+    // A forgotten id may be kept again by the object that comes back with it.
+    EXPECT_EQ(index.Add(&later, 40), 40);
+    EXPECT_EQ(index.Resolve(&root, "#40", &error), &later);
+    // Ids are an array: one no workspace of ours could hold is no wish.
+    VESK::Container absurd("absurd", "{L}");
+    EXPECT_EQ(index.Add(&absurd, 999999999), 42);
+    EXPECT_EQ(index.Resolve(&root, "#42", &error), &absurd);
+    for (VESK::Container* object : {&later, &clash, &absurd}) index.Forget(object);
 }
 
 }  // namespace

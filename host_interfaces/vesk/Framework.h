@@ -36,7 +36,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "win32/WinTypes.h"
@@ -61,7 +60,9 @@ public:
     virtual ~Object();
 
     // Any caller, at any time: the texts given to the constructor (or set
-    // since), owned by the object and valid while it lives unchanged.
+    // since). Name and description are owned by the object and valid while
+    // it lives unchanged; the GUID and class name are shared by the type and
+    // valid until the process ends.
     virtual const std::string& getName() const;
     virtual const std::string& getDescription() const;
     virtual const std::string& getGUID() const;
@@ -72,8 +73,11 @@ public:
 
 protected:
     std::string m_strName;
-    std::string m_strGUID;
-    std::string m_strClassName;
+    // The type's texts, shared by every object of the type: each points into
+    // the process's table of such texts, which only grows (types are few)
+    // and lives until the process ends.
+    const std::string* m_pGUID;
+    const std::string* m_pClassName;
     std::string m_strDescription;
 };
 
@@ -249,12 +253,16 @@ public:
 
 private:
     friend class Element;
+    friend class ContainerManager;
     void takeOutChild(Container* child, bool destroy);
     void destroyChild(Container* child);
     void releaseTree();
     void unlinkElement(Element* element);
 
     bool m_bVisible = true;
+    // The key its manager holds it under: the key of the manager's map entry
+    // itself, so that the manager needs no index of its own to find it.
+    const std::string* m_pManagerKey = nullptr;
     Container* m_pParent = nullptr;
     ContainerFactory* m_pCreatorFactory = nullptr;
     std::vector<Container*> m_children;
@@ -285,14 +293,18 @@ public:
     // Host bookkeeping, kept by Container and ElementManager.
     void setParentContainer(Container* parent) { m_pParentContainer = parent; }
     ElementManager* getElementManager() const { return m_pElementManager; }
-    void setElementManager(ElementManager* manager) { m_pElementManager = manager; }
     ElementFactory* getCreatorFactory() const { return m_pCreatorFactory; }
     void setCreatorFactory(ElementFactory* factory) { m_pCreatorFactory = factory; }
 
 private:
+    friend class ElementManager;
+
     bool m_bVisible = true;
     Container* m_pParentContainer = nullptr;
     ElementManager* m_pElementManager = nullptr;
+    // The key its manager holds it under: the key of the manager's map entry
+    // itself, so that the manager needs no index of its own to find it.
+    const std::string* m_pManagerKey = nullptr;
     ElementFactory* m_pCreatorFactory = nullptr;
 };
 
@@ -528,9 +540,11 @@ public:
     virtual Container* getActiveContainer() const;
 
 private:
+    // Whether container is one of those the manager holds.
+    bool holds(const Container* container) const;
+
     std::string m_strName;
     std::map<std::string, Container*> m_containers;
-    std::unordered_map<const Container*, std::string> m_keys;
     Container* m_pActive = nullptr;
 };
 
@@ -566,7 +580,6 @@ private:
 
     std::string m_strName;
     std::map<std::string, Element*> m_elements;
-    std::unordered_map<const Element*, std::string> m_keys;
 };
 
 // Host side: told of changes to the tree, so the host can keep its own

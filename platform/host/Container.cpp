@@ -70,6 +70,15 @@ bool announceSubtreeRemoval(Container* parent, Container* child) {
     return true;
 }
 
+// Lists of children and elements grow by half again rather than double: a
+// layer holds a handful of elements, and a doubled list holds up to twice as
+// many slots as it needs, on every layer of a large workspace.
+template <class T>
+void append(std::vector<T*>& list, T* item) {
+    if (list.size() == list.capacity()) list.reserve(list.size() + list.size() / 2 + 1);
+    list.push_back(item);
+}
+
 // The recursive setVisible under way, if any: the containers whose children
 // are still to be told, each with the next child and the value to carry.
 // Only the outermost call walks; a container's setVisible(v, true) reached
@@ -176,7 +185,7 @@ Container* Container::createChild(const std::string& name, const std::string& ty
     if (child == nullptr) return nullptr;
     child->setCreatorFactory(factory);
     child->m_pParent = this;
-    m_children.push_back(child);
+    append(m_children, child);
     if (m_pContainerManager != nullptr) m_pContainerManager->addContainer(child);
     const unsigned long long before = host::removalCount();
     host::notifyTreeObservers([&](TreeObserver* observer) { observer->onChildCreated(this, child); });
@@ -207,7 +216,7 @@ void Container::addChild(Container* child) {
         if (host::removalCount() != before || child->m_pParent != nullptr) return;
     }
     child->m_pParent = this;
-    m_children.push_back(child);
+    append(m_children, child);
     if (m_pContainerManager != nullptr) m_pContainerManager->addContainer(child);
     host::notifyTreeObservers([&](TreeObserver* observer) { observer->onChildCreated(this, child); });
 }
@@ -220,7 +229,7 @@ void Container::attachObject(Element* element) {
         // Exactly one removal (its own) means the element is alive and free.
         if (host::removalCount() != before || element->getParentContainer() != nullptr) return;
     }
-    m_elements.push_back(element);
+    append(m_elements, element);
     element->setParentContainer(this);
     host::notifyTreeObservers([&](TreeObserver* observer) { observer->onElementAttached(this, element); });
 }

@@ -2,8 +2,10 @@
 // name, and element managers, which create and own elements by name.
 //
 // Invariants of both, outside any call of their own:
-// - the name-keyed map and the key index hold the same objects, each once,
-//   and the index gives each object's key in the map;
+// - the name-keyed map holds each object once, and the object points to
+//   its own key in the map (m_pManagerKey): the map's node is the only
+//   record of the key, so a manager of a million elements keeps no second
+//   index of them;
 // - an object in the manager points back to it (m_pContainerManager,
 //   getElementManager()), and the manager clears that pointer when the object
 //   leaves or the manager goes;
@@ -33,27 +35,36 @@ std::string freeKey(const Map& map, const std::string& name) {
 ContainerManager::ContainerManager(const std::string& name) : m_strName(name) {}
 
 ContainerManager::~ContainerManager() {
-    for (const auto& entry : m_containers)
-        if (entry.second->m_pContainerManager == this) entry.second->m_pContainerManager = nullptr;
+    for (const auto& entry : m_containers) {
+        Container* container = entry.second;
+        if (container->m_pManagerKey == &entry.first) container->m_pManagerKey = nullptr;
+        if (container->m_pContainerManager == this) container->m_pContainerManager = nullptr;
+    }
 }
 
 const std::map<std::string, Container*>& ContainerManager::getContainerList() const { return m_containers; }
 
+// The container's key, if any, may be another manager's: only an entry of
+// this map under that key and with that container counts.
+bool ContainerManager::holds(const Container* container) const {
+    if (container->m_pManagerKey == nullptr) return false;
+    auto found = m_containers.find(*container->m_pManagerKey);
+    return found != m_containers.end() && found->second == container;
+}
+
 void ContainerManager::addContainer(Container* container) {
-    if (container == nullptr || m_keys.count(container) != 0) return;
+    if (container == nullptr || holds(container)) return;
     ContainerManager* former = container->m_pContainerManager;
     if (former != nullptr && former != this) former->removeContainer(container);
-    std::string key = freeKey(m_containers, container->getName());
-    m_containers.emplace(key, container);
-    m_keys.emplace(container, std::move(key));
+    auto placed = m_containers.emplace(freeKey(m_containers, container->getName()), container).first;
+    container->m_pManagerKey = &placed->first;
     container->m_pContainerManager = this;
 }
 
 void ContainerManager::removeContainer(Container* container) {
-    auto found = m_keys.find(container);
-    if (found == m_keys.end()) return;
-    m_containers.erase(found->second);
-    m_keys.erase(found);
+    if (container == nullptr || !holds(container)) return;
+    m_containers.erase(m_containers.find(*container->m_pManagerKey));
+    container->m_pManagerKey = nullptr;
     if (m_pActive == container) m_pActive = nullptr;
     if (container->m_pContainerManager == this) container->m_pContainerManager = nullptr;
 }
@@ -63,8 +74,8 @@ void ContainerManager::setActiveContainer(Container* container) {
         m_pActive = nullptr;
         return;
     }
-    if (m_keys.count(container) == 0) addContainer(container);
-    if (m_keys.count(container) == 0) return;
+    if (!holds(container)) addContainer(container);
+    if (!holds(container)) return;
     m_pActive = container;
 }
 
@@ -76,11 +87,12 @@ ElementManager::ElementManager(const std::string& name) : m_strName(name) {}
 
 ElementManager::~ElementManager() {
     while (!m_elements.empty()) {
-        Element* element = m_elements.begin()->second;
-        destroyElement(element);
+        const size_t before = m_elements.size();
+        destroyElement(m_elements.begin()->second);
         // Only a destroyElement of a derived manager could leave it; this
         // manager is past that part, so the base one ran.
-        assert(m_keys.count(element) == 0);
+        assert(m_elements.size() < before);
+        (void)before;
     }
 }
 
@@ -97,20 +109,22 @@ Element* ElementManager::createElement(const std::string& name, const std::strin
 }
 
 void ElementManager::addElement(Element* element) {
-    if (element == nullptr || m_keys.count(element) != 0) return;
-    if (ElementManager* former = element->getElementManager()) former->forget(element);
-    std::string key = freeKey(m_elements, element->getName());
-    m_elements.emplace(key, element);
-    m_keys.emplace(element, std::move(key));
-    element->setElementManager(this);
+    if (element == nullptr || element->m_pElementManager == this) return;
+    if (ElementManager* former = element->m_pElementManager) former->forget(element);
+    auto placed = m_elements.emplace(freeKey(m_elements, element->getName()), element).first;
+    element->m_pElementManager = this;
+    element->m_pManagerKey = &placed->first;
 }
 
 void ElementManager::destroyElement(Element* element) {
-    if (element == nullptr || m_keys.count(element) == 0) return;
+    if (element == nullptr || element->m_pElementManager != this) return;
     if (Container* parent = element->getParentContainer()) {
+        // An observer told of the detaching may destroy the element: only
+        // its key, copied, and its address are looked at afterwards.
+        const std::string key = *element->m_pManagerKey;
         parent->detachObject(element, false);
-        // An observer told of the detaching may have destroyed it already.
-        if (m_keys.count(element) == 0) return;
+        auto still = m_elements.find(key);
+        if (still == m_elements.end() || still->second != element) return;
     }
     forget(element);
     if (ElementFactory* factory = element->getCreatorFactory())
@@ -124,11 +138,10 @@ int ElementManager::getElementCount() const { return static_cast<int>(m_elements
 const std::map<std::string, Element*>& ElementManager::getElementMap() const { return m_elements; }
 
 void ElementManager::forget(Element* element) {
-    auto found = m_keys.find(element);
-    if (found == m_keys.end()) return;
-    m_elements.erase(found->second);
-    m_keys.erase(found);
-    if (element->getElementManager() == this) element->setElementManager(nullptr);
+    if (element->m_pElementManager != this) return;
+    m_elements.erase(m_elements.find(*element->m_pManagerKey));
+    element->m_pElementManager = nullptr;
+    element->m_pManagerKey = nullptr;
 }
 
 }  // namespace VESK

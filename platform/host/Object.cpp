@@ -1,6 +1,7 @@
 // Objects, their menus of functions and the plug-in base with its display
 // name. The host builds no native menus on this platform: a menu is the
 // ordered list of items that an object publishes, read back by the host.
+#include <unordered_set>
 #include <utility>
 
 #include "TreeNotify.h"
@@ -10,15 +11,34 @@ namespace VESK {
 
 // ---------------------------------------------------------------- Object
 
-Object::Object(const std::string& name, const std::string& guid) : m_strName(name), m_strGUID(guid) {}
+namespace {
+
+// Type GUIDs and class names, one copy of each text for the whole process:
+// a workspace of a million objects holds a handful of types. Never
+// destroyed, so that objects with static storage in other modules, which may
+// go after this module's statics, still find their texts.
+const std::string* sharedText(const std::string& text) {
+    static auto* texts = new std::unordered_set<std::string>;
+    return &*texts->insert(text).first;
+}
+
+const std::string* noClassName() {
+    static const std::string* const empty = sharedText(std::string());
+    return empty;
+}
+
+}  // namespace
+
+Object::Object(const std::string& name, const std::string& guid)
+    : m_strName(name), m_pGUID(sharedText(guid)), m_pClassName(noClassName()) {}
 
 Object::~Object() = default;
 
 const std::string& Object::getName() const { return m_strName; }
 const std::string& Object::getDescription() const { return m_strDescription; }
-const std::string& Object::getGUID() const { return m_strGUID; }
-const std::string& Object::getClassName() const { return m_strClassName; }
-void Object::setClassName(const std::string& className) { m_strClassName = className; }
+const std::string& Object::getGUID() const { return *m_pGUID; }
+const std::string& Object::getClassName() const { return *m_pClassName; }
+void Object::setClassName(const std::string& className) { m_pClassName = sharedText(className); }
 void Object::setDescription(const std::string& description) { m_strDescription = description; }
 
 // ---------------------------------------------------------------- menus

@@ -12,8 +12,9 @@
 
 #include <cassert>
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
+
+#include "platform/containers/PositionIndex.h"
 
 namespace ORVANE_VESK_KERNEL {
 namespace {
@@ -21,7 +22,8 @@ namespace {
 // Invariants, outside any call of its own:
 // - m_slots holds every live listener exactly once, in registration order,
 //   and a null pointer for every listener that has gone since the last pack;
-// - m_index maps each live listener to its slot, and holds nothing else;
+// - m_index finds each live listener's slot, and holds nothing else (it
+//   stores slot numbers only: a workspace has a listener per object);
 // - m_vacant is the number of null slots;
 // - while m_depth > 0 (a delivery runs) no slot moves, so the slot numbers a
 //   delivery walks keep naming the same listeners.
@@ -40,10 +42,10 @@ public:
     // Out of memory leaves the registry as it was, and the exception goes on
     // to the listener's constructor: a listener is never half-registered.
     void add(CMessageListenerBase* listener) {
-        assert(m_index.count(listener) == 0);
+        assert(m_index.Find(listener) == Index::kNone);
         m_slots.push_back(listener);
         try {
-            m_index.emplace(listener, m_slots.size() - 1);
+            m_index.Insert(listener, static_cast<uint32_t>(m_slots.size() - 1));
         } catch (...) {
             m_slots.pop_back();
             throw;
@@ -51,10 +53,10 @@ public:
     }
 
     void remove(CMessageListenerBase* listener) {
-        auto found = m_index.find(listener);
-        if (found == m_index.end()) return;
-        m_slots[found->second] = nullptr;
-        m_index.erase(found);
+        const uint32_t slot = m_index.Find(listener);
+        if (slot == Index::kNone) return;
+        m_index.Erase(listener);
+        m_slots[slot] = nullptr;
         ++m_vacant;
         packIfWorthIt();
     }
@@ -81,14 +83,21 @@ public:
 
     template <class Deliver>
     long deliverTo(CMessageListenerBase* target, Deliver deliver) {
-        if (m_index.count(target) == 0) return 0;
+        if (m_index.Find(target) == Index::kNone) return 0;
         DeliveryScope scope(*this);
         deliver(target);
         return 1;
     }
 
 private:
-    ListenerRegistry() = default;
+    ListenerRegistry() : m_index(SlotReader{this}) {}
+
+    // The index's view of the slots.
+    struct SlotReader {
+        const ListenerRegistry* registry;
+        CMessageListenerBase* operator()(uint32_t slot) const { return registry->m_slots[slot]; }
+    };
+    using Index = geo2d::containers::PositionIndex<CMessageListenerBase*, SlotReader>;
 
     // Marks a delivery as running; the outermost one packs the slots when it
     // ends, also when a handler throws.
@@ -112,19 +121,21 @@ private:
         if (m_depth > 0 || m_vacant < kMinVacantToPack || m_vacant * 2 < m_slots.size()) return;
         size_t next = 0;
         for (CMessageListenerBase* listener : m_slots) {
-            if (listener == nullptr) continue;
-            m_index[listener] = next;
-            m_slots[next++] = listener;
+            if (listener != nullptr) m_slots[next++] = listener;
         }
         m_slots.resize(next);
         m_vacant = 0;
+        // The index keeps its table, so the fewer listeners go back in
+        // without allocating: this runs from listeners' destructors.
+        m_index.Clear();
+        for (size_t slot = 0; slot < next; ++slot) m_index.Insert(m_slots[slot], static_cast<uint32_t>(slot));
     }
 
     static constexpr size_t kMinVacantToPack = 64;
     static constexpr size_t kPrefetchDistance = 8;
 
     std::vector<CMessageListenerBase*> m_slots;
-    std::unordered_map<CMessageListenerBase*, size_t> m_index;
+    Index m_index;
     size_t m_vacant = 0;
     int m_depth = 0;
 };

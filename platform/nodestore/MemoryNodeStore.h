@@ -4,10 +4,10 @@
 // cannot be rolled back.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -41,25 +41,55 @@ public:
     std::string LastError() const override;
 
 private:
+    // A node's sub-nodes in order: (order key, id) pairs, appended with
+    // increasing keys, so the list stays sorted. A removed sub-node leaves a
+    // hole (id kNoNode) until the holes are as many as the live entries.
+    struct SubNodes {
+        std::vector<std::pair<long long, NodeId>> entries;
+        size_t live = 0;
+        long long lastOrder = 0;
+    };
     struct Node {
         NodeId parent = kNoNode;
         long long order = 0;
         std::string name;
-        std::string alias;
-        bool hasOwnUrl = false;
-        std::string url;
-        // Few per node; kept in the order they were first set.
-        std::vector<std::pair<std::string, std::string>> values;
-        std::map<long long, NodeId> subByOrder;
-        std::unordered_map<std::string, NodeId> subByName;
-        long long lastOrder = 0;
+        // The alias, the node's own URL and its values, one entry after the
+        // other (see MemoryNodeStore.cpp): a node of the workspace keeps a
+        // handful of short texts, and one string holds them with no
+        // allocation per text.
+        std::string record;
+        // Null until the node's first sub-node.
+        std::unique_ptr<SubNodes> subNodes;
+    };
+    // Finds a node by (parent, name): the set holds ids and hashes the
+    // parent and name of the node each one names; the id kNoNode stands for
+    // the (parent, name) being looked up (m_nProbeParent, m_pProbeName).
+    struct NameHash {
+        const MemoryNodeStore* store;
+        size_t operator()(NodeId id) const;
+    };
+    struct SameName {
+        const MemoryNodeStore* store;
+        bool operator()(NodeId a, NodeId b) const;
     };
 
     Node* Find(NodeId node);
     bool Fail(const char* what);
     void EraseSubtree(NodeId node);
+    void Unlink(Node& parent, long long order);
+    // The parent and name that id names (the probe for kNoNode).
+    std::pair<NodeId, const std::string*> NameOf(NodeId id) const;
+    // The record's tag of a value key; with create false, 0 when the key
+    // was never used.
+    size_t KeyTag(const std::string& key, bool create);
 
     std::unordered_map<NodeId, Node> m_nodes;
+    std::unordered_set<NodeId, NameHash, SameName> m_names;
+    mutable NodeId m_nProbeParent = kNoNode;
+    mutable const std::string* m_pProbeName = nullptr;
+    // Value keys by tag - 2 (tags 0 and 1 are the alias and the URL).
+    std::vector<std::string> m_keys;
+    std::unordered_map<std::string, size_t> m_keyTags;
     NodeId m_nTop = kNoNode;
     NodeId m_nLastId = kNoNode;
     std::string m_strError;

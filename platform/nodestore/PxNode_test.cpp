@@ -439,6 +439,55 @@ TEST_P(PxNodeTest, CursorBelongsToItsHandle) {
     EXPECT_EQ(layer.NextSubNode(name), 0);
 }
 
+// Many siblings removed in a scattered order while a cursor walks them,
+// names taken again after their nodes went, and texts long enough to need
+// more than one byte for their length: what the walk, the count, the lookup
+// by name and the values say must agree with what is left.
+TEST_P(PxNodeTest, ManySiblingsComeAndGoWhileTheWalkAndTheLookupsStayRight) {
+    CPxNode layer = Make("/", "Layer");
+    const std::string longText(300, 'x');
+    for (int i = 0; i < 200; ++i) {
+        CPxNode child = Make("/Layer", ("s" + std::to_string(i)).c_str());
+        child.SetValue("Text", (longText + std::to_string(i)).c_str(), nullptr);
+    }
+    CString name;
+    EXPECT_GT(layer.FirstSubNode(name), 0);
+    EXPECT_EQ(name, "s0");
+    CPlexor* store = AcquirePlexor(kWorkspaceStore);
+    std::vector<std::string> kept;
+    for (int i = 0; i < 200; ++i) {
+        const std::string child = "s" + std::to_string(i);
+        if (i % 4 == 1) {
+            kept.push_back(child);
+        } else if (i > 0) {
+            EXPECT_GT(store->Remove(("/Layer/" + child).c_str()), 0) << child;
+        }
+    }
+    ReleasePlexor(kWorkspaceStore);
+    // Names of removed nodes are free again; the new nodes come last.
+    for (const char* again : {"s2", "s0x", "s150"}) {
+        Make("/Layer", again);
+        kept.emplace_back(again);
+    }
+    std::vector<std::string> walked;
+    while (layer.NextSubNode(name) > 0) walked.push_back(name.str());
+    EXPECT_EQ(walked, kept);
+    EXPECT_EQ(layer.GetSubNodeNum(1), static_cast<long>(kept.size() + 1));
+    Reopen();
+    layer = At("/Layer");
+    for (int i : {1, 5, 197}) {
+        CPxNode child;
+        ASSERT_GT(child.Open(&layer, ("s" + std::to_string(i)).c_str()), 0) << i;
+        CString value;
+        child.GetValue("Text", value);
+        EXPECT_EQ(value.str(), longText + std::to_string(i));
+    }
+    CPxNode gone;
+    EXPECT_EQ(gone.Open(&layer, "s3"), 0);
+    CString value("untouched");
+    EXPECT_EQ(At("/Layer/s2").GetValue("Text", value), 0);
+}
+
 TEST_P(PxNodeTest, RemoveTakesTheSubtreeAndSparesTheTopAndLookAlikes) {
     Make("/", "Roads");
     Make("/Roads", "Bridges");

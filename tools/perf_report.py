@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""Runs every benchmark binary of a build (or reads their JSON output) and
+writes docs/performance.md with the table of workspace operations beside
+their floors, and one log-log plot per operation (docs/perf-*.png).
+
+    python3 tools/perf_report.py build/plain            # run, then write
+    python3 tools/perf_report.py --json out/*.json      # only write
+
+A benchmark binary is any executable under the build folder that links
+Google Benchmark. Rows follow the project's convention: BM_<Operation>/<objects>
+with the counters objects, floor_seconds and ratio (memory rows:
+bytes_per_object, floor_bytes_per_object and ratio). Rows without a floor are
+listed in a second table. Medians of the repetitions are shown.
+
+Needs Python 3 and matplotlib (Debian: python3-matplotlib); a docs tool,
+not part of the build or the tests.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import re
+import statistics
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# The operations of the table, in its order: a pattern on the operation's
+# name, the label shown, the goal for its ratio and the smallest size the
+# goal is set for (the issue's sizes: below them fixed costs dominate),
+# whether its plot shows the cost per object of the workspace (False: per
+# operation, for operations on one object) and what dominates its cost (from
+# profiles of these benchmarks; the figures themselves come from the run).
+OPERATIONS = [
+    (r"^AddObject$", "add one object", (1.3, 10 ** 5), False,
+     "the durable commit (fsync of the write-ahead log) and the announcement to every listener, "
+     "both in the floor"),
+    (r"reopen", "reopen", (1.5, 10 ** 4), True, ""),
+    (r"delete", "\"删除所有数据层\" (delete all layers)", (2.0, 0), True, ""),
+    (r"hide.*show|show.*hide", "hide all, then show all", (2.0, 0), True, ""),
+    (r"hide", "hide all", (2.0, 0), True, ""),
+    (r"show", "show all", (2.0, 0), True, ""),
+    (r"^MemoryInMemory$", "memory, in-memory store", (2.5, 10 ** 5), True,
+     "the store's nodes (a record of texts, a name-index entry and a sub-node entry each) "
+     "and the element manager's map"),
+    (r"^MemorySqlite$", "memory, SQLite store", (1.5, 10 ** 5), True,
+     "the element manager's map (a node with the key per element), SQLite's page cache (2 MB), "
+     "the shell's id index and the kernel's listener registry"),
+    (r"start", "shell start-up", None, True, "the host's opening of the workspace, as the floor"),
+    (r"^Build$", "build, one command per object", None, True, ""),
+    (r"^VisibleElementsQuery$", "visible-elements query", None, True,
+     "the walk of the element manager's map, as the floor"),
+]
+
+TIME_UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def is_benchmark_binary(path):
+    """An executable file that links Google Benchmark (its ELF names the library)."""
+    if not (os.path.isfile(path) and os.access(path, os.X_OK)) or path.endswith((".so", ".py", ".sh")):
+        return False
+    with open(path, "rb") as f:
+        head = f.read(4)
+        if head != b"\x7fELF":
+            return False
+        return b"libbenchmark.so" in f.read()
+
+
+def find_binaries(build):
+    found = []
+    for folder, dirs, files in os.walk(build):
+        dirs[:] = [d for d in dirs if d != "CMakeFiles"]
+        found += [os.path.join(folder, f) for f in files if is_benchmark_binary(os.path.join(folder, f))]
+    return sorted(found)
+
+
+def run_binary(binary, out_dir, repetitions, extra):
+    out = os.path.join(out_dir, os.path.basename(binary) + ".json")
+    command = [binary, "--benchmark_out=" + out, "--benchmark_out_format=json",
+               "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"] + extra
+    print("running", " ".join(command), flush=True)
+    subprocess.run(command, check=True, stdout=sys.stderr)
+    return out
+
+
+def parse_rows(paths):
+    """(operation, objects) -> dict of median figures, plus the context of the run."""
+    samples, context = {}, {}
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        context = data.get("context", context)
+        for entry in data.get("benchmarks", []):
+            if entry.get("error_occurred"):
+                continue
+            if entry.get("run_type") == "aggregate" and entry.get("aggregate_name") != "median":
+                continue
+            parts = entry.get("run_name", entry["name"]).split("/")
+            operation = re.sub(r"^BM_", "", parts[0])
+            numbers = [int(p) for p in parts[1:] if p.isdigit()]
+            objects = int(entry.get("objects", numbers[0] if numbers else 0))
+            seconds = entry["real_time"] * TIME_UNITS[entry.get("time_unit", "ns")]
+            figures = {"seconds": seconds}
+            for key in ("floor_seconds", "ratio", "bytes_per_object", "floor_bytes_per_object"):
+                if key in entry:
+                    figures[key] = entry[key]
+            # Further times a benchmark reports of its parts (check_seconds...)
+            # go into the row's note.
+            for key, value in entry.items():
+                if key.endswith("_seconds") and key != "floor_seconds" and isinstance(value, (int, float)):
+                    figures["part:" + key[:-len("_seconds")]] = value
+            samples.setdefault((operation, objects, path), []).append(figures)
+    rows = {}
+    for (operation, objects, _), runs in samples.items():
+        rows[(operation, objects)] = {k: statistics.median(r[k] for r in runs) for k in runs[0]}
+    return rows, context
+
+
+# A deep tree against as many siblings: the same operation on a chain of
+# layers, its floor the same operation on layers side by side.
+DEEP_GOAL = (3.0, 0)
+
+
+def describe(operation):
+    """(label, (goal, from size) or None, per_object, note) of an operation."""
+    if operation.endswith("Deep") and len(operation) > 4:
+        label = describe(operation[:-4])[0]
+        return label + ", a deep tree against as many siblings", DEEP_GOAL, True, ""
+    for pattern, label, goal, per_object, note in OPERATIONS:
+        if re.search(pattern, operation, re.IGNORECASE):
+            return label, goal, per_object, note
+    return operation, None, True, ""
+
+
+def order_key(operation):
+    base = operation[:-4] if operation.endswith("Deep") and len(operation) > 4 else operation
+    for index, (pattern, *_rest) in enumerate(OPERATIONS):
+        if re.search(pattern, base, re.IGNORECASE):
+            return (index, operation)
+    return (len(OPERATIONS), operation)
+
+
+def size_text(objects):
+    if objects > 0 and 10 ** round(len(str(objects)) - 1) == objects:
+        return "10^%d" % (len(str(objects)) - 1)
+    return "{:,}".format(objects)
+
+
+def time_text(seconds):
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6)):
+        if seconds >= scale:
+            return "%.3g %s" % (seconds / scale, unit)
+    return "%.3g ns" % (seconds / 1e-9)
+
+
+def is_memory(figures):
+    return "bytes_per_object" in figures
+
+
+def slug(operation):
+    return re.sub(r"[^a-z0-9]+", "-", operation.lower()).strip("-")
+
+
+def plot(operation, points, docs):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    label, goal, per_object, _ = describe(operation)
+    memory = is_memory(points[0][1])
+    xs = [objects for objects, _ in points]
+    if memory:
+        cost = [f["bytes_per_object"] for _, f in points]
+        floor = [f["floor_bytes_per_object"] for _, f in points]
+        unit = "bytes per object"
+    elif per_object:
+        cost = [f["seconds"] / objects * 1e6 for objects, f in points]
+        floor = [f["floor_seconds"] / objects * 1e6 for objects, f in points]
+        unit = "µs per object of the workspace"
+    else:
+        cost = [f["seconds"] * 1e3 for _, f in points]
+        floor = [f["floor_seconds"] * 1e3 for _, f in points]
+        unit = "ms per operation"
+    fig, ax = plt.subplots(figsize=(6, 4), dpi=100)
+    ax.loglog(xs, cost, "o-", label="operation")
+    ax.loglog(xs, floor, "s--", label="floor")
+    if goal:
+        ratio, smallest = goal
+        pairs = [(x, ratio * f) for x, f in zip(xs, floor) if x >= smallest]
+        if pairs:
+            ax.loglog([x for x, _ in pairs], [y for _, y in pairs], ":", color="grey",
+                      label="goal (%.1f× floor)" % ratio)
+    ax.set_xlabel("objects in the workspace")
+    ax.set_ylabel(unit)
+    # The plots' font may lack Chinese glyphs: a quoted command name gives
+    # way to its English gloss.
+    ax.set_title(re.sub(r'"[^"]*[^\x00-\x7f][^"]*" \(([^)]*)\)', r"\1", label))
+    ax.grid(True, which="both", alpha=0.3)
+    ax.legend()
+    fig.tight_layout()
+    name = "perf-%s.png" % slug(operation)
+    fig.savefig(os.path.join(docs, name))
+    plt.close(fig)
+    return name
+
+
+def table(rows):
+    lines = ["| operation | size | time | floor | ratio | goal | what dominates |",
+             "|---|---|---|---|---|---|---|"]
+    previous = None
+    for (operation, objects), f in rows:
+        label, goal, _, note = describe(operation)
+        # What dominates is said once per operation, on its first row.
+        if operation == previous:
+            note = ""
+        previous = operation
+        if is_memory(f):
+            cost = "%.0f B per object" % f["bytes_per_object"]
+            floor = "%.0f B per object" % f["floor_bytes_per_object"]
+        else:
+            cost, floor = time_text(f["seconds"]), time_text(f["floor_seconds"])
+        verdict = ""
+        if goal and objects >= goal[1]:
+            verdict = "≤ %.1f: %s" % (goal[0], "met" if f["ratio"] <= goal[0] else "**not met**")
+        parts = ["%s %s" % (k[len("part:"):].replace("_", " "), time_text(v)) for k, v in sorted(f.items())
+                 if k.startswith("part:")]
+        if parts:
+            note = (note + "; " if note else "") + "also measured: " + ", ".join(parts)
+        lines.append("| %s | %s | %s | %s | %.2f | %s | %s |" % (label, size_text(objects), cost, floor,
+                                                                   f["ratio"], verdict, note))
+    return lines
+
+
+def write_page(rows, context, docs, command):
+    floored = sorted(((k, f) for k, f in rows.items() if "ratio" in f), key=lambda r: (order_key(r[0][0]), r[0][1]))
+    others = sorted(((k, f) for k, f in rows.items() if "ratio" not in f), key=lambda r: r[0])
+    operations = []
+    for (operation, _), _ in floored:
+        if operation not in operations:
+            operations.append(operation)
+    lines = ["# Performance", "",
+             "Every workspace operation measured beside its floor, the bare work it cannot avoid on the same "
+             "schema, pragmas and rows, in the same run. \"N objects\" is N/10 layers with 9 point elements each. "
+             "Times are medians of the repetitions, per operation; memory is the heap the host takes for the "
+             "whole workspace, per object. Each benchmark's source says what its floor is. The goal is "
+             "the ratio asked for, at the sizes it is asked for (below them fixed costs dominate).", "",
+             "Regenerate this page and its plots with `%s` (it builds nothing: build the plain preset first)." % command,
+             "", "Run of %s on %s (%s CPUs, load average %s)." % (
+                 context.get("date", datetime.datetime.now().isoformat(timespec="minutes")),
+                 context.get("host_name", platform.node()), context.get("num_cpus", os.cpu_count()),
+                 ", ".join("%.1f" % x for x in context.get("load_avg", [])) or "unknown"), ""]
+    lines += table(floored)
+    lines += ["", "## Cost per object against size", ""]
+    for operation in operations:
+        points = [(objects, f) for (op, objects), f in floored if op == operation]
+        name = plot(operation, points, docs)
+        lines += ["![%s](%s)" % (describe(operation)[0], name), ""]
+    if others:
+        lines += ["## Other benchmarks (no floor)", "", "| benchmark | size | time |", "|---|---|---|"]
+        lines += ["| %s | %s | %s |" % (op, objects, time_text(f["seconds"])) for (op, objects), f in others]
+        lines.append("")
+    with open(os.path.join(docs, "performance.md"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+    print("wrote", os.path.join(docs, "performance.md"))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build", nargs="?", help="build folder whose benchmark binaries are run")
+    parser.add_argument("--json", nargs="*", default=[], help="JSON outputs to read instead of (or besides) running")
+    parser.add_argument("--repetitions", type=int, default=3)
+    parser.add_argument("--filter", default="", help="passed on as --benchmark_filter")
+    parser.add_argument("--docs", default=os.path.join(ROOT, "docs"))
+    args = parser.parse_args()
+    if not args.build and not args.json:
+        parser.error("give a build folder or --json files")
+    paths = list(args.json)
+    if args.build:
+        out_dir = os.path.join(args.build, "perf-report")
+        os.makedirs(out_dir, exist_ok=True)
+        extra = ["--benchmark_filter=" + args.filter] if args.filter else []
+        for binary in find_binaries(args.build):
+            paths.append(run_binary(binary, out_dir, args.repetitions, extra))
+    rows, context = parse_rows(paths)
+    os.makedirs(args.docs, exist_ok=True)
+    write_page(rows, context, args.docs, "python3 tools/perf_report.py build/plain")
+
+
+if __name__ == "__main__":
+    main()
