@@ -112,7 +112,7 @@ std::string DrawHistory(const std::vector<nodestore::HistoryRow>& rows, long lon
         }
         if (i == last) break;
         out += "  " + std::to_string(rows[i].number) + (rows[i].undone ? u8"  can redo  " : u8"  can undo  ") +
-               ToUtf8(rows[i].label) + "\n";
+               ToShownUtf8(rows[i].label) + "\n";
     }
     if (last < rows.size()) out += u8"  … " + Commands(rows.size() - last) + u8" after these\n";
     return out;
@@ -260,7 +260,7 @@ void Session::RunPick(VESK::PluginBase* object, const std::string& caption, cons
     }
     std::string summary = log.Summary();
     if (!log.Removed(object) && AliasOf(object) != aliasBefore)
-        summary += u8"; alias now \"" + ToUtf8(AliasOf(object)) + "\"";
+        summary += u8"; alias now \"" + ToShownUtf8(AliasOf(object)) + "\"";
     std::string error;
     // Kept for undo in the same batch, or the command is not kept at all.
     if (!m_undo->RecordCommand(ToUtf8(caption) + u8" on " + label + summary, &error)) {
@@ -377,7 +377,7 @@ void Session::MoveInHistory(const Command& command) {
     }
     for (const nodestore::HistoryRow& step : outcome.steps)
         if (!m_options.quiet)
-            Write((undo ? u8"undone " : u8"redone ") + std::to_string(step.number) + ": " + ToUtf8(step.label) + "\n");
+            Write((undo ? u8"undone " : u8"redone ") + std::to_string(step.number) + ": " + ToShownUtf8(step.label) + "\n");
     for (const std::string& warning : outcome.warnings) Write(u8"warning: " + warning + "\n");
 }
 

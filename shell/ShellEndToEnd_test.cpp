@@ -439,6 +439,13 @@ TEST_F(ShellTest, MessagesSayWhatIsWrongInTheUsersTerms) {
               "a\x1b[31mb\rc\x07");
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+
+    // The new alias in the done line, and the command's label in the history
+    // and in what undo says, are shown escaped too.
+    ShellResult renamed = Run(u8"pick #1 重命名\nclear\ntype d\x1b]0;t\x07\nok\nhistory\nundo\n");
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_NE(renamed.out.find(u8"alias now \"d\\x1B]0;t\\x07\""), std::string::npos) << renamed.out;
+    for (char control : {'\x1b', '\x07'}) EXPECT_EQ(renamed.out.find(control), std::string::npos) << renamed.out;
 }
 
 // A chain of layers built, drawn, hidden, shown, cut in the middle and
