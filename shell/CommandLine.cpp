@@ -94,7 +94,7 @@ const SimpleVerb kSimpleVerbs[] = {
     {"exit", Verb::Quit},   {"clear", Verb::Clear},     {"ok", Verb::Ok},         {"enter", Verb::Enter},
     {"cancel", Verb::Cancel}, {"esc", Verb::Esc},       {"close", Verb::Close},   {"yes", Verb::Yes},
     {"no", Verb::No},
-    {"modules", Verb::Modules}, {"types", Verb::Types},
+    {"modules", Verb::Modules}, {"types", Verb::Types}, {"history", Verb::History},
 };
 
 bool WrongCount(const std::string& verb, const char* usage, std::string* error) {
@@ -170,6 +170,12 @@ bool ParseCommand(const std::string& line, Command* out, std::string* error) {
         out->object = words.size() == 2 ? words[1] : "/";
         return Convert(out->object, &out->object, error);
     }
+    if (verb == "undo" || verb == "redo") {
+        out->verb = verb == "undo" ? Verb::Undo : Verb::Redo;
+        if (words.size() == 1) return true;
+        if (words.size() == 2 && ParseRow(words[1], &out->count)) return true;
+        return WrongCount(verb, u8"an optional number of commands (1, 2, ...)", error);
+    }
     if (verb == "click") {
         if (words.size() == 2 && words[1] == "none") {
             out->verb = Verb::ClickNone;
@@ -196,7 +202,8 @@ bool FitsContext(const Command& command, Context context, std::string* error) {
     Verb v = command.verb;
     if (v == Verb::None || v == Verb::Help) return true;
     bool topLevel = v == Verb::Tree || v == Verb::Menu || v == Verb::Pick || v == Verb::Visible ||
-                    v == Verb::Store || v == Verb::Quit || v == Verb::Modules || v == Verb::Types;
+                    v == Verb::Store || v == Verb::Quit || v == Verb::Modules || v == Verb::Types ||
+                    v == Verb::Undo || v == Verb::Redo || v == Verb::History;
     bool messageBox = v == Verb::Yes || v == Verb::No || v == Verb::Ok;
     bool dialog = !topLevel && v != Verb::Yes && v != Verb::No;
     switch (context) {
@@ -218,8 +225,8 @@ bool FitsContext(const Command& command, Context context, std::string* error) {
 }
 
 const std::vector<std::string>& TopLevelWords() {
-    static const std::vector<std::string> words = {"tree", "menu", "pick", "visible", "store",
-                                                   "modules", "types", "help", "quit"};
+    static const std::vector<std::string> words = {"tree", "menu",  "pick", "visible", "store", "modules",
+                                                   "types", "undo", "redo", "history", "help",  "quit"};
     return words;
 }
 
@@ -247,6 +254,11 @@ std::string HelpText() {
   modules              the loaded modules: file, API version, types, path
   types                the registered layer and element types: kind, family,
                        GUID, name, description and the module that brings it
+  undo [N]             take back the last command (or the last N) that changed
+                       the workspace, with the tree
+  redo [N]             bring back what undo took back (a new command drops it)
+  history              the commands kept for undo, numbered, with what each
+                       did and where undo and redo stand
   help                 this text
   quit                 leave the shell (also: exit, or end of input)
 OBJECT is a path of display names from the root (/, /Roads, /Roads/Bridges;

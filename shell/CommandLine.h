@@ -2,7 +2,7 @@
 // script file or a pipe.
 //
 //   tree | menu OBJECT | pick OBJECT ITEM | visible | store [OBJECT] | help | quit
-//   modules | types
+//   modules | types | undo [N] | redo [N] | history
 //   while a dialog is open:      click N | click none | key up | key down |
 //                                type TEXT | clear | ok | enter | cancel | esc | close
 //   while a message box is open: yes | no | ok
@@ -30,6 +30,9 @@ enum class Verb {
     Types,
     Help,
     Quit,
+    Undo,
+    Redo,
+    History,
     Click,
     ClickNone,
     KeyUp,
@@ -54,6 +57,7 @@ struct Command {
     std::string item;    // CP936: a menu caption or its number
     std::string text;    // CP936: the text of `type`
     int row = 0;         // `click N`: the row as shown, from 1
+    int count = 1;       // `undo N`, `redo N`: how many commands, from 1
 };
 
 // Splits a UTF-8 line into words. False with *error on an unclosed quote or

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace geo2d::shell {
 namespace {
 
@@ -85,6 +87,29 @@ TEST(CommandLine, RefusesWithAMessage) {
     }
 }
 
+TEST(CommandLine, UndoAndRedoTakeAnOptionalCount) {
+    const std::pair<std::string, std::pair<Verb, int>> good[] = {
+        {"undo", {Verb::Undo, 1}},   {"undo 3", {Verb::Undo, 3}},     {"redo", {Verb::Redo, 1}},
+        {"redo 12", {Verb::Redo, 12}}, {"history", {Verb::History, 1}},
+    };
+    for (const auto& [line, expected] : good) {
+        Command command;
+        std::string error;
+        ASSERT_TRUE(ParseCommand(line, &command, &error)) << line << ": " << error;
+        EXPECT_EQ(command.verb, expected.first) << line;
+        EXPECT_EQ(command.count, expected.second) << line;
+    }
+    for (const char* line : {"undo 0", "undo all", "redo 1 2", "undo -1", "undo 9999999"}) {
+        Command command;
+        std::string error;
+        EXPECT_FALSE(ParseCommand(line, &command, &error)) << line;
+        EXPECT_NE(error.find("takes: an optional number of commands"), std::string::npos) << line << ": " << error;
+    }
+    Command command;
+    std::string error;
+    EXPECT_FALSE(ParseCommand("history 3", &command, &error));
+}
+
 TEST(CommandLine, EachPlaceTakesItsOwnAnswers) {
     struct Case {
         std::string line;
@@ -94,6 +119,7 @@ TEST(CommandLine, EachPlaceTakesItsOwnAnswers) {
         {"tree", true, false, false},       {"pick / 1", true, false, false}, {"click 1", false, true, false},
         {"type x", false, true, false},     {"ok", false, true, true},        {"yes", false, false, true},
         {"no", false, false, true},         {"help", true, true, true},       {"# note", true, true, true},
+        {"undo 2", true, false, false},     {"redo", true, false, false},     {"history", true, false, false},
     };
     for (const Case& c : cases) {
         Command command;

@@ -1,6 +1,7 @@
 // The shell's command loop; see Session.h.
 #include "Session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "HostBoundary.h"
@@ -8,6 +9,7 @@
 #include "ShellAnswerer.h"
 #include "TextCodec.h"
 #include "TreePrinter.h"
+#include "UndoHistory.h"
 #include "WorkspaceRecord.h"
 #include "kernel/MessageKernel.h"
 #include "plugin/Geo2DConstants.h"
@@ -90,10 +92,40 @@ std::string QuoteWord(const std::string& utf8) {
     return out + "\"";
 }
 
+std::string Commands(size_t count) { return std::to_string(count) + (count == 1 ? u8" command" : u8" commands"); }
+
+// The history around the cursor: at most kShown rows on each side of it,
+// the undoable ones before the line that marks where it stands.
+std::string DrawHistory(const std::vector<nodestore::HistoryRow>& rows, long long limit) {
+    const size_t kShown = 20;
+    if (rows.empty()) return u8"history: no commands kept yet\n";
+    size_t cursor = 0;
+    while (cursor < rows.size() && !rows[cursor].undone) ++cursor;
+    std::string out = u8"history: " + Commands(rows.size()) + u8" kept (at most " + std::to_string(limit) + u8")\n";
+    size_t first = cursor > kShown ? cursor - kShown : 0;
+    size_t last = std::min(rows.size(), cursor + kShown);
+    if (first > 0) out += u8"  … " + Commands(first) + u8" before these\n";
+    for (size_t i = first; i <= last; ++i) {
+        if (i == cursor) {
+            out += u8"  ── here: undo takes back " + (cursor ? std::to_string(rows[cursor - 1].number) : u8"nothing") +
+                   u8", redo brings back " + (cursor < rows.size() ? std::to_string(rows[cursor].number) : u8"nothing") + "\n";
+        }
+        if (i == last) break;
+        out += "  " + std::to_string(rows[i].number) + (rows[i].undone ? u8"  can redo  " : u8"  can undo  ") +
+               ToShownUtf8(rows[i].label) + "\n";
+    }
+    if (last < rows.size()) out += u8"  … " + Commands(rows.size() - last) + u8" after these\n";
+    return out;
+}
+
 }  // namespace
 
 Session::Session(ShellHost& host, LineSource& source, const SessionOptions& options)
-    : m_host(host), m_source(source), m_options(options), m_answerer(std::make_unique<ShellAnswerer>(*this)) {}
+    : m_host(host),
+      m_source(source),
+      m_options(options),
+      m_answerer(std::make_unique<ShellAnswerer>(*this)),
+      m_undo(std::make_unique<UndoHistory>(host, options.history)) {}
 
 Session::~Session() = default;
 
@@ -173,6 +205,9 @@ bool Session::RunCommand(const Command& command) {
     case Verb::Pick: Pick(command); break;
     case Verb::Modules: ListModules(); break;
     case Verb::Types: ListTypes(); break;
+    case Verb::Undo:
+    case Verb::Redo: MoveInHistory(command); break;
+    case Verb::History: ShowHistory(); break;
     default: break;
     }
     return !m_bStopped;
@@ -202,10 +237,12 @@ void Session::Pick(const Command& command) {
     std::string what = u8"\"" + ToUtf8(caption) + u8"\" on " + label + u8" [" + ToUtf8(TypeNameOf(object)) + " " +
                        ToUtf8(object->getGUID()) + u8", module " + ModuleOf(object) + u8"] failed: ";
     m_host.BeginCommand();
+    m_undo->BeginCommand();
     m_bCommandKept = false;
     try {
         RunPick(object, caption, label);
     } catch (...) {
+        m_undo->CancelCommand();
         FailWithException(what + DescribeCurrentException() + u8" came out of its onExecute");
     }
 }
@@ -217,22 +254,33 @@ void Session::RunPick(VESK::PluginBase* object, const std::string& caption, cons
     // it is touched afterwards unless the log shows it is still there.
     object->onExecute(caption, 0, 0);
     if (m_bStopped) {
+        m_undo->CancelCommand();
         m_host.AbandonCommand();
         return;
     }
+    std::string summary = log.Summary();
+    if (!log.Removed(object) && AliasOf(object) != aliasBefore)
+        summary += u8"; alias now \"" + ToShownUtf8(AliasOf(object)) + "\"";
     std::string error;
+    // Kept for undo in the same batch, or the command is not kept at all.
+    if (!m_undo->RecordCommand(ToUtf8(caption) + u8" on " + label + summary, &error)) {
+        m_host.AbandonCommand();
+        SaveFailed(error);
+        return;
+    }
     if (!m_host.EndCommand(&error)) {
-        Flush();
-        std::fprintf(stderr, "error: %s\n", error.c_str());
-        m_bStopped = true;
-        m_nStatus = 1;
+        SaveFailed(error);
         return;
     }
     m_bCommandKept = true;
-    std::string summary = log.Summary();
-    if (!log.Removed(object) && AliasOf(object) != aliasBefore)
-        summary += u8"; alias now \"" + ToUtf8(AliasOf(object)) + "\"";
     Acknowledge(caption, label, summary);
+}
+
+void Session::SaveFailed(const std::string& error) {
+    Flush();
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    m_bStopped = true;
+    m_nStatus = 1;
 }
 
 // After an exception at the boundary: the command's batch is dropped where
@@ -302,6 +350,45 @@ void Session::ShowVisible() {
         std::string type = TypeNameOf(element);
         Write("  " + Label(element, m_host.Index()) + "  [" + ToUtf8(type) + "]\n");
     }
+}
+
+// Undo and redo print what they took back or brought back, one line for
+// each command, once it is committed and the tree follows.
+void Session::MoveInHistory(const Command& command) {
+    const bool undo = command.verb == Verb::Undo;
+    m_bCommandKept = false;
+    UndoOutcome outcome;
+    try {
+        outcome = undo ? m_undo->Undo(command.count) : m_undo->Redo(command.count);
+    } catch (...) {
+        // Building the tree again calls the modules' factories.
+        m_bCommandKept = m_undo->Committed();
+        FailWithException(std::string(undo ? u8"undo" : u8"redo") + u8" failed: " + DescribeCurrentException() +
+                          u8" came out of the library, a module or the shell itself");
+        return;
+    }
+    if (outcome.kind == UndoOutcome::Kind::Refused) {
+        Fail(outcome.message);
+        return;
+    }
+    if (outcome.kind == UndoOutcome::Kind::NotSaved) {
+        SaveFailed(outcome.message);
+        return;
+    }
+    for (const nodestore::HistoryRow& step : outcome.steps)
+        if (!m_options.quiet)
+            Write((undo ? u8"undone " : u8"redone ") + std::to_string(step.number) + ": " + ToShownUtf8(step.label) + "\n");
+    for (const std::string& warning : outcome.warnings) Write(u8"warning: " + warning + "\n");
+}
+
+void Session::ShowHistory() {
+    std::vector<nodestore::HistoryRow> rows;
+    std::string error;
+    if (!m_undo->Rows(&rows, &error)) {
+        Fail(error);
+        return;
+    }
+    Write(DrawHistory(rows, m_undo->Bounds().commands));
 }
 
 std::vector<std::string> Session::ObjectWords() {

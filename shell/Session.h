@@ -10,6 +10,9 @@
 // the way that changes nothing, and the command's batch is dropped. At a
 // terminal the same errors are reported and the session goes on.
 //
+// What a command changed is recorded in the workspace's undo history
+// (UndoHistory) inside its batch; undo, redo and history use that record.
+//
 // The session is the host's boundary for what it calls: an exception out of
 // the library or a module is caught here and reported as an error of the
 // line with the module, the object and the operation named; the command's
@@ -27,15 +30,19 @@
 #include "CommandLine.h"
 #include "LineSource.h"
 #include "ShellHost.h"
+#include "platform/nodestore/SqliteChangeLog.h"
 
 namespace geo2d::shell {
 
 class ShellAnswerer;
+class UndoHistory;
 
 struct SessionOptions {
     // No drawings of dialogs and message boxes and no "done" lines: only
     // what tree, menu, store and visible print, and the errors.
     bool quiet = false;
+    // How much of the history the workspace keeps for undo.
+    nodestore::HistoryBounds history;
 };
 
 class Session {
@@ -74,6 +81,9 @@ private:
     void ListTypes();
     std::string MenuItem(VESK::PluginBase* object, const std::string& item);
     void Acknowledge(const std::string& caption, const std::string& label, std::string summary);
+    void SaveFailed(const std::string& error);
+    void MoveInHistory(const Command& command);
+    void ShowHistory();
     void ShowVisible();
     VESK::PluginBase* ResolveObject(const std::string& word);
     std::vector<std::string> ObjectWords();
@@ -82,6 +92,7 @@ private:
     LineSource& m_source;
     SessionOptions m_options;
     std::unique_ptr<ShellAnswerer> m_answerer;
+    std::unique_ptr<UndoHistory> m_undo;
     std::string m_output;
     Context m_context = Context::TopLevel;
     bool m_bStopped = false;

@@ -113,6 +113,8 @@ TEST_F(ShellBoundaryTest, OutOfMemoryAnywhereInACommandLeavesTheWorkspaceAsItWas
         {u8"pick /Roads 重命名", "clear", "type Main", "ok"},
         {u8"pick /Roads/p 关闭"},
         {u8"pick / 删除所有数据层", "yes"},
+        // Taking back the point p: the store applied backwards, the tree after.
+        {"undo"},
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command[0]);

@@ -7,6 +7,10 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include "platform/testing/SmallStackThread.h"
 #include "testing/ShellProcess.h"
 
@@ -252,8 +256,9 @@ TEST_F(ShellTest, HelpDocumentsTheGrammar) {
     for (const char* word : {"--workspace FILE", "--memory", "--script FILE", "--module NAME", "--no-examples",
                              "--quiet", "--check FILE", "--recover FILE NEW", "pick OBJECT ITEM", "click none", "key up",
                              "type TEXT", "store [OBJECT]", "yes, no or ok", "modules", "types", "exit status 2",
-                             "Exit status 1", "read-only", "open in another shell",
-                             "written \\/", "code page", "ok | enter", "cancel | esc | close"})
+                             "Exit status 1", "read-only", "open in another shell", "written \\/", "code page",
+                             "ok | enter", "cancel | esc | close", "undo [N]", "redo [N]", "history", "--undo-limit N",
+                             "--undo-bytes N"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 
@@ -268,6 +273,130 @@ TEST_F(ShellTest, AScriptFileAndAnInMemoryWorkspace) {
     ShellResult bad = RunShell({"--memory", "--script", dir.Path("bad.txt")}, "");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find(dir.Path("bad.txt") + ":3: error: no object at /x"), std::string::npos) << bad.err;
+}
+
+// undo, redo and history: what they print, the workspace file between runs,
+// and a shell killed in the middle of an undo.
+TEST_F(ShellTest, ADeletionUndoneAndRedoneAcrossRestarts) {
+    Run(CreateLayer(1, "Roads") + u8"pick /Roads 添加节点\nclick 1\ntype Bridge\nok\n" + CreateLayer(1, "Sat"));
+    const std::string full = Run("tree\n", {"--quiet"}).out;
+    ShellResult deleted = Run(u8"pick / 删除所有数据层\nyes\n");
+    EXPECT_NE(deleted.out.find(u8"done: 删除所有数据层 on #0 /; removed 3 objects\n"), std::string::npos) << deleted.out;
+
+    ShellResult undone = Run("undo\ntree\n");
+    EXPECT_NE(undone.out.find(u8"undone 4: 删除所有数据层 on #0 /; removed 3 objects\n" + full), std::string::npos)
+        << undone.out;
+    EXPECT_EQ(Run("tree\n", {"--quiet"}).out, full);
+
+    ShellResult history = Run("history\n");
+    const std::string expected = u8"history: 4 commands kept (at most 1000)\n"
+                                 u8"  1  can undo  创建数据层 on #0 /; added #1 /Roads\n"
+                                 u8"  2  can undo  添加节点 on #1 /Roads; added #2 /Roads/Bridge\n"
+                                 u8"  3  can undo  创建数据层 on #0 /; added #3 /Sat\n"
+                                 u8"  ── here: undo takes back 3, redo brings back 4\n"
+                                 u8"  4  can redo  删除所有数据层 on #0 /; removed 3 objects\n";
+    EXPECT_EQ(history.out, expected);
+
+    ShellResult redone = Run("redo\n");
+    EXPECT_EQ(redone.out, u8"redone 4: 删除所有数据层 on #0 /; removed 3 objects\n");
+    EXPECT_EQ(Run("tree\n", {"--quiet"}).out, u8"#0 二维图层  [二维图层根结点] visible\n");
+    Run("undo 4\n", {"--quiet"});
+    EXPECT_EQ(Run("tree\n", {"--quiet"}).out, u8"#0 二维图层  [二维图层根结点] visible\n");
+    // A new command drops what could have been redone.
+    Run(CreateLayer(1, "New"));
+    ShellResult after = Run("history\n");
+    EXPECT_NE(after.out.find(u8"history: 1 command kept"), std::string::npos) << after.out;
+    EXPECT_NE(after.out.find(u8"redo brings back nothing"), std::string::npos);
+}
+
+TEST_F(ShellTest, RefusalsSayWhyAndChangeNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string script, message;
+    };
+    const Case cases[] = {
+        {Args(), "undo\n", u8"error: nothing to undo"},
+        {Args(), "redo\n", u8"error: nothing to redo"},
+        {Args(), "undo 0\n", u8"undo takes: an optional number of commands"},
+        {Args(), CreateLayer(1, "A") + "undo 2\n", u8"error: only 1 command can be undone (history lists them)"},
+        {Args(), CreateLayer(1, "B") + "undo\nredo 2\n", u8"error: only 1 command can be redone"},
+        {{"--memory"}, "history\n", u8"an in-memory workspace keeps no history of its commands"},
+        {{"--memory"}, CreateLayer(1, "A") + "undo\n", u8"(undo needs a workspace file)"},
+        {Args({"--undo-limit", "0"}), "tree\n", u8"--undo-limit needs a whole number of at least 1"},
+    };
+    for (const Case& c : cases) {
+        ShellResult result = RunShell(c.args, c.script);
+        EXPECT_EQ(result.status, 2) << c.script;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.script << "\n" << result.err;
+    }
+    EXPECT_EQ(Run("history\n").out, u8"history: 2 commands kept (at most 1000)\n"
+                                    u8"  1  can undo  创建数据层 on #0 /; added #1 /A\n"
+                                    u8"  ── here: undo takes back 1, redo brings back 2\n"
+                                    u8"  2  can redo  创建数据层 on #0 /; added #2 /B\n");
+    EXPECT_EQ(Run("history\n", {"--undo-limit", "1"}).out.find(u8"history: 2 commands kept (at most 1)"), 0u)
+        << "the bound trims at the next recorded command, not at a look";
+}
+
+// A command and its record for undo commit together: killed in a burst of
+// commands, the reopened workspace keeps one record for each layer it kept.
+TEST_F(ShellTest, AKilledShellKeepsARecordForEveryCommandItKept) {
+    {
+        ShellProcess shell(Args({"--quiet"}));
+        for (int i = 0; i < 60; ++i) shell.Send(CreateLayer(1, "L" + std::to_string(i)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        shell.Kill(SIGKILL);
+    }
+    ShellResult reopened = Run("tree\nhistory\n", {"--quiet"});
+    const size_t layers = Count(reopened.out, u8"[矢量图层] visible");
+    EXPECT_EQ(Count(reopened.out, "can undo"), std::min<size_t>(layers, 20));
+    const std::string kept = layers == 0 ? std::string(u8"history: no commands kept yet\n")
+                                         : u8"history: " + std::to_string(layers) +
+                                               (layers == 1 ? u8" command kept" : u8" commands kept");
+    EXPECT_NE(reopened.out.find(kept), std::string::npos) << reopened.out;
+}
+
+// A long history is shown around where undo and redo stand.
+TEST_F(ShellTest, HistoryShowsTheCommandsAroundTheCursor) {
+    std::string build;
+    for (int i = 1; i <= 45; ++i) build += CreateLayer(1, "L" + std::to_string(i));
+    Run(build + "undo 3\n", {"--quiet"});
+    const std::string shown = Run("history\n").out;
+    EXPECT_EQ(shown.find(u8"history: 45 commands kept (at most 1000)\n  … 22 commands before these\n  23  can undo"), 0u)
+        << shown;
+    EXPECT_NE(shown.find(u8"  42  can undo  创建数据层 on #0 /; added #42 /L42\n"
+                         u8"  ── here: undo takes back 42, redo brings back 43\n"
+                         u8"  43  can redo  创建数据层 on #0 /; added #43 /L43\n"),
+              std::string::npos);
+    EXPECT_NE(shown.find(u8"  45  can redo  创建数据层 on #0 /; added #45 /L45\n"), std::string::npos);
+    EXPECT_EQ(Count(shown, "can undo"), 20u);
+}
+
+// Killed at any moment of an undo, the reopened workspace is the one from
+// before it or the one after it, and the history agrees with the tree.
+TEST_F(ShellTest, AShellKilledDuringAnUndoLeavesOneOrTheOther) {
+    // Large enough that an undo takes a while after the shell has started.
+    const int kLayers = 600;
+    std::string build;
+    for (int i = 0; i < kLayers; ++i) build += CreateLayer(1, "L" + std::to_string(i));
+    Run(build + u8"pick / 删除所有数据层\nyes\n", {"--quiet"});
+    const std::string empty = u8"#0 二维图层  [二维图层根结点] visible\n";
+    for (int delayMs : {0, 10, 20, 30, 45, 60, 90, 150}) {
+        {
+            ShellProcess shell(Args({"--quiet"}));
+            shell.Send("undo");
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            shell.Kill(SIGKILL);
+        }
+        ShellResult reopened = Run("tree\nhistory\n", {"--quiet"});
+        const bool undone = reopened.out.find(u8"can redo  删除所有数据层") != std::string::npos;
+        if (undone) {
+            EXPECT_EQ(Count(reopened.out, u8"[矢量图层] visible"), static_cast<size_t>(kLayers));
+            Run("redo\n", {"--quiet"});
+        } else {
+            EXPECT_EQ(reopened.out.find(empty), 0u) << reopened.out;
+            EXPECT_NE(reopened.out.find(u8"here: undo takes back " + std::to_string(kLayers + 1)), std::string::npos);
+        }
+    }
 }
 
 // Rows are numbered as typed, from 1; a line that is not UTF-8 is named as
@@ -310,6 +439,13 @@ TEST_F(ShellTest, MessagesSayWhatIsWrongInTheUsersTerms) {
               "a\x1b[31mb\rc\x07");
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+
+    // The new alias in the done line, and the command's label in the history
+    // and in what undo says, are shown escaped too.
+    ShellResult renamed = Run(u8"pick #1 重命名\nclear\ntype d\x1b]0;t\x07\nok\nhistory\nundo\n");
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_NE(renamed.out.find(u8"alias now \"d\\x1B]0;t\\x07\""), std::string::npos) << renamed.out;
+    for (char control : {'\x1b', '\x07'}) EXPECT_EQ(renamed.out.find(control), std::string::npos) << renamed.out;
 }
 
 // A chain of layers built, drawn, hidden, shown, cut in the middle and

@@ -33,6 +33,7 @@ add_library(geo2d_shell_host STATIC
   DialogAnswers.cpp
   ShellAnswerer.cpp
   Session.cpp
+  UndoHistory.cpp
   LineSource.cpp)
 geo2d_target_defaults(geo2d_shell_host)
 target_include_directories(geo2d_shell_host PUBLIC ${CMAKE_SOURCE_DIR} ${GEO2D_READLINE_INCLUDE})

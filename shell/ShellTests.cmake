@@ -16,7 +16,7 @@ add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 set(GEO2D_SHELL_HOST_TESTS ObjectIndex_test.cpp HostBoundary_test.cpp TreePrinter_test.cpp)
 if(TARGET geo2d_examples)
   list(APPEND GEO2D_SHELL_HOST_TESTS Session_test.cpp ShellHost_test.cpp ShellBoundary_test.cpp ModuleRegistry_test.cpp
-    ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp)
+    UndoHistory_test.cpp ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp)
 endif()
 geo2d_add_gtest(geo2d_shell_host_test
   SOURCES ${GEO2D_SHELL_HOST_TESTS}

@@ -10,8 +10,6 @@
 
 namespace geo2d::shell {
 
-namespace {
-
 bool IsVisible(VESK::PluginBase* object) {
     if (auto* container = dynamic_cast<VESK::Container*>(object)) return container->isVisible();
     if (auto* element = dynamic_cast<VESK::Element*>(object)) return element->isVisible();
@@ -26,6 +24,8 @@ void RestoreVisibility(VESK::PluginBase* object, bool visible) {
     else if (auto* element = dynamic_cast<VESK::Element*>(object))
         element->VESK::Element::setVisible(visible);
 }
+
+namespace {
 
 // A layer of the recorded type under parent; null (and nothing left in the
 // tree) when no loaded module provides that type as a 2D layer.
@@ -106,27 +106,52 @@ size_t WorkspaceLoader::Build(VESK::Container* root, const std::string& storeNam
     index.Reserve(m_order.size() - 1);
     size_t built = 0;
     for (size_t i = 1; i < m_order.size(); ++i) {
-        const size_t node = m_order[i], parentNode = m_tree.Parent(node);
         if (progress && i % kProgressEvery == 0) progress(i, m_order.size() - 1);
-        if (skipped[parentNode]) {
-            skipped[node] = 1;
-            continue;
-        }
-        const HostRecord& record = m_records[node];
-        VESK::Container* parent = containers[parentNode];
-        VESK::PluginBase* object = record.layer ? static_cast<VESK::PluginBase*>(MakeLayer(parent, record))
-                                                : MakeElement(parent, elements, record);
-        if (!object) {
-            skipped[node] = 1;
-            Hide(node, storeName, warnings, hidden);
-            continue;
-        }
-        if (record.layer) containers[node] = static_cast<VESK::Container*>(object);
-        Restore(object, node, storeName, index);
-        ++built;
+        built += BuildOne(m_order[i], containers, skipped, storeName, elements, index, warnings, hidden);
     }
     if (progress) progress(m_order.size() - 1, m_order.size() - 1);
     return built;
+}
+
+size_t WorkspaceLoader::BuildSubtrees(const std::vector<std::pair<size_t, VESK::Container*>>& places,
+                                      const std::string& storeName, VESK::ElementManager* elements, ObjectIndex& index,
+                                      std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden) const {
+    assert(m_problems.empty());
+    const size_t count = m_tree.Rows().nodes.size();
+    std::vector<VESK::Container*> containers(count, nullptr);
+    std::vector<char> skipped(count, 0);
+    size_t built = 0;
+    for (const auto& [top, parent] : places) {
+        assert(top != kNone && m_tree.Parent(top) != kNone);
+        containers[m_tree.Parent(top)] = parent;
+        for (size_t node : m_tree.Preorder(top))
+            built += BuildOne(node, containers, skipped, storeName, elements, index, warnings, hidden);
+    }
+    return built;
+}
+
+// One node after its parent: its object built under the parent's, or the
+// node hidden with everything below it. 1 when an object was built.
+size_t WorkspaceLoader::BuildOne(size_t node, std::vector<VESK::Container*>& containers, std::vector<char>& skipped,
+                                 const std::string& storeName, VESK::ElementManager* elements, ObjectIndex& index,
+                                 std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden) const {
+    const size_t parentNode = m_tree.Parent(node);
+    if (skipped[parentNode]) {
+        skipped[node] = 1;
+        return 0;
+    }
+    const HostRecord& record = m_records[node];
+    VESK::Container* parent = containers[parentNode];
+    VESK::PluginBase* object = record.layer ? static_cast<VESK::PluginBase*>(MakeLayer(parent, record))
+                                            : MakeElement(parent, elements, record);
+    if (!object) {
+        skipped[node] = 1;
+        Hide(node, storeName, warnings, hidden);
+        return 0;
+    }
+    if (record.layer) containers[node] = static_cast<VESK::Container*>(object);
+    Restore(object, node, storeName, index);
+    return 1;
 }
 
 // A built object bound to its node, with what the host recorded of it.

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NodeBinder.h"
@@ -124,6 +125,13 @@ public:
     size_t Build(VESK::Container* root, const std::string& storeName, VESK::ElementManager* elements,
                  ObjectIndex& index, std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden,
                  const Progress& progress) const;
+    // The same for the subtrees of some nodes below the root's node (an
+    // undo bringing them back), each place a node and the object of its
+    // parent's node: the node's object is built under that object, last
+    // among its kind, with everything below it.
+    size_t BuildSubtrees(const std::vector<std::pair<size_t, VESK::Container*>>& places, const std::string& storeName,
+                         VESK::ElementManager* elements, ObjectIndex& index, std::vector<std::string>* warnings,
+                         std::vector<HiddenObject>* hidden) const;
 
     // The host values of one node, pointing into the rows the tree borrows.
     struct HostRecord {
@@ -138,6 +146,9 @@ public:
     };
 
 private:
+    size_t BuildOne(size_t node, std::vector<VESK::Container*>& containers, std::vector<char>& skipped,
+                    const std::string& storeName, VESK::ElementManager* elements, ObjectIndex& index,
+                    std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden) const;
     void Restore(VESK::PluginBase* object, size_t node, const std::string& storeName, ObjectIndex& index) const;
     void Hide(size_t node, const std::string& storeName, std::vector<std::string>* warnings,
               std::vector<HiddenObject>* hidden) const;
@@ -155,6 +166,12 @@ private:
     // The root's node, then its subtree in tree order.
     std::vector<size_t> m_order;
 };
+
+// The host's visibility of a layer or element (true for anything else),
+// and setting it without the library's override, which would write the
+// node: for an object whose node holds its state already.
+bool IsVisible(VESK::PluginBase* object);
+void RestoreVisibility(VESK::PluginBase* object, bool visible);
 
 // The short id kept in a host:id value; -1 when it holds none.
 int KeptId(const std::string& value);

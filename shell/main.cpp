@@ -4,8 +4,10 @@
 // terminal. See --help, or README.md, for the grammar.
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <langinfo.h>
@@ -21,7 +23,7 @@ namespace {
 
 const char* const kUsage =
     u8R"(usage: geo2d-shell [--workspace FILE | --memory] [--script FILE] [--module NAME]...
-                   [--no-examples] [--quiet] [--help]
+                   [--no-examples] [--quiet] [--undo-limit N] [--undo-bytes N] [--help]
        geo2d-shell --check FILE
        geo2d-shell --recover FILE NEW
 
@@ -40,6 +42,9 @@ and message boxes drawn on the terminal.
   --no-examples     do not load the example module that sits beside the shell
   --quiet           do not draw dialogs and message boxes, nor print the line
                     that says what a command did
+  --undo-limit N    keep at most the last N commands for undo (default 1000)
+  --undo-bytes N    keep at most N bytes of recorded changes for undo
+                    (default 67108864; the last command is always kept)
   --check FILE      report every problem of the workspace FILE, writing
                     nothing to it; exit status 0 only for a sound workspace
   --recover FILE NEW  write a new workspace NEW with everything of FILE that
@@ -48,15 +53,17 @@ and message boxes drawn on the terminal.
   --help            this text
 
 Every command that changes the workspace is one transaction, committed
-before its result is printed. In a script, an unknown command, object or
-item, or an answer that does not fit what is open, stops the shell with the
-line number and the reason (exit status 2): a dialog still open is
-cancelled, a question is answered the way that changes nothing, and nothing
-of that command is kept. At a terminal the same errors are reported and the
-session goes on. Exit status 1: the workspace file is not a workspace, is
-corrupt, damaged, read-only or open in another shell (it is left as it was,
-and --check lists what is wrong), or the workspace could not be saved.
-Opening a large workspace at a terminal shows how far it has come.
+before its result is printed, with its record for undo: undo and redo work
+across restarts and crashes (not on an in-memory workspace). In a script, an
+unknown command, object or item, or an answer that does not fit what is
+open, stops the shell with the line number and the reason (exit status 2): a
+dialog still open is cancelled, a question is answered the way that changes
+nothing, and nothing of that command is kept. At a terminal the same errors
+are reported and the session goes on. Exit status 1: the workspace file is
+not a workspace, is corrupt, damaged, read-only or open in another shell (it
+is left as it was, and --check lists what is wrong), or the workspace could
+not be saved. Opening a large workspace at a terminal shows how far it has
+come.
 
 )";
 
@@ -70,6 +77,15 @@ struct Arguments {
     bool help = false;
 };
 
+bool ParseBound(const char* text, long long* bound) {
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 1) return false;
+    *bound = value;
+    return true;
+}
+
 bool ParseArguments(int argc, char** argv, Arguments* args, std::string* error) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -81,7 +97,13 @@ bool ParseArguments(int argc, char** argv, Arguments* args, std::string* error) 
         else if (arg == "--workspace" && hasValue) args->host.workspacePath = argv[++i];
         else if (arg == "--script" && hasValue) args->script = argv[++i];
         else if (arg == "--module" && hasValue) args->host.modules.push_back(argv[++i]);
-        else if (arg == "--check" && hasValue) args->check = argv[++i];
+        else if ((arg == "--undo-limit" || arg == "--undo-bytes") && hasValue) {
+            long long* bound = arg == "--undo-limit" ? &args->session.history.commands : &args->session.history.bytes;
+            if (!ParseBound(argv[++i], bound)) {
+                *error = arg + " needs a whole number of at least 1";
+                return false;
+            }
+        } else if (arg == "--check" && hasValue) args->check = argv[++i];
         else if (arg == "--recover" && i + 2 < argc) {
             args->recoverFrom = argv[++i];
             args->recoverTo = argv[++i];

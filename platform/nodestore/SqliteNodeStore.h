@@ -95,6 +95,10 @@ public:
     // check that reports them all; empty for a sound file.
     std::vector<std::string> FileProblems(int limit);
 
+    // The connection, for the change log of this workspace
+    // (SqliteChangeLog.h), which keeps its table in the same file.
+    sqlite3* Connection() const { return m_pDb; }
+
 private:
     class Query;
 
