@@ -4,9 +4,8 @@
 // command. A real host on an SQLite workspace with the example module.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "Session.h"
 #include "ShellHost.h"
 #include "TreePrinter.h"
+#include "platform/testing/ScratchDir.h"
 #include "plugin/testing/FailingAllocator.h"
 
 namespace geo2d::shell {
@@ -51,10 +51,9 @@ private:
 class ShellBoundaryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/geo2d-boundary-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        options.workspacePath = m_dir + "/w.geo2d";
+        m_dir.emplace();
+        ASSERT_FALSE(m_dir->Path().empty());
+        options.workspacePath = m_dir->File("w.geo2d");
         options.modules = {GEO2D_EXAMPLES_MODULE};
         // A layer with an element to begin with, so that the commands below
         // have something to change.
@@ -62,7 +61,9 @@ protected:
                        "type p", "ok"}, 0).status, 0);
         m_before = Tree();
     }
-    void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }
+    // The workspace goes with its folder; the test calls this and SetUp
+    // again to begin afresh.
+    void TearDown() override { m_dir.reset(); }
 
     struct Outcome {
         int status = -1;
@@ -99,7 +100,7 @@ protected:
     }
 
     HostOptions options;
-    std::string m_dir;
+    std::optional<test_system::ScratchDir> m_dir;
     std::string m_before;
 };
 

@@ -5,36 +5,27 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "platform/nodestore/NodeStore.h"
+#include "platform/testing/ScratchDir.h"
 
 namespace geo2d::shell {
 namespace {
 
 class HostOnFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/geo2d-host-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override {
-        for (const char* name : {"/a.geo2d", "/a.geo2d-wal", "/b.geo2d", "/b.geo2d-wal"}) unlink((m_folder + name).c_str());
-        rmdir(m_folder.c_str());
-    }
+    void SetUp() override { ASSERT_FALSE(m_folder.Path().empty()); }
 
     HostOptions Options(const std::string& name) {
         HostOptions options;
-        options.workspacePath = m_folder + "/" + name;
+        options.workspacePath = m_folder.File(name);
         options.modules = {GEO2D_EXAMPLES_MODULE};
         return options;
     }
 
-    std::string m_folder;
+    test_system::ScratchDir m_folder;
 };
 
 TEST_F(HostOnFile, ARefusedWorkspaceIsLetGoOfAndAnotherOpens) {
@@ -51,7 +42,7 @@ TEST_F(HostOnFile, ARefusedWorkspaceIsLetGoOfAndAnotherOpens) {
     }
     // The root's node made its own parent.
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((m_folder + "/a.geo2d").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(m_folder.File("a.geo2d").c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "UPDATE node SET parent = id WHERE id = 2", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     {
