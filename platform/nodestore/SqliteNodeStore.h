@@ -30,6 +30,8 @@ struct sqlite3_stmt;
 
 namespace geo2d::nodestore {
 
+class IndexEntryComparison;
+
 class SqliteNodeStore : public NodeStoreBackend {
 public:
     // The format this build reads and writes.
@@ -138,6 +140,11 @@ private:
     bool m_bInBatch = false;
     bool m_bOnlyChecked = false;
     bool m_bIndexesUnchecked = false;
+    // The connection's function that compares index entries with the rows
+    // read (CheckIndexes), once registered, and the comparison it serves
+    // while an index is scanned.
+    bool m_bEntryComparer = false;
+    IndexEntryComparison* m_pComparison = nullptr;
     bool m_bKeepFile = false;
     // The write-ahead log that opening made (there was none before).
     std::string m_strNewWal;
