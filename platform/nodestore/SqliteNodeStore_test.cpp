@@ -408,9 +408,67 @@ const RefusalCase kRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Files, SqliteRefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Changes a table behind an index's back: the index is taken out of the
+// schema, the change made without it, and the index put back as it was. Its
+// pages stay sound, and only a comparison of the index with its table finds
+// that they disagree.
+void ChangeBehindIndex(const std::string& path, const std::string& index, const std::string& change) {
+    const std::string where = " FROM sqlite_schema WHERE name = '" + index + "'";
+    const std::string table = RawQuery(path, "SELECT tbl_name" + where);
+    const std::string root = RawQuery(path, "SELECT rootpage" + where);
+    const std::string sql = RawQuery(path, "SELECT sql" + where);
+    ASSERT_FALSE(sql.empty());
+    RawExec(path, "PRAGMA writable_schema=ON; DELETE" + where);
+    RawExec(path, change);
+    RawExec(path, "PRAGMA writable_schema=ON; INSERT INTO sqlite_schema VALUES('index', '" + index + "', '" + table +
+                      "', " + root + ", '" + sql + "')");
+}
+
+struct IndexDamage {
+    const char* name;
+    std::function<void(const std::string& path)> spoil;
+    // How the one problem the reading finds begins.
+    const char* problem;
+};
+
+void PrintTo(const IndexDamage& damage, std::ostream* out) { *out << damage.name; }
+
+// Each way an index can disagree with its table, each index once.
+const IndexDamage kIndexDamages[] = {
+    {"AnEntryWithAnotherKey", SpoilIndexEntry, "the file is corrupt (the index node_by_name disagrees with the table node at row "},
+    {"ARowWithAnotherKey",
+     [](const std::string& path) {
+         ChangeBehindIndex(path, "value_by_name", "UPDATE value SET name = x'4f54484552' WHERE id = 7");
+     },
+     "the file is corrupt (the index value_by_name disagrees with the table value at row 7)"},
+    {"ARowWithNoEntry",
+     [](const std::string& path) {
+         ChangeBehindIndex(path, "node_by_order",
+                           "UPDATE node SET sub_count = sub_count + 1 WHERE id = 2;"
+                           " INSERT INTO node(parent, ord, name, alias) VALUES(2, 99, x'6c617465', x'')");
+     },
+     "the file is corrupt (the index node_by_order disagrees with the table node: 32 entries for 33 rows)"},
+    {"AnEntryOfNoRow",
+     [](const std::string& path) { ChangeBehindIndex(path, "value_by_name", "DELETE FROM value WHERE id = 9"); },
+     "the file is corrupt (the index value_by_name disagrees with the table value at row 9)"},
+    // A unique index holding one key twice is what a file whose table holds
+    // two such rows would need to look sound.
+    {"OneKeyTwice",
+     [](const std::string& path) {
+         RawExec(path, "DROP INDEX value_by_name; UPDATE value SET node = (SELECT node FROM value WHERE id = 4) WHERE id = 5;"
+                       " CREATE INDEX value_by_name ON value(node, name)");
+         RawExec(path, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE UNIQUE INDEX value_by_name"
+                       " ON value(node, name)' WHERE name = 'value_by_name'");
+     },
+     "the file is corrupt (the index value_by_name disagrees with the table value: one key twice, at row 5)"},
+};
+
+class SqliteIndexDamageTest : public SqliteStoreTest, public ::testing::WithParamInterface<IndexDamage> {};
+
 // Opened to have all its rows read at once, a store leaves the comparison of
-// its indexes with its tables to that reading, which finds the same damage.
-TEST_F(SqliteStoreTest, ReadingTheRowsComparesEachIndexWithItsTable) {
+// its indexes with its tables to that reading: the file passes the check of
+// its pages, and the reading finds the damage and names it, writing nothing.
+TEST_P(SqliteIndexDamageTest, ReadingTheRowsFindsIt) {
     MakeWorkspace(30);
     std::string error;
     {
@@ -422,20 +480,24 @@ TEST_F(SqliteStoreTest, ReadingTheRowsComparesEachIndexWithItsTable) {
         EXPECT_EQ(rows.nodes.size(), 32u);
         EXPECT_EQ(rows.values.size(), 30u);
     }
-    SpoilIndexEntry(m_path);
+    GetParam().spoil(m_path);
+    ASSERT_EQ(RawQuery(m_path, "PRAGMA quick_check"), "ok");
+    ASSERT_NE(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
     const std::string before = ReadFile(m_path);
     {
         auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
         ASSERT_TRUE(store) << error;
         StoreRows rows;
         ASSERT_TRUE(store->ReadRows(rows, nullptr));
-        ASSERT_EQ(rows.problems.size(), 1u);
-        EXPECT_EQ(rows.problems[0].find("the file is corrupt (the index node_by_name disagrees with the table node"), 0u)
-            << rows.problems[0];
+        ASSERT_EQ(rows.problems.size(), 1u) << ::testing::PrintToString(rows.problems);
+        EXPECT_EQ(rows.problems[0].find(GetParam().problem), 0u) << rows.problems[0];
         store->KeepFileAsItIs();
     }
     EXPECT_EQ(ReadFile(m_path), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Indexes, SqliteIndexDamageTest, ::testing::ValuesIn(kIndexDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Runs body in a child process that ends with _exit, skipping every
 // destructor, as a crash would; the child's status is its result.
