@@ -835,16 +835,39 @@ bool IsBytes(sqlite3_value* entry, const std::string& value) {
     return size == value.size() && (size == 0 || std::memcmp(data, value.data(), size) == 0);
 }
 
-// Where each id sits among rows sorted by id; ids are dense enough (never
-// reused, few removed) for a table of positions.
+// Where the row of each id sits among rows sorted by id. Ids are dense as a
+// rule (never reused, few removed), and a table of positions finds them at
+// once; a damaged file's ids may lie far apart (one row of id 2^40), and
+// then a search of the rows finds them, with no table that large.
 template <typename Row, typename IdOf>
-std::vector<uint32_t> PositionsById(const std::vector<Row>& rows, IdOf idOf) {
-    const long long highest = rows.empty() ? 0 : idOf(rows.back());
-    std::vector<uint32_t> positions(static_cast<size_t>(std::max(0LL, highest)) + 1, UINT32_MAX);
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (idOf(rows[i]) >= 0) positions[static_cast<size_t>(idOf(rows[i]))] = static_cast<uint32_t>(i);
-    return positions;
-}
+class RowsById {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    RowsById(const std::vector<Row>& rows, IdOf idOf) : m_rows(rows), m_idOf(idOf) {
+        const long long highest = rows.empty() ? 0 : idOf(rows.back());
+        if (highest < 0 || static_cast<unsigned long long>(highest) > 2 * rows.size() + 1024) return;
+        m_positions.assign(static_cast<size_t>(highest) + 1, kNone);
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (idOf(rows[i]) >= 0) m_positions[static_cast<size_t>(idOf(rows[i]))] = static_cast<uint32_t>(i);
+        m_bTable = true;
+    }
+
+    // The position of the row of that id, or kNone.
+    uint32_t Find(long long id) const noexcept {
+        if (m_bTable)
+            return id >= 0 && static_cast<size_t>(id) < m_positions.size() ? m_positions[static_cast<size_t>(id)] : kNone;
+        auto it = std::lower_bound(m_rows.begin(), m_rows.end(), id,
+                                   [this](const Row& row, long long wanted) { return m_idOf(row) < wanted; });
+        return it != m_rows.end() && m_idOf(*it) == id ? static_cast<uint32_t>(it - m_rows.begin()) : kNone;
+    }
+
+private:
+    const std::vector<Row>& m_rows;
+    IdOf m_idOf;
+    bool m_bTable = false;
+    std::vector<uint32_t> m_positions;
+};
 
 // The comparison of one index with the rows read, entry by entry in index
 // order: each entry has the key of its own row, every row has one entry, and
@@ -857,20 +880,17 @@ std::vector<uint32_t> PositionsById(const std::vector<Row>& rows, IdOf idOf) {
 // 8·10^6 entries: about 0.8 s instead of 1.5 s). Disagrees runs inside
 // SQLite and so never throws: it allocates nothing and keeps only the row of
 // the first disagreement; the message is made once the scan is over.
-template <typename Row>
+template <typename Row, typename IdOf>
 class IndexComparison : public IndexEntryComparison {
 public:
-    template <typename IdOf>
     IndexComparison(const IndexSpec<Row>& index, const std::vector<Row>& rows, IdOf idOf)
-        : m_index(index), m_rows(rows), m_positions(PositionsById(rows, idOf)), m_seen(rows.size(), 0) {}
+        : m_index(index), m_rows(rows), m_byId(rows, idOf), m_seen(rows.size(), 0) {}
 
     bool Disagrees(sqlite3_value** entry) noexcept override {
         ++m_nEntries;
         m_nAt = sqlite3_value_int64(entry[2]);
-        const uint32_t at = m_nAt >= 0 && static_cast<size_t>(m_nAt) < m_positions.size()
-                                ? m_positions[static_cast<size_t>(m_nAt)]
-                                : UINT32_MAX;
-        const Row* row = at == UINT32_MAX ? nullptr : &m_rows[at];
+        const uint32_t at = m_byId.Find(m_nAt);
+        const Row* row = at == RowsById<Row, IdOf>::kNone ? nullptr : &m_rows[at];
         if (!row || m_seen[at] || (row->sound && !m_index.matches(entry, *row))) return m_bDisagrees = true;
         if (m_pPrevious && m_pPrevious->sound && row->sound && m_index.sameKey(*m_pPrevious, *row))
             return m_bDisagrees = m_bKeyTwice = true;
@@ -895,7 +915,7 @@ public:
 private:
     const IndexSpec<Row>& m_index;
     const std::vector<Row>& m_rows;
-    const std::vector<uint32_t> m_positions;
+    const RowsById<Row, IdOf> m_byId;
     std::vector<char> m_seen;
     const Row* m_pPrevious = nullptr;
     size_t m_nEntries = 0;
@@ -925,7 +945,7 @@ const IndexSpec<ValueRow> kValueIndex = {
 template <typename Row, typename IdOf>
 std::string CompareIndex(sqlite3* db, IndexEntryComparison*& slot, const IndexSpec<Row>& index,
                          const std::vector<Row>& rows, IdOf idOf) {
-    IndexComparison<Row> comparison(index, rows, idOf);
+    IndexComparison<Row, IdOf> comparison(index, rows, idOf);
     Statement statement = PrepareOnce(db, index.sql);
     if (!statement) return comparison.Problem(db, sqlite3_errcode(db));
     struct Running {
@@ -964,15 +984,28 @@ void SqliteNodeStore::CheckIndexes(StoreRows& rows) {
     if (!problem.empty()) rows.problems.push_back(problem);
 }
 
-// The highest id of a table (ids are never reused, and few rows are
-// removed): room for that many rows is made before reading.
-size_t SqliteNodeStore::HighestId(const char* sql) {
-    Query highest(*this, sql);
-    return highest.Step() == SQLITE_ROW ? static_cast<size_t>(std::max(0LL, highest.Int(0))) : 0;
+// How many rows a table holds, for the room made before reading them and
+// for the progress: its highest id (ids are never reused, and few rows are
+// removed), unless that lies beyond plausible, as a damaged file's far-off id
+// (2^40) may; the rows are counted then, so that no such room is asked for.
+size_t SqliteNodeStore::RowsExpected(const char* highestSql, const char* countSql, size_t plausible) {
+    long long highest = 0;
+    {
+        Query q(*this, highestSql);
+        if (q.Step() == SQLITE_ROW) highest = std::max(0LL, q.Int(0));
+    }
+    if (static_cast<unsigned long long>(highest) <= plausible) return static_cast<size_t>(highest);
+    Query count(*this, countSql);
+    return count.Step() == SQLITE_ROW ? static_cast<size_t>(std::max(0LL, count.Int(0))) : 0;
 }
 
+// Beyond these many nodes, or values per node, a highest id is checked
+// against the number of rows.
+constexpr size_t kPlausibleNodes = size_t(1) << 22;
+constexpr size_t kPlausibleValuesPerNode = 64;
+
 bool SqliteNodeStore::ReadNodeRows(StoreRows& rows) {
-    rows.nodes.reserve(HighestId("SELECT max(id) FROM node"));
+    rows.nodes.reserve(RowsExpected("SELECT max(id) FROM node", "SELECT count(*) FROM node", kPlausibleNodes));
     Query q(*this, "SELECT id, parent, ord, name, alias, url, last_ord, sub_count FROM node");
     sqlite3_stmt* statement = q.Statement();
     int rc;
@@ -996,7 +1029,8 @@ bool SqliteNodeStore::ReadNodeRows(StoreRows& rows) {
 
 // Progress is told in nodes: the value rows are most of the reading.
 bool SqliteNodeStore::ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes) {
-    const size_t total = HighestId("SELECT max(id) FROM value");
+    const size_t total = RowsExpected("SELECT max(id) FROM value", "SELECT count(*) FROM value",
+                                      std::max(kPlausibleNodes, kPlausibleValuesPerNode * nodes));
     rows.values.reserve(total);
     Query q(*this, "SELECT id, node, name, value FROM value");
     sqlite3_stmt* statement = q.Statement();

@@ -113,7 +113,7 @@ private:
     // Each gives "" on success, or why the file is refused.
     std::string CheckWorkspace();
     std::string CheckMarkerAndContents();
-    size_t HighestId(const char* sql);
+    size_t RowsExpected(const char* highestSql, const char* countSql, size_t plausible);
     bool ReadNodeRows(StoreRows& rows);
     bool ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes);
     std::string ForeignOrEmpty();
