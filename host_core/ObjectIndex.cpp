@@ -3,9 +3,8 @@
 
 #include <cstdlib>
 
-#include "TextCodec.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 namespace {
 
 bool IsIdWord(const std::string& word) {
@@ -124,7 +123,7 @@ VESK::PluginBase* ObjectIndex::Resolve(VESK::Container* root, const std::string&
         return nullptr;
     }
     if (word.empty() || word[0] != '/') {
-        *error = u8"\"" + ToUtf8(word) + u8"\" is not an object: write a path from the root (/, /Roads) or a short id (#3)";
+        *error = u8"\"" + word + u8"\" is not an object: write a path from the root (/, /Roads) or a short id (#3)";
         return nullptr;
     }
     return ResolvePath(root, word, error);
@@ -139,13 +138,13 @@ VESK::PluginBase* ObjectIndex::ResolvePath(VESK::Container* root, const std::str
         if (container) found = Named(container, part);
         walked += "/" + EscapePathPart(part);
         if (found.empty()) {
-            *error = u8"no object at " + ToUtf8(walked) + u8" (tree shows the objects)";
+            *error = u8"no object at " + walked + u8" (tree shows the objects)";
             return nullptr;
         }
         if (found.size() > 1) {
             std::string ids;
             for (VESK::PluginBase* object : found) ids += " #" + std::to_string(IdOf(object));
-            *error = ToUtf8(walked) + u8" names " + std::to_string(found.size()) + u8" objects (" + ids.substr(1) +
+            *error = walked + u8" names " + std::to_string(found.size()) + u8" objects (" + ids.substr(1) +
                      u8"): use a short id";
             return nullptr;
         }
@@ -185,4 +184,4 @@ void ObjectIndex::onChildRemoving(VESK::Container*, VESK::Container* child) { Fo
 void ObjectIndex::onElementAttached(VESK::Container*, VESK::Element* element) { Add(element); }
 void ObjectIndex::onElementDetaching(VESK::Container*, VESK::Element* element) { Forget(element); }
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

@@ -7,7 +7,7 @@
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DLayerRootFactory.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 namespace {
 
 TEST(ModuleRegistryTest, ARefusedModuleLeavesNothingRegistered) {
@@ -58,4 +58,4 @@ TEST(ModuleRegistryTest, TellsRegistryFormGuids) {
 }
 
 }  // namespace
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

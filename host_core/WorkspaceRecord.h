@@ -11,7 +11,7 @@
 //   host:object   the object name (what the factory was asked to create)
 //   host:display  the display name
 //   host:visible  "1" or "0", the host's visibility
-//   host:id       the short id the shell shows, kept so that ids stay the
+//   host:id       the short id the hosts show, kept so that ids stay the
 //                 same from one session to the next
 // The parent is the node's parent; the order is the sub-nodes' order, which
 // the store keeps (children and elements are told apart by host:kind, each
@@ -33,7 +33,7 @@
 #include "pxnode/PxNode.h"
 #include "vesk/Framework.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 
 extern const char* const kValueKind;
 extern const char* const kValueType;
@@ -55,7 +55,7 @@ public:
     static void RecordAll(VESK::PluginBase* object, const char* kind, int id);
 
     // Objects added since the last call that have no node to be kept in
-    // (UTF-8 display names), for the shell's warning.
+    // (display names, CP936), for the host's warning.
     std::vector<std::string> TakeUnbound();
 
     void onChildCreated(VESK::Container* parent, VESK::Container* child) override;
@@ -120,7 +120,7 @@ public:
     // Builds every object below root from a sound workspace (no Problems),
     // bound to its node of the store mounted as storeName, with its display
     // name, visibility and kept id, in the recorded order; writes nothing.
-    // Returns the number of objects built; warnings (UTF-8) name each
+    // Returns the number of objects built; warnings (CP936) name each
     // object whose type no loaded module provides, and hidden gets it.
     size_t Build(VESK::Container* root, const std::string& storeName, VESK::ElementManager* elements,
                  ObjectIndex& index, std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden,
@@ -176,4 +176,4 @@ void RestoreVisibility(VESK::PluginBase* object, bool visible);
 // The short id kept in a host:id value; -1 when it holds none.
 int KeptId(const std::string& value);
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

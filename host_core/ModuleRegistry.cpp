@@ -8,13 +8,13 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "HostBoundary.h"
-#include "TextCodec.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DModule.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 namespace {
 
 typedef int (*ApiVersionEntry)();
@@ -44,7 +44,7 @@ std::string KindWord(bool layer) { return layer ? u8"layer type" : u8"element ty
 
 // "the layer type 矢量图层 {GUID}" for messages.
 std::string Describe(const RegisteredType& type) {
-    return KindWord(type.layer) + " " + ToUtf8(type.name) + " " + ToUtf8(type.guid);
+    return KindWord(type.layer) + " " + type.name + " " + type.guid;
 }
 
 // Stages the factories a module adds during its attach and checks each; the
@@ -52,8 +52,8 @@ std::string Describe(const RegisteredType& type) {
 // registries from here.
 class StagingRegistrar : public geo2d::module::Registrar {
 public:
-    StagingRegistrar(const std::vector<RegisteredType>& registered, const std::string& module)
-        : m_registered(registered), m_module(module) {}
+    StagingRegistrar(const std::vector<RegisteredType>& registered, const std::string& module, const SystemText& systemText)
+        : m_registered(registered), m_module(module), m_systemText(systemText) {}
 
     bool AddLayerType(VESK::ContainerFactory* factory) override {
         if (factory == nullptr) return Refuse(u8"it added a null layer factory");
@@ -83,25 +83,25 @@ private:
     bool Stage(bool layer, const std::string& family, const std::string& guid, const VESK::ContainerFunction& function) {
         RegisteredType type{layer, family, guid, function.typeName, function.typeDescription, m_module};
         if (!IsRegistryGuid(guid))
-            return Refuse(u8"the GUID \"" + ToUtf8(guid) + u8"\" of its " + KindWord(layer) + " " + ToUtf8(type.name) +
+            return Refuse(u8"the GUID \"" + guid + u8"\" of its " + KindWord(layer) + " " + type.name +
                           u8" is not in registry form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
         if (SameGuid(guid, GUID_LAYER_ROOT)) return Refuse(u8"its " + Describe(type) + u8" has the layer root's GUID");
         const std::string& wanted = layer ? geo2d::module::kLayerFamily : geo2d::module::kElementFamily;
         if (family != wanted)
-            return Refuse(u8"its " + Describe(type) + u8" is of the family \"" + ToUtf8(family) + u8"\", not \"" +
-                          ToUtf8(wanted) + "\"");
+            return Refuse(u8"its " + Describe(type) + u8" is of the family \"" + family + u8"\", not \"" + wanted + "\"");
         const std::vector<RegisteredType>* lists[] = {&m_registered, &types};
         for (const std::vector<RegisteredType>* list : lists)
             for (const RegisteredType& other : *list)
                 if (SameGuid(other.guid, guid))
                     return Refuse(u8"its " + Describe(type) + u8" has a GUID taken already by the " + Describe(other) +
-                                  (other.module == m_module ? std::string(u8" of the same module") : u8" of " + other.module));
+                                  (other.module == m_module ? std::string(u8" of the same module") : u8" of " + InMessage(m_systemText, other.module)));
         types.push_back(type);
         return true;
     }
 
     const std::vector<RegisteredType>& m_registered;
     std::string m_module;
+    const SystemText& m_systemText;
 };
 
 }  // namespace
@@ -130,8 +130,8 @@ std::string FindModuleFile(const std::string& name, std::string* tried) {
     return std::string();
 }
 
-ModuleRegistry::ModuleRegistry(VESK::ContainerCreator& containers, VESK::ElementCreator& elements)
-    : m_containers(containers), m_elements(elements) {}
+ModuleRegistry::ModuleRegistry(VESK::ContainerCreator& containers, VESK::ElementCreator& elements, SystemText systemText)
+    : m_containers(containers), m_elements(elements), m_systemText(std::move(systemText)) {}
 
 ModuleRegistry::~ModuleRegistry() { DetachAll(); }
 
@@ -145,7 +145,7 @@ bool ModuleRegistry::Load(const std::string& name, std::string* error) {
     std::string tried;
     std::string file = FindModuleFile(name, &tried);
     if (file.empty()) {
-        *error = u8"cannot find the module " + name + u8" (looked for " + tried + ")";
+        *error = u8"cannot find the module " + Sys(name) + u8" (looked for " + Sys(tried) + ")";
         return false;
     }
     auto module = std::make_unique<LoadedModule>();
@@ -155,7 +155,7 @@ bool ModuleRegistry::Load(const std::string& name, std::string* error) {
     module->handle = dlopen(module->path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module->handle) {
         const char* why = dlerror();
-        *error = u8"cannot load the module " + module->file + ": " + (why ? why : u8"unknown reason");
+        *error = u8"cannot load the module " + Sys(module->file) + ": " + (why ? Sys(why) : u8"unknown reason");
         return false;
     }
     // The same file under another name (a link) is the same module.
@@ -171,7 +171,7 @@ bool ModuleRegistry::Load(const std::string& name, std::string* error) {
 bool ModuleRegistry::LoadedAlready(const LoadedModule& module, std::string* error) const {
     for (const auto& loaded : m_modules) {
         if (loaded->path != module.path && (!module.handle || loaded->handle != module.handle)) continue;
-        *error = u8"the module " + module.file + u8" is loaded already (from " + loaded->path + u8"); it is not loaded twice";
+        *error = u8"the module " + Sys(module.file) + u8" is loaded already (from " + Sys(loaded->path) + u8"); it is not loaded twice";
         return true;
     }
     return false;
@@ -182,12 +182,12 @@ bool ModuleRegistry::LoadedAlready(const LoadedModule& module, std::string* erro
 bool ModuleRegistry::Attach(LoadedModule& module, std::string* error) {
     if (!CheckVersion(module, error)) return false;
     auto attach = reinterpret_cast<AttachEntry>(dlsym(module.handle, "geo2d_module_attach"));
-    const std::string prefix = u8"the module " + module.file;
+    const std::string prefix = u8"the module " + Sys(module.file);
     if (!attach) {
         *error = prefix + u8" exports no geo2d_module_attach; it is refused";
         return false;
     }
-    StagingRegistrar registrar(m_types, module.file);
+    StagingRegistrar registrar(m_types, module.file, m_systemText);
     int answer = -1;
     try {
         answer = attach(&registrar);
@@ -209,7 +209,7 @@ bool ModuleRegistry::Attach(LoadedModule& module, std::string* error) {
 
 bool ModuleRegistry::CheckVersion(LoadedModule& module, std::string* error) {
     auto version = reinterpret_cast<ApiVersionEntry>(dlsym(module.handle, "geo2d_module_api_version"));
-    const std::string prefix = u8"the module " + module.file;
+    const std::string prefix = u8"the module " + Sys(module.file);
     if (!version) {
         *error = prefix + u8" exports no geo2d_module_api_version (it was not built with this package's "
                           u8"Geo2DModule.h); it is refused";
@@ -253,7 +253,7 @@ std::string ModuleRegistry::Detach(LoadedModule& module) {
     try {
         detach();
     } catch (...) {
-        return u8"the module " + module.file + u8" threw " + DescribeCurrentException() + u8" out of geo2d_module_detach";
+        return u8"the module " + Sys(module.file) + u8" threw " + DescribeCurrentException() + u8" out of geo2d_module_detach";
     }
     return std::string();
 }
@@ -276,4 +276,4 @@ std::string ModuleRegistry::ModuleOfType(const std::string& guid) const {
     return std::string();
 }
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-namespace geo2d::shell {
+namespace geo2d::host {
 namespace {
 
 struct ModulesOwnError {};
@@ -27,8 +27,8 @@ TEST(HostBoundaryTest, NamesTheExceptionsTypeAndMessage) {
     EXPECT_EQ(Described([] { throw std::bad_alloc(); }), "std::bad_alloc (\"std::bad_alloc\")");
     EXPECT_EQ(Described([] { throw 42; }), "an exception of type int");
     EXPECT_EQ(Described([] { throw ModulesOwnError(); }),
-              "an exception of type geo2d::shell::(anonymous namespace)::ModulesOwnError");
+              "an exception of type geo2d::host::(anonymous namespace)::ModulesOwnError");
 }
 
 }  // namespace
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

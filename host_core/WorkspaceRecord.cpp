@@ -4,11 +4,10 @@
 
 #include <cassert>
 
-#include "TextCodec.h"
 #include "elements/Geo2DBaseElement.h"
 #include "layers/Geo2DBaseLayer.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 
 bool IsVisible(VESK::PluginBase* object) {
     if (auto* container = dynamic_cast<VESK::Container*>(object)) return container->isVisible();
@@ -73,7 +72,7 @@ std::vector<std::string> WorkspaceRecorder::TakeUnbound() {
 
 void WorkspaceRecorder::Added(VESK::PluginBase* object, const char* kind) {
     if (!BoundNodeOf(object)) {
-        m_unbound.push_back(ToUtf8(object->getDisplayName().empty() ? object->getName() : object->getDisplayName()));
+        m_unbound.push_back(object->getDisplayName().empty() ? object->getName() : object->getDisplayName());
         return;
     }
     RecordAll(object, kind, m_index.IdOf(object));
@@ -183,10 +182,10 @@ void WorkspaceLoader::Hide(size_t node, const std::string& storeName, std::vecto
 std::string WorkspaceLoader::Unprovided(size_t node, size_t below) const {
     const HostRecord& record = m_records[node];
     std::string text = std::string(record.layer ? u8"the layer at " : u8"the element at ") + "\"" +
-                       ToUtf8(m_tree.PathOf(node)) + u8"\" has the type " + ToUtf8(*record.type) +
+                       m_tree.PathOf(node) + u8"\" has the type " + *record.type +
                        u8", which no loaded module provides; it stays in the workspace, not shown";
     if (below > 0) text += u8", with the " + std::to_string(below) + (below == 1 ? u8" object" : u8" objects") + u8" below it";
-    return text + u8", until a deletion above it (such as 删除所有数据层) removes it with the rest";
+    return text + ", until a deletion above it (such as 删除所有数据层) removes it with the rest";
 }
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

@@ -3,7 +3,7 @@
 // building, which needs the host framework and lives in WorkspaceRecord.cpp.
 #include "WorkspaceRecord.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 
 const char* const kValueKind = "host:kind";
 const char* const kValueType = "host:type";
@@ -116,4 +116,4 @@ const std::string* WorkspaceLoader::RecordValue(size_t node, const char* key) co
     return nullptr;
 }
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

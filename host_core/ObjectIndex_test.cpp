@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace geo2d::shell {
+namespace geo2d::host {
 namespace {
 
 TEST(ObjectIndex, SplitsPathsAndKeepsEscapedSlashes) {
@@ -108,4 +108,4 @@ TEST_F(ObjectIndexTree, KeptIdsAreHonouredAndNeverGivenTwice) {
 }
 
 }  // namespace
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

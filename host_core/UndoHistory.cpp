@@ -6,12 +6,11 @@
 #include <map>
 #include <set>
 
-#include "TextCodec.h"
 #include "WorkspaceRecord.h"
 #include "WorkspaceStore.h"
 #include "platform/nodestore/NodeStore.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 namespace {
 
 using nodestore::HistoryRow;
@@ -97,8 +96,8 @@ bool BringsNodesBack(const Facts& before, const Facts& after) {
 std::string MissingType(NodeStoreBackend& store, const Facts& before, const Facts& after) {
     for (const auto& [node, facts] : after) {
         if (!Inserted(before, after, node) || TypeIsProvided(facts)) continue;
-        return u8"the " + ToUtf8(facts.kind) + u8" at \"" + ToUtf8(PathOf(store, node)) + u8"\" has the type " +
-               ToUtf8(facts.type) + u8", which no loaded module provides";
+        return u8"the " + facts.kind + u8" at \"" + PathOf(store, node) + u8"\" has the type " + facts.type +
+               u8", which no loaded module provides";
     }
     return std::string();
 }
@@ -108,7 +107,7 @@ std::string MissingType(NodeStoreBackend& store, const Facts& before, const Fact
 // into the nodes they come from.
 class ObserversAside {
 public:
-    explicit ObserversAside(ShellHost& host) : m_host(host), m_pWorkspace(VESK::Workspace::getSingletonPtr()) {
+    explicit ObserversAside(WorkspaceHost& host) : m_host(host), m_pWorkspace(VESK::Workspace::getSingletonPtr()) {
         if (!m_pWorkspace) return;
         m_pWorkspace->removeTreeObserver(&m_host.Index());
         m_pWorkspace->removeTreeObserver(&m_host.Recorder());
@@ -122,7 +121,7 @@ public:
     }
 
 private:
-    ShellHost& m_host;
+    WorkspaceHost& m_host;
     VESK::Workspace* m_pWorkspace;
 };
 
@@ -135,7 +134,7 @@ struct Reloaded {
 };
 
 // Why the store cannot be read or is not sound, or "" once reloaded.
-std::string Reload(ShellHost& host, Reloaded* reloaded) {
+std::string Reload(WorkspaceHost& host, Reloaded* reloaded) {
     std::string error;
     if (!ReadWorkspaceRows(kWorkspaceStore, reloaded->rows, nodestore::RowProgress(), &error))
         return u8"the workspace cannot be read: " + error;
@@ -146,7 +145,7 @@ std::string Reload(ShellHost& host, Reloaded* reloaded) {
     reloaded->loader = std::make_unique<WorkspaceLoader>(*reloaded->tree, rootName.str());
     const std::vector<std::string>& problems = reloaded->loader->Problems();
     if (problems.empty()) return std::string();
-    return u8"the workspace would not be sound afterwards (" + ToUtf8(problems.front()) + ")";
+    return u8"the workspace would not be sound afterwards (" + problems.front() + ")";
 }
 
 }  // namespace
@@ -163,7 +162,7 @@ namespace {
 // it, from what the store said of those nodes before and after.
 class TreeFollower {
 public:
-    TreeFollower(ShellHost& host, NodeStoreBackend& store, const Reloaded& reloaded, std::vector<std::string>* warnings)
+    TreeFollower(WorkspaceHost& host, NodeStoreBackend& store, const Reloaded& reloaded, std::vector<std::string>* warnings)
         : m_host(host), m_store(store), m_reloaded(reloaded), m_warnings(warnings) {}
 
     void Follow(const Facts& before, const Facts& after) {
@@ -275,7 +274,7 @@ private:
         if (IsVisible(object) != visible) RestoreVisibility(object, visible);
     }
 
-    ShellHost& m_host;
+    WorkspaceHost& m_host;
     NodeStoreBackend& m_store;
     const Reloaded& m_reloaded;
     std::vector<std::string>* m_warnings;
@@ -304,11 +303,11 @@ std::vector<HistoryRow> Candidates(const std::vector<HistoryRow>& rows, bool und
 
 std::string Commands(size_t count) { return std::to_string(count) + (count == 1 ? u8" command" : u8" commands"); }
 
-std::string Describe(const HistoryRow& row) { return std::to_string(row.number) + " (" + ToUtf8(row.label) + ")"; }
+std::string Describe(const HistoryRow& row) { return std::to_string(row.number) + " (" + row.label + ")"; }
 
 }  // namespace
 
-UndoHistory::UndoHistory(ShellHost& host, const nodestore::HistoryBounds& bounds) : m_host(host), m_bounds(bounds) {}
+UndoHistory::UndoHistory(WorkspaceHost& host, const nodestore::HistoryBounds& bounds) : m_host(host), m_bounds(bounds) {}
 
 UndoHistory::~UndoHistory() = default;
 
@@ -327,11 +326,10 @@ bool UndoHistory::RecordCommand(const std::string& label, std::string* error) {
     assert(m_bRecording);
     m_bRecording = false;
     std::unique_ptr<SqliteChangeLog> log = std::move(m_capture);
-    std::string changes, cp936;
+    std::string changes;
     bool ok = m_strCaptureError.empty();
     if (ok && log) {
-        ok = log->EndCapture(changes) && (changes.empty() || (ToCp936(label, &cp936, error) &&
-                                                             log->Append(cp936, changes, m_bounds)));
+        ok = log->EndCapture(changes) && (changes.empty() || log->Append(label, changes, m_bounds));
         if (!ok && log->LastError().size()) m_strCaptureError = log->LastError();
     }
     if (!ok) *error = u8"the command could not be recorded for undo: " + m_strCaptureError;
@@ -431,4 +429,4 @@ UndoOutcome UndoHistory::Move(int count, bool undo) {
     return outcome;
 }
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

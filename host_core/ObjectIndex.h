@@ -1,4 +1,4 @@
-// The short ids the shell shows (#0 for the root, then #1, #2, ... in the
+// The short ids the hosts show (#0 for the root, then #1, #2, ... in the
 // order objects appear) and the lookup of OBJECT words: a short id, or a path
 // of display names from the root ("/", "/Roads", "/Roads/Bridges"; a '/'
 // that belongs to a name is written "\/").
@@ -16,7 +16,7 @@
 #include "platform/containers/PositionIndex.h"
 #include "vesk/Framework.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 
 class ObjectIndex : public VESK::TreeObserver {
 public:
@@ -38,7 +38,7 @@ public:
     int IdOf(VESK::PluginBase* object) const;
 
     // Resolves an OBJECT word (CP936) under root. Null with a message
-    // (UTF-8) when nothing, or more than one object, answers to it.
+    // (CP936) when nothing, or more than one object, answers to it.
     VESK::PluginBase* Resolve(VESK::Container* root, const std::string& word, std::string* error) const;
     // The display-name path of an object under root, as Resolve reads it.
     static std::string PathOf(VESK::PluginBase* object);
@@ -74,4 +74,4 @@ std::vector<std::string> SplitObjectPath(const std::string& path);
 // Writes a display name as one part of a path.
 std::string EscapePathPart(const std::string& name);
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

@@ -9,8 +9,8 @@
 
 #include "vesk/Framework.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 
 std::vector<std::string> MenuCommands(VESK::PluginBase* object);
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

@@ -1,7 +1,7 @@
 // The host brought up on workspace files in process: a damaged one is
 // refused whole and let go of, so that the same process can open another;
 // reopening tells how far it has come.
-#include "ShellHost.h"
+#include "WorkspaceHost.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -11,7 +11,7 @@
 #include "platform/nodestore/NodeStore.h"
 #include "platform/testing/ScratchDir.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 namespace {
 
 class HostOnFile : public ::testing::Test {
@@ -30,7 +30,7 @@ protected:
 
 TEST_F(HostOnFile, ARefusedWorkspaceIsLetGoOfAndAnotherOpens) {
     for (int open = 0; open < 2; ++open) {
-        ShellHost host;
+        WorkspaceHost host;
         std::string error;
         size_t built = 0, ends = 0;
         HostOptions options = Options("a.geo2d");
@@ -46,17 +46,17 @@ TEST_F(HostOnFile, ARefusedWorkspaceIsLetGoOfAndAnotherOpens) {
     ASSERT_EQ(sqlite3_exec(db, "UPDATE node SET parent = id WHERE id = 2", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     {
-        ShellHost host;
+        WorkspaceHost host;
         std::string error;
         EXPECT_FALSE(host.Open(Options("a.geo2d"), &error));
         EXPECT_NE(error.find("node row 2 (\""), std::string::npos) << error;
         EXPECT_NE(error.find("is its own parent"), std::string::npos) << error;
         EXPECT_FALSE(geo2d::nodestore::IsMounted("_PxWorkSpace"));
     }
-    ShellHost host;
+    WorkspaceHost host;
     std::string error;
     EXPECT_TRUE(host.Open(Options("b.geo2d"), &error)) << error;
 }
 
 }  // namespace
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

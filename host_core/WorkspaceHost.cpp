@@ -1,36 +1,31 @@
-// The stand-in host process behind the shell; see ShellHost.h.
-#include "ShellHost.h"
+// The stand-in host process behind every host; see WorkspaceHost.h.
+#include "WorkspaceHost.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "HostBoundary.h"
 #include "NodeBinder.h"
-#include "TextCodec.h"
 #include "WorkspaceStore.h"
 #include "platform/nodestore/NodeStore.h"
 #include "layers/Geo2DBaseLayer.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DLayerRootFactory.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 namespace {
 
 const char* const kStoreName = "_PxWorkSpace";
 
-// The refusal of a damaged workspace: how many problems, the first few, and
-// where to see them all.
-std::string DamageReport(const std::string& workspace, const std::vector<std::string>& problems,
-                         const std::string& path) {
+// The refusal of a damaged workspace: how many problems and the first few.
+std::string DamageReport(const std::string& workspace, const std::vector<std::string>& problems) {
     const size_t shown = std::min<size_t>(problems.size(), 5);
     std::string text = workspace + u8" is damaged and was not opened (" + std::to_string(problems.size()) +
                        (problems.size() == 1 ? u8" problem" : u8" problems") + u8"; the file is left as it was):";
-    for (size_t i = 0; i < shown; ++i) text += u8"\n  " + ToUtf8(problems[i]);
+    for (size_t i = 0; i < shown; ++i) text += u8"\n  " + problems[i];
     if (shown < problems.size()) text += u8"\n  ... and " + std::to_string(problems.size() - shown) + u8" more";
-    return text + u8"\n`geo2d-shell --check " + path + u8"` lists every problem; `geo2d-shell --recover " + path +
-           u8" NEW` saves what can be placed into a new workspace NEW";
+    return text;
 }
 
 // The file of the library that made the root factory, as the type list
@@ -47,11 +42,11 @@ std::string LibraryFileName(const VESK::ContainerFactory* factory) {
 
 }  // namespace
 
-ShellHost::ShellHost() = default;
+WorkspaceHost::WorkspaceHost() = default;
 
-ShellHost::~ShellHost() { Close(); }
+WorkspaceHost::~WorkspaceHost() { Close(); }
 
-bool ShellHost::Open(const HostOptions& options, std::string* error) {
+bool WorkspaceHost::Open(const HostOptions& options, std::string* error) {
     m_containerCreator = std::make_unique<VESK::ContainerCreator>();
     m_elementCreator = std::make_unique<VESK::ElementCreator>();
     m_workspace = std::make_unique<VESK::Workspace>();
@@ -61,14 +56,15 @@ bool ShellHost::Open(const HostOptions& options, std::string* error) {
     return MountStore(options, error) && LoadModules(options, error) && CreateRoot(error);
 }
 
-bool ShellHost::MountStore(const HostOptions& options, std::string* error) {
+bool WorkspaceHost::MountStore(const HostOptions& options, std::string* error) {
     std::string why;
     if (options.inMemory) {
         m_bStoreMounted = MountWorkspaceInMemory(kStoreName, &why);
         m_strWorkspace = u8"an in-memory workspace (nothing is kept after quit)";
     } else {
         m_bStoreMounted = MountWorkspaceFile(kStoreName, options.workspacePath, &why);
-        m_strWorkspace = u8"the workspace " + options.workspacePath;
+        m_strWorkspace = u8"the workspace " + InMessage(options.systemText, options.workspacePath);
+        why = InMessage(options.systemText, why);
     }
     if (!m_bStoreMounted) *error = why;
     return m_bStoreMounted;
@@ -77,8 +73,8 @@ bool ShellHost::MountStore(const HostOptions& options, std::string* error) {
 // The library's root factory is made through its exported constructor and
 // registered by the host, as the library expects; further modules register
 // their own types when attached.
-bool ShellHost::LoadModules(const HostOptions& options, std::string* error) {
-    m_registry = std::make_unique<ModuleRegistry>(*m_containerCreator, *m_elementCreator);
+bool WorkspaceHost::LoadModules(const HostOptions& options, std::string* error) {
+    m_registry = std::make_unique<ModuleRegistry>(*m_containerCreator, *m_elementCreator, options.systemText);
     m_rootFactory = std::make_unique<VESK::CGeo2DLayerRootFactory>(std::string("二维图层"), GUID_LAYER_ROOT);
     m_rootChildFilter = std::make_unique<VESK::ContainerSupportFilter>(2);
     m_rootFactory->setContainerChildSupportFilter(m_rootChildFilter.get());
@@ -91,7 +87,7 @@ bool ShellHost::LoadModules(const HostOptions& options, std::string* error) {
 // The host's boundary at start: an exception out of the library's factory or
 // out of a module while the tree is rebuilt is reported, and the workspace
 // is left as it is in the file.
-bool ShellHost::CreateRoot(std::string* error) {
+bool WorkspaceHost::CreateRoot(std::string* error) {
     try {
         return BuildRoot(error);
     } catch (...) {
@@ -103,7 +99,7 @@ bool ShellHost::CreateRoot(std::string* error) {
     }
 }
 
-bool ShellHost::BuildRoot(std::string* error) {
+bool WorkspaceHost::BuildRoot(std::string* error) {
     m_pRoot = m_rootFactory->createInstance(kRootNodeName);
     if (!dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)) {
         *error = u8"the library made no layer root";
@@ -130,7 +126,7 @@ bool ShellHost::BuildRoot(std::string* error) {
 // Binds the root to its node under the store's top node, from which the
 // tree is rebuilt: the store is read once and checked whole first, and a
 // damaged workspace is refused and left exactly as it was found.
-bool ShellHost::BindRoot(std::string* error) {
+bool WorkspaceHost::BindRoot(std::string* error) {
     const HostOptions& options = m_options;
     geo2d::nodestore::StoreRows rows;
     std::string why;
@@ -148,7 +144,8 @@ bool ShellHost::BindRoot(std::string* error) {
     geo2d::nodestore::StoreTree tree(rows);
     WorkspaceLoader loader(tree, kRootNodeName);
     if (!loader.Problems().empty()) {
-        *error = DamageReport(m_strWorkspace, loader.Problems(), options.workspacePath);
+        *error = DamageReport(m_strWorkspace, loader.Problems());
+        m_bRefusedAsDamaged = true;
         UnmountRefusedWorkspace(kStoreName);
         m_bStoreMounted = false;
         m_nBatchDepth = 0;
@@ -160,7 +157,7 @@ bool ShellHost::BindRoot(std::string* error) {
 }
 
 // The root on its kept node, and the tree below it built from the rows.
-void ShellHost::BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader) {
+void WorkspaceHost::BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader) {
     const HostOptions& options = m_options;
     const size_t rootNode = loader.RootNode();
     CPxNode node;
@@ -176,7 +173,7 @@ void ShellHost::BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const Work
 }
 
 // A fresh workspace: the root gets a new node and records itself in it.
-bool ShellHost::BindFreshRoot() {
+bool WorkspaceHost::BindFreshRoot() {
     auto* root = static_cast<VESK::CGeo2DBaseLayer*>(m_pRoot);
     CPxNode top, node;
     if (top.OpenPath(kStoreName, "/") <= 0 || top.CreateSubNode(kRootNodeName, node) <= 0) return false;
@@ -187,7 +184,7 @@ bool ShellHost::BindFreshRoot() {
     return true;
 }
 
-size_t ShellHost::TakeRemovedHidden() {
+size_t WorkspaceHost::TakeRemovedHidden() {
     size_t removed = 0;
     auto gone = std::remove_if(m_hidden.begin(), m_hidden.end(), [&removed](HiddenObject& hidden) {
         if (hidden.node.IsBound()) return false;
@@ -198,12 +195,12 @@ size_t ShellHost::TakeRemovedHidden() {
     return removed;
 }
 
-void ShellHost::BeginCommand() {
+void WorkspaceHost::BeginCommand() {
     if (!m_bStoreMounted) return;
     if (AcquirePlexor(kStoreName)) ++m_nBatchDepth;
 }
 
-bool ShellHost::EndCommand(std::string* error) {
+bool WorkspaceHost::EndCommand(std::string* error) {
     if (m_nBatchDepth == 0) return true;
     --m_nBatchDepth;
     if (ReleasePlexor(kStoreName) > 0) return true;
@@ -211,7 +208,7 @@ bool ShellHost::EndCommand(std::string* error) {
     return false;
 }
 
-bool ShellHost::AbandonCommand() {
+bool WorkspaceHost::AbandonCommand() {
     if (m_nBatchDepth == 0) return false;
     // An exception may have left the library between its own acquisition of
     // the store and its release: those inner acquisitions end with the
@@ -222,7 +219,7 @@ bool ShellHost::AbandonCommand() {
 }
 
 // The observers go first, so that giving the tree back writes nothing.
-void ShellHost::ReleaseRoot() {
+void WorkspaceHost::ReleaseRoot() {
     if (m_workspace) {
         m_workspace->removeTreeObserver(&m_recorder);
         m_workspace->removeTreeObserver(&m_index);
@@ -234,19 +231,18 @@ void ShellHost::ReleaseRoot() {
     m_pRoot = nullptr;
 }
 
-bool ShellHost::ReloadTree(std::string* error) {
+bool WorkspaceHost::ReloadTree(std::string* error) {
     ReleaseRoot();
     m_startWarnings.clear();
     m_hidden.clear();
     return CreateRoot(error);
 }
 
-void ShellHost::Close() {
+std::vector<std::string> WorkspaceHost::Close() {
     ReleaseRoot();
+    std::vector<std::string> failures;
     if (m_registry) {
-        // The last word of a closing shell: nobody is left to ask for it.
-        for (const std::string& failure : m_registry->DetachAll())
-            std::fprintf(stderr, "geo2d-shell: warning: %s\n", failure.c_str());
+        failures = m_registry->DetachAll();
         m_registry.reset();
     }
     if (m_rootFactory) m_containerCreator->unregisterFactory(m_rootFactory->getGuid());
@@ -258,6 +254,7 @@ void ShellHost::Close() {
     m_workspace.reset();
     m_elementCreator.reset();
     m_containerCreator.reset();
+    return failures;
 }
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

@@ -1,5 +1,5 @@
 // Looking at a workspace file without opening it for use, and saving what
-// can be saved from a damaged one: the shell's --check and --recover.
+// can be saved from a damaged one (the shell's --check and --recover).
 //
 // Both read the file as reopening does (every row, then the tree and the
 // host's records, StoreRows.h and WorkspaceRecord.h) and never write to it.
@@ -10,23 +10,28 @@
 // the root, "recovered orphans". Nodes without a sound record of a layer or
 // element are left out, and the report says which.
 //
-// Reports are UTF-8 lines. Every call comes on the shell's one thread.
+// Reports are lines of CP936, with the paths written through the front
+// end's SystemText (HostText.h). Every call comes on the host's one thread,
+// with no host open on the same file.
 #pragma once
 
 #include <string>
 
-namespace geo2d::shell {
+#include "HostText.h"
+
+namespace geo2d::host {
 
 // The display name of the layer that recovery puts orphans under.
 extern const char* const kOrphansLayerName;
 
 // Every problem of the workspace at path, in report. True only for a sound
 // workspace.
-bool CheckWorkspaceFile(const std::string& path, std::string* report);
+bool CheckWorkspaceFile(const std::string& path, std::string* report, const SystemText& systemText = {});
 
 // Writes a new workspace at to (which must not exist) from the workspace at
 // from. True when it was written; report says what was placed where and
 // what was left out, or why nothing was written.
-bool RecoverWorkspaceFile(const std::string& from, const std::string& to, std::string* report);
+bool RecoverWorkspaceFile(const std::string& from, const std::string& to, std::string* report,
+                          const SystemText& systemText = {});
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

@@ -8,7 +8,7 @@
 #include <memory>
 #include <typeinfo>
 
-namespace geo2d::shell {
+namespace geo2d::host {
 namespace {
 
 std::string Demangled(const std::type_info* type) {
@@ -31,4 +31,4 @@ std::string DescribeCurrentException() {
     }
 }
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

@@ -1,7 +1,7 @@
 // The commands of an object's menu; see MenuCommands.h.
 #include "MenuCommands.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 
 std::vector<std::string> MenuCommands(VESK::PluginBase* object) {
     object->unRegisterFunctions();
@@ -13,4 +13,4 @@ std::vector<std::string> MenuCommands(VESK::PluginBase* object) {
     return commands;
 }
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

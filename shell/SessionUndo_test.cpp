@@ -21,6 +21,8 @@
 #include "platform/nodestore/SqliteNodeStore.h"
 
 namespace geo2d::shell {
+
+using namespace geo2d::host;
 namespace {
 
 using nodestore::HistoryRow;
@@ -31,7 +33,7 @@ protected:
     void SetUp() override { Open(); }
 
     void Open(bool withModule = true) {
-        host = std::make_unique<ShellHost>();
+        host = std::make_unique<WorkspaceHost>();
         HostOptions options;
         options.workspacePath = dir.File("w.geo2d");
         if (withModule) options.modules = {GEO2D_EXAMPLES_MODULE};
@@ -74,7 +76,7 @@ protected:
 
     nodestore::testing::ScratchDir dir;
     nodestore::HistoryBounds bounds;
-    std::unique_ptr<ShellHost> host;
+    std::unique_ptr<WorkspaceHost> host;
 };
 
 // Random commands that the current tree admits, as script lines.

@@ -5,11 +5,11 @@
 
 #include <string>
 
-namespace geo2d::shell {
+namespace geo2d::host {
 
 // Describes the exception being handled, as `std::runtime_error ("what")`,
 // or `an exception of type T` when it carries no message. Call it inside a
-// catch block only. UTF-8, with the message's bytes passed on as they are.
+// catch block only. CP936 (HostText.h), with the message's bytes passed on as they are.
 std::string DescribeCurrentException();
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

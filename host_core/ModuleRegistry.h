@@ -23,13 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "HostText.h"
 #include "vesk/Framework.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 
 struct LoadedModule {
-    std::string file;  // the file name, as messages name the module
-    std::string path;  // the absolute path it was loaded from
+    // The file name, as messages name the module, and the absolute path it
+    // was loaded from, both UTF-8.
+    std::string file;
+    std::string path;
     int version = 0;   // its GEO2D_LAYER_TREE_API_VERSION
     void* handle = nullptr;
     std::vector<std::string> guids;  // the types it registered
@@ -41,12 +44,13 @@ struct RegisteredType {
     std::string guid;
     std::string name;         // typeName, CP936
     std::string description;  // typeDescription, CP936
-    std::string module;       // the module's file name, or the library's
+    std::string module;       // the module's file name, or the library's (UTF-8)
 };
 
 class ModuleRegistry {
 public:
-    ModuleRegistry(VESK::ContainerCreator& containers, VESK::ElementCreator& elements);
+    // systemText writes paths and the loader's messages into CP936 messages.
+    ModuleRegistry(VESK::ContainerCreator& containers, VESK::ElementCreator& elements, SystemText systemText = {});
     ModuleRegistry(const ModuleRegistry&) = delete;
     ModuleRegistry& operator=(const ModuleRegistry&) = delete;
     // Detaches every module, the last loaded first.
@@ -56,13 +60,13 @@ public:
     // coming from `module`.
     void AddLibraryType(VESK::ContainerFactory* factory, const std::string& module);
 
-    // Loads the module named by `name`. False with a one-line message
-    // (UTF-8) naming the module, and the GUID where one is at fault, when it
+    // Loads the module named by `name` (a UTF-8 path).
+    // False with a one-line message (CP936) naming the module, and the GUID where one is at fault, when it
     // is refused; nothing of it is registered then.
     bool Load(const std::string& name, std::string* error);
 
     // Detaches and forgets every module, the last loaded first. Exceptions
-    // out of detach are caught; their descriptions are returned (UTF-8).
+    // out of detach are caught; their descriptions are returned (CP936).
     std::vector<std::string> DetachAll();
 
     const std::vector<std::unique_ptr<LoadedModule>>& Modules() const { return m_modules; }
@@ -78,21 +82,23 @@ private:
     void Commit(LoadedModule& module, const std::vector<RegisteredType>& types,
                 const std::vector<VESK::ContainerFactory*>& layers, const std::vector<VESK::ElementFactory*>& elements);
     std::string Detach(LoadedModule& module);
+    std::string Sys(const std::string& text) const { return InMessage(m_systemText, text); }
 
     VESK::ContainerCreator& m_containers;
     VESK::ElementCreator& m_elements;
     std::vector<std::unique_ptr<LoadedModule>> m_modules;
     std::vector<RegisteredType> m_types;
+    SystemText m_systemText;
 };
 
 // Where `name` is looked for: a name with a '/' is a path as given
 // (relative to the current folder or absolute); a bare name is a file of
 // the current folder, or else lib<name>.so there. Empty when there is no
-// such file; *tried (UTF-8) then says where it was looked for.
+// such file; *tried (in UTF-8) then says where it was looked for.
 std::string FindModuleFile(const std::string& name, std::string* tried);
 
 // Whether the text is a GUID in registry form: "{" 8-4-4-4-12 hexadecimal
 // digits "}", letters of either case.
 bool IsRegistryGuid(const std::string& text);
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

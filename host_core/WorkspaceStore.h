@@ -1,6 +1,6 @@
-// The shell's use of the node-store platform: mounting the workspace store
+// The host's use of the node-store platform: mounting the workspace store
 // from a file or in memory, and the batch calls the store offers beyond
-// AcquirePlexor/ReleasePlexor. One place, so that the rest of the shell
+// AcquirePlexor/ReleasePlexor. One place, so that the rest of the host core
 // speaks only PxNode.h.
 #pragma once
 
@@ -9,11 +9,11 @@
 
 #include "platform/nodestore/StoreRows.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 
 // Mounts the store `name` from the SQLite file at path (a fresh workspace
 // when nothing is there). False with a one-line message when the file is not
-// a workspace, is corrupt, read-only or open in another shell; the file is
+// a workspace, is corrupt, read-only or open in another host; the file is
 // then left untouched. Its indexes are compared with its tables when its
 // rows are read (ReadWorkspaceRows), which the host does next.
 bool MountWorkspaceFile(const std::string& name, const std::string& path, std::string* error);
@@ -34,4 +34,4 @@ void UnmountRefusedWorkspace(const std::string& name);
 // every one up to limit; empty for a store without a file.
 std::vector<std::string> WorkspaceFileProblems(const std::string& name, int limit);
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

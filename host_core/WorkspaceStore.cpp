@@ -1,11 +1,11 @@
-// The shell's use of the node-store registry; see WorkspaceStore.h.
+// The host's use of the node-store registry; see WorkspaceStore.h.
 #include "WorkspaceStore.h"
 
 #include "platform/nodestore/NodeStore.h"
 #include "platform/nodestore/SqliteNodeStore.h"
 #include "pxnode/PxNode.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 
 // The host reads every row right after mounting (ReadWorkspaceRows), and
 // that reading compares the indexes with the rows.
@@ -29,7 +29,7 @@ bool MountWorkspaceInMemory(const std::string& name, std::string* error) {
 
 void UnmountWorkspace(const std::string& name) { geo2d::nodestore::Unmount(name); }
 
-// Only the shell's own acquisition may drop the batch: one still held
+// Only the host's own acquisition may drop the batch: one still held
 // elsewhere belongs to a caller that expects its changes to stay.
 bool AbandonWorkspaceBatch(const std::string& name) {
     if (geo2d::nodestore::AcquireDepth(name) != 1) {
@@ -67,4 +67,4 @@ std::vector<std::string> WorkspaceFileProblems(const std::string& name, int limi
     return file ? file->FileProblems(limit) : std::vector<std::string>();
 }
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

@@ -1,7 +1,7 @@
 // UndoHistory: undo and redo of the host's commands, kept in the workspace.
 //
 // The library's commands stay as they are; the host records what each one
-// changed. A command runs in one store batch (ShellHost::BeginCommand ...
+// changed. A command runs in one store batch (WorkspaceHost::BeginCommand ...
 // EndCommand): BeginCommand here starts capturing the batch's changes to the
 // store, RecordCommand (just before the batch commits) adds them to the
 // workspace's history with a label saying what the command did, so that
@@ -39,25 +39,25 @@
 #include <string>
 #include <vector>
 
-#include "ShellHost.h"
+#include "WorkspaceHost.h"
 #include "platform/nodestore/SqliteChangeLog.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 
 struct UndoOutcome {
     enum class Kind { Done, Refused, NotSaved };
     Kind kind = Kind::Done;
     // What was undone or redone, in the order it was taken (labels CP936).
     std::vector<nodestore::HistoryRow> steps;
-    // Why it was refused or not saved (UTF-8).
+    // Why it was refused or not saved (CP936).
     std::string message;
-    // Objects that could not be built again (UTF-8).
+    // Objects that could not be built again (CP936).
     std::vector<std::string> warnings;
 };
 
 class UndoHistory {
 public:
-    UndoHistory(ShellHost& host, const nodestore::HistoryBounds& bounds);
+    UndoHistory(WorkspaceHost& host, const nodestore::HistoryBounds& bounds);
     UndoHistory(const UndoHistory&) = delete;
     UndoHistory& operator=(const UndoHistory&) = delete;
     ~UndoHistory();
@@ -65,7 +65,7 @@ public:
     // Precondition: idle, inside the command's batch.
     void BeginCommand();
     // Adds what the batch changed, if anything, to the history, inside the
-    // batch. False with a message (UTF-8) when that failed: the batch must
+    // batch, under label (CP936). False with a message (CP936) when that failed: the batch must
     // then be dropped, since its change could not be undone.
     bool RecordCommand(const std::string& label, std::string* error);
     void CancelCommand();
@@ -75,7 +75,7 @@ public:
     // Brings back the first `count` undone commands.
     UndoOutcome Redo(int count);
 
-    // Every row of the history, oldest first. False with a message (UTF-8)
+    // Every row of the history, oldest first. False with a message (CP936)
     // when the workspace keeps none or it cannot be read.
     bool Rows(std::vector<nodestore::HistoryRow>* rows, std::string* error);
     const nodestore::HistoryBounds& Bounds() const { return m_bounds; }
@@ -89,7 +89,7 @@ private:
     bool Steps(int count, bool undo, std::vector<nodestore::HistoryRow>* steps, std::string* why);
     std::string ApplySteps(const std::vector<nodestore::HistoryRow>& steps, bool undo, AppliedSteps* applied);
 
-    ShellHost& m_host;
+    WorkspaceHost& m_host;
     nodestore::HistoryBounds m_bounds;
     std::unique_ptr<nodestore::SqliteChangeLog> m_capture;
     std::string m_strCaptureError;
@@ -97,4 +97,4 @@ private:
     bool m_bCommitted = false;
 };
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host

@@ -1,19 +1,17 @@
-// The shell's --check and --recover; see WorkspaceRepair.h.
+// Checking and recovering a workspace file; see WorkspaceRepair.h.
 #include "WorkspaceRepair.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "TextCodec.h"
 #include "WorkspaceRecord.h"
 #include "platform/nodestore/SqliteNodeStore.h"
 #include "platform/nodestore/StoreRows.h"
 #include "plugin/Geo2DConstants.h"
 
-namespace geo2d::shell {
+namespace geo2d::host {
 
 const char* const kOrphansLayerName = "recovered orphans";
 
@@ -37,17 +35,17 @@ struct Reading {
     std::unique_ptr<WorkspaceLoader> loader;
 
     // False with the reason in report when the file could not be read.
-    bool Read(const std::string& path, std::string* report) {
+    bool Read(const std::string& path, std::string* report, const SystemText& systemText) {
         std::string error;
         store = SqliteNodeStore::OpenToCheck(path, error);
         if (!store) {
-            *report += error + "\n";
+            *report += InMessage(systemText, error) + "\n";
             return false;
         }
         fileProblems = store->FileProblems(kFileProblemLimit);
         if (!store->ReadRows(rows, nullptr)) {
             for (const std::string& problem : fileProblems) *report += "  " + problem + "\n";
-            *report += u8"cannot read the rows of \"" + path + "\": " + store->LastError() + "\n";
+            *report += u8"cannot read the rows of \"" + InMessage(systemText, path) + "\": " + store->LastError() + "\n";
             return false;
         }
         tree = std::make_unique<StoreTree>(rows);
@@ -67,7 +65,7 @@ std::string Count(size_t count, const char* one, const char* many) {
 }
 
 void ListProblems(const std::vector<std::string>& problems, std::string* report) {
-    for (const std::string& problem : problems) *report += u8"  " + ToUtf8(problem) + "\n";
+    for (const std::string& problem : problems) *report += u8"  " + problem + "\n";
 }
 
 // Writes the placeable nodes of a reading into a new store, in tree order,
@@ -199,47 +197,49 @@ private:
 
 }  // namespace
 
-bool CheckWorkspaceFile(const std::string& path, std::string* report) {
+bool CheckWorkspaceFile(const std::string& path, std::string* report, const SystemText& systemText) {
     Reading reading;
-    if (!reading.Read(path, report)) return false;
+    if (!reading.Read(path, report, systemText)) return false;
     const std::vector<std::string> problems = reading.Problems();
     if (problems.empty()) {
-        *report += u8"the workspace \"" + path + u8"\" is sound: " +
+        *report += u8"the workspace \"" + InMessage(systemText, path) + u8"\" is sound: " +
                    Count(reading.loader->ObjectCount(), "object", "objects") + u8" below the layer root\n";
         return true;
     }
-    *report += u8"the workspace \"" + path + u8"\" has " + Count(problems.size(), "problem", "problems") + ":\n";
+    *report += u8"the workspace \"" + InMessage(systemText, path) + u8"\" has " + Count(problems.size(), "problem", "problems") + ":\n";
     ListProblems(problems, report);
     return false;
 }
 
-bool RecoverWorkspaceFile(const std::string& from, const std::string& to, std::string* report) {
-    if (::access(to.c_str(), F_OK) == 0) {
-        *report += u8"cannot recover into \"" + to + u8"\": the file exists already (recovery writes a new file)\n";
+bool RecoverWorkspaceFile(const std::string& from, const std::string& to, std::string* report,
+                          const SystemText& systemText) {
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::u8path(to), ignored)) {
+        *report += u8"cannot recover into \"" + InMessage(systemText, to) + u8"\": the file exists already (recovery writes a new file)\n";
         return false;
     }
     Reading reading;
-    if (!reading.Read(from, report)) return false;
+    if (!reading.Read(from, report, systemText)) return false;
     const std::vector<std::string> problems = reading.Problems();
     if (!problems.empty()) {
-        *report += u8"the workspace \"" + from + u8"\" has " + Count(problems.size(), "problem", "problems") + ":\n";
+        *report += u8"the workspace \"" + InMessage(systemText, from) + u8"\" has " + Count(problems.size(), "problem", "problems") + ":\n";
         ListProblems(problems, report);
     }
     std::string error;
     std::unique_ptr<SqliteNodeStore> out = SqliteNodeStore::Open(to, error);
     if (!out) {
-        *report += error + "\n";
+        *report += InMessage(systemText, error) + "\n";
         return false;
     }
     Recovery recovery(reading, *out);
     if (!recovery.Run()) {
-        *report += u8"cannot write the recovered workspace \"" + to + u8"\": " + out->LastError() + "\n";
+        *report += u8"cannot write the recovered workspace \"" + InMessage(systemText, to) + u8"\": " + out->LastError() + "\n";
         out.reset();
-        for (const char* suffix : {"", "-wal"}) ::unlink((to + suffix).c_str());
+        for (const char* suffix : {"", "-wal"}) std::filesystem::remove(std::filesystem::u8path(to + suffix), ignored);
         return false;
     }
-    *report += u8"recovered \"" + from + u8"\" into \"" + to + u8"\": " + recovery.Summary() + "\n";
+    *report += u8"recovered \"" + InMessage(systemText, from) + u8"\" into \"" + InMessage(systemText, to) + u8"\": " + recovery.Summary() + "\n";
     return true;
 }
 
-}  // namespace geo2d::shell
+}  // namespace geo2d::host
