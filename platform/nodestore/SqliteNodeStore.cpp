@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <fstream>
 
 namespace geo2d::nodestore {
@@ -160,24 +161,24 @@ std::string CheckPath(const std::string& path, bool& exists) {
 
 // What a column holds, for a message about a row: its kind and, for the
 // kinds that have one, its value (cut short).
-std::string DescribeColumn(sqlite3_stmt* statement, int column) {
-    const int type = sqlite3_column_type(statement, column);
+std::string DescribeColumn(sqlite3_value* column) {
+    const int type = sqlite3_value_type(column);
     if (type == SQLITE_NULL) return "NULL";
-    if (type == SQLITE_INTEGER) return "the whole number " + std::to_string(sqlite3_column_int64(statement, column));
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    std::string shown = text ? std::string(text, std::min(sqlite3_column_bytes(statement, column), 40)) : std::string();
+    if (type == SQLITE_INTEGER) return "the whole number " + std::to_string(sqlite3_value_int64(column));
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(column));
+    std::string shown = text ? std::string(text, std::min(sqlite3_value_bytes(column), 40)) : std::string();
     if (type == SQLITE_FLOAT) return "the real " + shown;
     return std::string(type == SQLITE_TEXT ? "the text " : "the bytes ") + QuoteBytes(shown);
 }
 
 // Checks that a column of a row holds the kind the store writes; describes
 // the row in problems when it does not.
-bool ColumnIs(sqlite3_stmt* statement, int column, int wanted, bool nullAllowed, const char* table, long long id,
-              const char* name, std::vector<std::string>& problems) {
-    const int type = sqlite3_column_type(statement, column);
+bool ColumnIs(sqlite3_value* column, int wanted, bool nullAllowed, const char* table, long long id, const char* name,
+              std::vector<std::string>& problems) {
+    const int type = sqlite3_value_type(column);
     if (type == wanted || (nullAllowed && type == SQLITE_NULL)) return true;
-    problems.push_back(std::string(table) + " row " + std::to_string(id) + ": its " + name + " is " + DescribeColumn(statement, column) + ", not " +
-                       (wanted == SQLITE_INTEGER ? "a whole number" : "bytes"));
+    problems.push_back(std::string(table) + " row " + std::to_string(id) + ": its " + name + " is " +
+                       DescribeColumn(column) + ", not " + (wanted == SQLITE_INTEGER ? "a whole number" : "bytes"));
     return false;
 }
 
@@ -198,17 +199,17 @@ constexpr ColumnKind kValueColumns[] = {
 
 // Every column checked, each wrong one described.
 template <size_t N>
-bool ColumnsAre(sqlite3_stmt* statement, const ColumnKind (&columns)[N], const char* table, long long id,
+bool ColumnsAre(sqlite3_value** row, const ColumnKind (&columns)[N], const char* table, long long id,
                 std::vector<std::string>& problems) {
     bool all = true;
     for (const ColumnKind& c : columns)
-        all = ColumnIs(statement, c.column, c.kind, c.nullAllowed, table, id, c.name, problems) && all;
+        all = ColumnIs(row[c.column], c.kind, c.nullAllowed, table, id, c.name, problems) && all;
     return all;
 }
 
-void AssignColumnBytes(std::string& to, sqlite3_stmt* statement, int column) {
-    const void* data = sqlite3_column_blob(statement, column);
-    if (data) to.assign(static_cast<const char*>(data), static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+void AssignBytes(std::string& to, sqlite3_value* column) {
+    const void* data = sqlite3_value_blob(column);
+    if (data) to.assign(static_cast<const char*>(data), static_cast<size_t>(sqlite3_value_bytes(column)));
     else to.clear();
 }
 
@@ -796,32 +797,137 @@ bool SqliteNodeStore::ReadRows(StoreRows& rows, const RowProgress& progress) {
     return ok;
 }
 
-// What the connection's comparing function asks while an index is scanned
-// (CheckIndexes): whether an entry (its key columns, then its rowid)
-// disagrees with the rows read. Called inside SQLite, so it never throws.
-class IndexEntryComparison {
+// What a scan of the store hands each row to, inside SQLite (see Scan).
+// Take gets the row's columns and answers true to stop the scan there; it is
+// called from SQLite's own code, so it never throws.
+class ScanSink {
 public:
-    virtual bool Disagrees(sqlite3_value** entry) noexcept = 0;
+    virtual bool Take(sqlite3_value** columns) noexcept = 0;
 
 protected:
-    ~IndexEntryComparison() = default;
+    ~ScanSink() = default;
 };
 
-namespace {
-
 // One unique index, the table it belongs to, and how its entries (key
-// columns, then the rowid, handed to the connection's comparing function)
-// are matched against a row.
+// columns, then the rowid, handed to the scan's sink) are matched against a
+// row.
 template <typename Row>
 struct IndexSpec {
     const char* name;
     const char* table;
-    // Steps to a row only at the first entry that disagrees.
     const char* sql;
     // The entry's key equals the row's (kinds and values).
     bool (*matches)(sqlite3_value** entry, const Row& row);
     // Two rows with one key.
     bool (*sameKey)(const Row& a, const Row& b);
+};
+
+
+// The rows never leave SQLite one by one: the statement's condition is the
+// connection's own function geo2d_take (registered on the first scan, never
+// in the file), which hands each row's columns to the sink where the scan
+// reads them, and the statement steps to a row only when the sink stops it.
+// That costs about two thirds of stepping to every row and reading its
+// columns through the statement (at 10^6 objects, 7·10^6 rows: about 1.7 s
+// instead of 2.5 s), and less than half for an index compared entry by entry.
+// SQLITE_DONE when every row was taken, SQLITE_ROW when the sink stopped,
+// else the failure (recorded as the store's error).
+int SqliteNodeStore::Scan(const char* sql, ScanSink& sink) {
+    if (!m_bScanFunction) {
+        auto take = [](sqlite3_context* context, int, sqlite3_value** columns) {
+            ScanSink* running = *static_cast<ScanSink**>(sqlite3_user_data(context));
+            sqlite3_result_int(context, running && running->Take(columns) ? 1 : 0);
+        };
+        if (sqlite3_create_function_v2(m_pDb, "geo2d_take", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &m_pScanSink, take,
+                                       nullptr, nullptr, nullptr) != SQLITE_OK) {
+            FailFromDb();
+            return sqlite3_errcode(m_pDb);
+        }
+        m_bScanFunction = true;
+    }
+    Query q(*this, sql);
+    // The sink is the scan's only while the scan runs, however it ends.
+    struct Running {
+        ScanSink*& slot;
+        ~Running() { slot = nullptr; }
+    } running{m_pScanSink};
+    m_pScanSink = &sink;
+    return q.Step();
+}
+
+namespace {
+
+// A sink that may run out of memory: what it throws is kept, the scan
+// stopped, and the exception thrown again once SQLite is left.
+class FillingSink : public ScanSink {
+public:
+    bool Take(sqlite3_value** columns) noexcept override {
+        try {
+            Fill(columns);
+            return false;
+        } catch (...) {
+            m_failure = std::current_exception();
+            return true;
+        }
+    }
+    void RethrowAnyFailure() const {
+        if (m_failure) std::rethrow_exception(m_failure);
+    }
+
+protected:
+    ~FillingSink() = default;
+    virtual void Fill(sqlite3_value** columns) = 0;
+
+private:
+    std::exception_ptr m_failure;
+};
+
+// Each row is filled where it stays: a row moved in would copy its short
+// texts once more.
+class NodeRowSink : public FillingSink {
+public:
+    explicit NodeRowSink(StoreRows& rows) : m_rows(rows) {}
+
+private:
+    void Fill(sqlite3_value** c) override {
+        NodeRow& row = m_rows.nodes.emplace_back();
+        row.id = sqlite3_value_int64(c[0]);
+        row.sound = ColumnsAre(c, kNodeColumns, "node", row.id, m_rows.problems);
+        row.parent = sqlite3_value_int64(c[1]);
+        row.order = sqlite3_value_int64(c[2]);
+        AssignBytes(row.name, c[3]);
+        AssignBytes(row.alias, c[4]);
+        row.hasUrl = sqlite3_value_type(c[5]) != SQLITE_NULL;
+        AssignBytes(row.url, c[5]);
+        row.lastOrder = sqlite3_value_int64(c[6]);
+        row.subCount = sqlite3_value_int64(c[7]);
+    }
+
+    StoreRows& m_rows;
+};
+
+// Progress is told in nodes: the value rows are most of the reading.
+class ValueRowSink : public FillingSink {
+public:
+    ValueRowSink(StoreRows& rows, const RowProgress& progress, size_t nodes, size_t total)
+        : m_rows(rows), m_progress(progress), m_nNodes(nodes), m_nTotal(total) {}
+
+private:
+    void Fill(sqlite3_value** c) override {
+        ValueRow& value = m_rows.values.emplace_back();
+        value.row = sqlite3_value_int64(c[0]);
+        value.sound = ColumnsAre(c, kValueColumns, "value", value.row, m_rows.problems);
+        value.node = sqlite3_value_int64(c[1]);
+        AssignBytes(value.name, c[2]);
+        AssignBytes(value.value, c[3]);
+        const size_t read = m_rows.values.size();
+        if (m_progress && m_nTotal > 0 && read % kProgressEvery == 0)
+            m_progress(static_cast<size_t>(static_cast<double>(m_nNodes) * read / m_nTotal), m_nNodes);
+    }
+
+    StoreRows& m_rows;
+    const RowProgress& m_progress;
+    size_t m_nNodes, m_nTotal;
 };
 
 bool IsInteger(sqlite3_value* entry, long long value) {
@@ -873,20 +979,16 @@ private:
 // order: each entry has the key of its own row, every row has one entry, and
 // no two entries share a key (consecutive in the index when they do).
 //
-// The entries never leave SQLite: the index scan hands each one to a
-// function of the connection, which compares it where the scan reads it,
-// and the statement steps to a row only when an entry disagrees. That costs
-// half of stepping to every entry and reading its columns (at 10^6 objects,
-// 8·10^6 entries: about 0.8 s instead of 1.5 s). Disagrees runs inside
-// SQLite and so never throws: it allocates nothing and keeps only the row of
-// the first disagreement; the message is made once the scan is over.
+// The index is scanned with the comparison as its sink, which stops the scan
+// at the first entry that disagrees. It allocates nothing while it compares
+// and keeps only that entry's row; the message is made once the scan is over.
 template <typename Row, typename IdOf>
-class IndexComparison : public IndexEntryComparison {
+class IndexComparison : public ScanSink {
 public:
     IndexComparison(const IndexSpec<Row>& index, const std::vector<Row>& rows, IdOf idOf)
         : m_index(index), m_rows(rows), m_byId(rows, idOf), m_seen(rows.size(), 0) {}
 
-    bool Disagrees(sqlite3_value** entry) noexcept override {
+    bool Take(sqlite3_value** entry) noexcept override {
         ++m_nEntries;
         m_nAt = sqlite3_value_int64(entry[2]);
         const uint32_t at = m_byId.Find(m_nAt);
@@ -926,61 +1028,36 @@ private:
 
 const IndexSpec<NodeRow> kNodeIndexes[] = {
     {"node_by_name", "node",
-     "SELECT 1 FROM node INDEXED BY node_by_name WHERE geo2d_entry_disagrees(parent, name, id)",
+     "SELECT 1 FROM node INDEXED BY node_by_name WHERE geo2d_take(parent, name, id)",
      [](sqlite3_value** e, const NodeRow& row) { return IsInteger(e[0], row.parent) && IsBytes(e[1], row.name); },
      [](const NodeRow& a, const NodeRow& b) { return a.parent == b.parent && a.name == b.name; }},
     {"node_by_order", "node",
-     "SELECT 1 FROM node INDEXED BY node_by_order WHERE geo2d_entry_disagrees(parent, ord, id)",
+     "SELECT 1 FROM node INDEXED BY node_by_order WHERE geo2d_take(parent, ord, id)",
      [](sqlite3_value** e, const NodeRow& row) { return IsInteger(e[0], row.parent) && IsInteger(e[1], row.order); },
      [](const NodeRow& a, const NodeRow& b) { return a.parent == b.parent && a.order == b.order; }},
 };
 const IndexSpec<ValueRow> kValueIndex = {
     "value_by_name", "value",
-    "SELECT 1 FROM value INDEXED BY value_by_name WHERE geo2d_entry_disagrees(node, name, id)",
+    "SELECT 1 FROM value INDEXED BY value_by_name WHERE geo2d_take(node, name, id)",
     [](sqlite3_value** e, const ValueRow& row) { return IsInteger(e[0], row.node) && IsBytes(e[1], row.name); },
     [](const ValueRow& a, const ValueRow& b) { return a.node == b.node && a.name == b.name; }};
 
-// The index scanned with the comparison in the store's slot, which holds it
-// only while the scan runs, however the scan ends.
-template <typename Row, typename IdOf>
-std::string CompareIndex(sqlite3* db, IndexEntryComparison*& slot, const IndexSpec<Row>& index,
-                         const std::vector<Row>& rows, IdOf idOf) {
-    IndexComparison<Row, IdOf> comparison(index, rows, idOf);
-    Statement statement = PrepareOnce(db, index.sql);
-    if (!statement) return comparison.Problem(db, sqlite3_errcode(db));
-    struct Running {
-        IndexEntryComparison*& slot;
-        ~Running() { slot = nullptr; }
-    } running{slot};
-    slot = &comparison;
-    const int rc = sqlite3_step(statement.get());
-    return comparison.Problem(db, rc == SQLITE_ROW ? SQLITE_DONE : rc);
-}
-
 }  // namespace
 
-// The connection's comparing function (its own, never in the file) compares
-// for the comparison running, which it finds through the store's slot.
+// Each index with the comparison of its entries as the sink of its scan.
+template <typename Row, typename IdOf>
+std::string SqliteNodeStore::CompareIndex(const IndexSpec<Row>& index, const std::vector<Row>& rows, IdOf idOf) {
+    IndexComparison<Row, IdOf> comparison(index, rows, idOf);
+    const int rc = Scan(index.sql, comparison);
+    return comparison.Problem(m_pDb, rc == SQLITE_ROW ? SQLITE_DONE : rc);
+}
+
 void SqliteNodeStore::CheckIndexes(StoreRows& rows) {
-    if (!m_bEntryComparer) {
-        auto disagrees = [](sqlite3_context* context, int, sqlite3_value** entry) {
-            IndexEntryComparison* running = *static_cast<IndexEntryComparison**>(sqlite3_user_data(context));
-            sqlite3_result_int(context, running && running->Disagrees(entry) ? 1 : 0);
-        };
-        if (sqlite3_create_function_v2(m_pDb, "geo2d_entry_disagrees", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY,
-                                       &m_pComparison, disagrees, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            rows.problems.push_back(std::string("the indexes cannot be compared with the tables (") +
-                                    sqlite3_errmsg(m_pDb) + ")");
-            return;
-        }
-        m_bEntryComparer = true;
-    }
     for (const auto& index : kNodeIndexes) {
-        std::string problem = CompareIndex(m_pDb, m_pComparison, index, rows.nodes, [](const NodeRow& row) { return row.id; });
+        std::string problem = CompareIndex(index, rows.nodes, [](const NodeRow& row) { return row.id; });
         if (!problem.empty()) rows.problems.push_back(problem);
     }
-    std::string problem =
-        CompareIndex(m_pDb, m_pComparison, kValueIndex, rows.values, [](const ValueRow& row) { return row.row; });
+    std::string problem = CompareIndex(kValueIndex, rows.values, [](const ValueRow& row) { return row.row; });
     if (!problem.empty()) rows.problems.push_back(problem);
 }
 
@@ -1006,45 +1083,20 @@ constexpr size_t kPlausibleValuesPerNode = 64;
 
 bool SqliteNodeStore::ReadNodeRows(StoreRows& rows) {
     rows.nodes.reserve(RowsExpected("SELECT max(id) FROM node", "SELECT count(*) FROM node", kPlausibleNodes));
-    Query q(*this, "SELECT id, parent, ord, name, alias, url, last_ord, sub_count FROM node");
-    sqlite3_stmt* statement = q.Statement();
-    int rc;
-    // Each row is filled where it stays: a row moved in would copy its
-    // short texts once more.
-    while ((rc = q.Step()) == SQLITE_ROW) {
-        NodeRow& row = rows.nodes.emplace_back();
-        row.id = q.Int(0);
-        row.sound = ColumnsAre(statement, kNodeColumns, "node", row.id, rows.problems);
-        row.parent = q.Int(1);
-        row.order = q.Int(2);
-        AssignColumnBytes(row.name, statement, 3);
-        AssignColumnBytes(row.alias, statement, 4);
-        row.hasUrl = !q.IsNull(5);
-        AssignColumnBytes(row.url, statement, 5);
-        row.lastOrder = q.Int(6);
-        row.subCount = q.Int(7);
-    }
+    NodeRowSink sink(rows);
+    const int rc =
+        Scan("SELECT 1 FROM node WHERE geo2d_take(id, parent, ord, name, alias, url, last_ord, sub_count)", sink);
+    sink.RethrowAnyFailure();
     return rc == SQLITE_DONE;
 }
 
-// Progress is told in nodes: the value rows are most of the reading.
 bool SqliteNodeStore::ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes) {
     const size_t total = RowsExpected("SELECT max(id) FROM value", "SELECT count(*) FROM value",
                                       std::max(kPlausibleNodes, kPlausibleValuesPerNode * nodes));
     rows.values.reserve(total);
-    Query q(*this, "SELECT id, node, name, value FROM value");
-    sqlite3_stmt* statement = q.Statement();
-    int rc;
-    while ((rc = q.Step()) == SQLITE_ROW) {
-        ValueRow& value = rows.values.emplace_back();
-        value.row = q.Int(0);
-        value.sound = ColumnsAre(statement, kValueColumns, "value", value.row, rows.problems);
-        value.node = q.Int(1);
-        AssignColumnBytes(value.name, statement, 2);
-        AssignColumnBytes(value.value, statement, 3);
-        if (progress && total > 0 && rows.values.size() % kProgressEvery == 0)
-            progress(static_cast<size_t>(static_cast<double>(nodes) * rows.values.size() / total), nodes);
-    }
+    ValueRowSink sink(rows, progress, nodes, total);
+    const int rc = Scan("SELECT 1 FROM value WHERE geo2d_take(id, node, name, value)", sink);
+    sink.RethrowAnyFailure();
     return rc == SQLITE_DONE;
 }
 

@@ -499,6 +499,24 @@ TEST_P(SqliteIndexDamageTest, ReadingTheRowsFindsIt) {
 INSTANTIATE_TEST_SUITE_P(Indexes, SqliteIndexDamageTest, ::testing::ValuesIn(kIndexDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Rows are taken inside SQLite's scan: what the taking throws (out of memory,
+// or the caller's progress) stops the scan and comes out of ReadRows once
+// SQLite is left, and the store stays open and readable, in no transaction.
+TEST_F(SqliteStoreTest, AnExceptionWhileRowsAreTakenLeavesTheStoreReadable) {
+    struct Stop {};
+    MakeWorkspace(20000);
+    std::string error;
+    auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+    ASSERT_TRUE(store) << error;
+    StoreRows rows;
+    EXPECT_THROW(store->ReadRows(rows, [](size_t, size_t) { throw Stop(); }), Stop);
+    ASSERT_TRUE(store->ReadRows(rows, nullptr)) << store->LastError();
+    EXPECT_EQ(rows.problems, std::vector<std::string>());
+    EXPECT_EQ(rows.values.size(), 20000u);
+    EXPECT_TRUE(store->BeginBatch()) << store->LastError();
+    EXPECT_TRUE(store->RollbackBatch());
+}
+
 // Runs body in a child process that ends with _exit, skipping every
 // destructor, as a crash would; the child's status is its result.
 int RunInChild(const std::function<int()>& body, pid_t* pidOut = nullptr) {
