@@ -822,14 +822,14 @@ struct IndexSpec {
     bool (*sameKey)(const Row& a, const Row& b);
 };
 
-
 // The rows never leave SQLite one by one: the statement's condition is the
 // connection's own function geo2d_take (registered on the first scan, never
 // in the file), which hands each row's columns to the sink where the scan
 // reads them, and the statement steps to a row only when the sink stops it.
 // That costs about two thirds of stepping to every row and reading its
-// columns through the statement (at 10^6 objects, 7·10^6 rows: about 1.7 s
-// instead of 2.5 s), and less than half for an index compared entry by entry.
+// columns through the statement (at 10^6 objects, the 6·10^6 value rows are
+// taken in 1.3 s instead of 1.9 s), and half for an index compared entry by
+// entry (0.8 s instead of 1.5 s for the three indexes).
 // SQLITE_DONE when every row was taken, SQLITE_ROW when the sink stopped,
 // else the failure (recorded as the store's error).
 int SqliteNodeStore::Scan(const char* sql, ScanSink& sink) {
