@@ -7,8 +7,10 @@
 // is one without write permission bits on Linux and one with the read-only
 // attribute on Windows; the tests that need a second process (the lock
 // against another program, a process that dies or is killed) make it with
-// fork, which Windows does not have, and run on Linux only; the lock within
-// one process is tested on both.
+// fork, which Windows does not have, and run on Linux only. The lock within
+// one process is tested on both: on Windows a lock belongs to a file handle,
+// not to a process, so a second connection meets it as another program's
+// would.
 #include "platform/nodestore/SqliteNodeStore.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,20 @@ void RawExec(const std::string& path, const std::string& sql) {
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
     sqlite3_free(message);
     sqlite3_close(db);
+}
+
+// The SQLite this build links (the system's on Linux, the one built from
+// third_party/sqlite3 on Windows) is the one whose header the store was
+// compiled with, and has what the store and its change log rely on: the
+// session extension and its pre-update hook for undo, a library safe
+// between threads, and the defaults that make SQL behave the same on both.
+TEST(SqliteLibrary, IsTheOneCompiledAgainstAndHasWhatTheStoreReliesOn) {
+    EXPECT_EQ(sqlite3_libversion_number(), SQLITE_VERSION_NUMBER);
+    EXPECT_STREQ(sqlite3_sourceid(), SQLITE_SOURCE_ID);
+    for (const char* option : {"ENABLE_SESSION", "ENABLE_PREUPDATE_HOOK", "THREADSAFE=1", "DEFAULT_RECURSIVE_TRIGGERS",
+                               "SECURE_DELETE", "LIKE_DOESNT_MATCH_BLOBS", "USE_URI"})
+        EXPECT_EQ(sqlite3_compileoption_used(option), 1) << option;
+    EXPECT_EQ(sqlite3_threadsafe(), 1);
 }
 
 class SqliteStoreTest : public ::testing::Test {
