@@ -497,8 +497,11 @@ const IndexDamage kIndexDamages[] = {
 class SqliteIndexDamageTest : public SqliteStoreTest, public ::testing::WithParamInterface<IndexDamage> {};
 
 // Opened to have all its rows read at once, a store leaves the comparison of
-// its indexes with its tables to that reading: the file passes the check of
-// its pages, and the reading finds the damage and names it, writing nothing.
+// its indexes with its tables to that reading, which finds the damage and
+// names it, writing nothing. Where the platforms may differ: the SQLite of
+// the Windows build counts each index's entries in its check of the pages as
+// well, and so refuses a row without an entry, or an entry of no row, at
+// opening already; the system's SQLite on Linux leaves that to the reading.
 TEST_P(SqliteIndexDamageTest, ReadingTheRowsFindsIt) {
     MakeWorkspace(30);
     std::string error;
@@ -512,17 +515,22 @@ TEST_P(SqliteIndexDamageTest, ReadingTheRowsFindsIt) {
         EXPECT_EQ(rows.values.size(), 30u);
     }
     GetParam().spoil(m_path);
-    ASSERT_EQ(RawQuery(m_path, "PRAGMA quick_check"), "ok");
     ASSERT_NE(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
     const std::string before = ReadFile(m_path);
+    const bool pagesSeeIt = RawQuery(m_path, "PRAGMA quick_check") != "ok";
     {
         auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
-        ASSERT_TRUE(store) << error;
-        StoreRows rows;
-        ASSERT_TRUE(store->ReadRows(rows, nullptr));
-        ASSERT_EQ(rows.problems.size(), 1u) << ::testing::PrintToString(rows.problems);
-        EXPECT_EQ(rows.problems[0].find(GetParam().problem), 0u) << rows.problems[0];
-        store->KeepFileAsItIs();
+        if (pagesSeeIt) {
+            EXPECT_FALSE(store);
+            EXPECT_NE(error.find(": the file is corrupt ("), std::string::npos) << error;
+        } else {
+            ASSERT_TRUE(store) << error;
+            StoreRows rows;
+            ASSERT_TRUE(store->ReadRows(rows, nullptr));
+            ASSERT_EQ(rows.problems.size(), 1u) << ::testing::PrintToString(rows.problems);
+            EXPECT_EQ(rows.problems[0].find(GetParam().problem), 0u) << rows.problems[0];
+            store->KeepFileAsItIs();
+        }
     }
     EXPECT_EQ(ReadFile(m_path), before);
 }
