@@ -14,6 +14,7 @@
 
 #include "MenuCommands.h"
 #include "NodeBinder.h"
+#include "SystemLibrary.h"
 #include "TreeFacts.h"
 #include "platform/mfc/ScriptedModalAnswerer.h"
 #include "platform/testing/ScratchDir.h"
@@ -121,7 +122,8 @@ TEST_F(Commands, APickKeptForUndoUnderTheFrontEndsLabelOrNotAtAll) {
 }
 
 TEST_F(Commands, AnExceptionIsCaughtAndNamedAndTheWorkspaceIsAsItWas) {
-    const std::string module = std::string(GEO2D_BROKEN_MODULE_DIR) + "/libgeo2d_broken_throwing_hook.so";
+    const std::string module =
+        std::string(GEO2D_BROKEN_MODULE_DIR) + "/" + system::kModulePrefix + "geo2d_broken_throwing_hook" + system::kModuleSuffix;
     Open({module});
     // Row 1 of the root's type list is the broken layer type.
     ASSERT_EQ(AddLayer("Bad").kind, CommandResult::Kind::Done);
@@ -129,8 +131,8 @@ TEST_F(Commands, AnExceptionIsCaughtAndNamedAndTheWorkspaceIsAsItWas) {
     EXPECT_EQ(failed.kind, CommandResult::Kind::Failed);
     EXPECT_TRUE(failed.treeRebuilt);
     EXPECT_EQ(failed.message,
-              "\"关联数据\" on #1 /Bad [坏图层 {0B5E0000-0000-4000-8000-000000000005}, module "
-              "libgeo2d_broken_throwing_hook.so] failed: std::runtime_error (\"the data source is gone\") came out "
+              "\"关联数据\" on #1 /Bad [坏图层 {0B5E0000-0000-4000-8000-000000000005}, module libgeo2d_broken_throwing_hook" +
+                  std::string(system::kModuleSuffix) + "] failed: std::runtime_error (\"the data source is gone\") came out "
               "of its onExecute; the workspace is as it was before the command");
     // The value the hook wrote before it threw went with the batch.
     CString value;

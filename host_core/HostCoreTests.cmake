@@ -12,7 +12,7 @@ find_package(SQLite3 REQUIRED)
 target_link_libraries(geo2d_host_core_test PRIVATE SQLite::SQLite3)
 if(TARGET geo2d_examples)
   target_compile_definitions(geo2d_host_core_test PRIVATE GEO2D_EXAMPLES_MODULE="$<TARGET_FILE:geo2d_examples>"
-    GEO2D_BROKEN_MODULE_DIR="${CMAKE_BINARY_DIR}/validator/broken_modules")
+    GEO2D_BROKEN_MODULE_DIR="$<TARGET_FILE_DIR:geo2d_broken_throwing_hook>")
   add_dependencies(geo2d_host_core_test geo2d_examples geo2d_broken_duplicate_guid geo2d_broken_throwing_attach
     geo2d_broken_throwing_hook)
 endif()
