@@ -1,12 +1,19 @@
 // Reopening a workspace, in process: the host brought up on a file of N
 // objects (N/10 vector layers under the root, each with 9 point elements),
-// from mounting the file to the last object built, beside its floor: the
-// same file opened with the same pragmas, every node row and value row read
-// into memory, and one object of the library allocated per layer and
-// element. Both run in each iteration; the closing of the host is not timed.
-// Counters: floor_seconds, ratio (reopen / floor), objects, and the cost of
-// the opening's integrity check alone against the quicker check that does
-// not compare indexes with tables (check_seconds, quick_check_seconds).
+// from mounting the file to the last object built, beside its floor. Both
+// run in each iteration; the closing of the host is not timed.
+//
+// The floor is the bare work reopening cannot avoid, on the same file, with
+// the same pragmas, in the same run: every node row and every value row read
+// in one read transaction the cheapest way we know (handed to a function of
+// the connection inside SQLite's scan, as the store reads them), kept in
+// memory as the store keeps them, and one object of the library allocated
+// per layer and element. It checks nothing: the checks that guard against a
+// damaged workspace are reopening's own cost, timed apart as counters:
+// check_seconds (the full integrity check, which compares every index with
+// its table) and quick_check_seconds (the check of the pages alone).
+// Counters besides: floor_seconds, ratio (reopen / floor), objects,
+// seconds_per_object.
 //
 // BM_ReopenDeep/10000 reopens a chain of 10^4 layers, each under the one
 // before; its floor is reopening 10^4 sibling layers.
@@ -28,6 +35,7 @@
 #include "elements/Geo2DBaseElement.h"
 #include "layers/Geo2DBaseLayer.h"
 #include "platform/nodestore/SqliteNodeStore.h"
+#include "platform/nodestore/StoreRows.h"
 #include "plugin/Geo2DConstants.h"
 
 namespace {
@@ -124,20 +132,48 @@ double Reopen(const std::string& path) {
     return seconds;
 }
 
-// One statement stepped to its end, every column of every row copied out.
-size_t ReadAll(sqlite3* db, const char* sql, std::vector<std::vector<std::string>>& rows) {
+// The rows a scan hands to the connection's function where SQLite reads
+// them, the cheapest reading we know (the store reads its rows the same
+// way): each row's columns kept in the row structures the store keeps.
+struct FloorRows {
+    std::vector<geo2d::nodestore::NodeRow> nodes;
+    std::vector<geo2d::nodestore::ValueRow> values;
+};
+
+void Assign(std::string& to, sqlite3_value* column) {
+    const void* data = sqlite3_value_blob(column);
+    if (data) to.assign(static_cast<const char*>(data), static_cast<size_t>(sqlite3_value_bytes(column)));
+}
+
+void TakeNode(sqlite3_context* context, int, sqlite3_value** c) {
+    geo2d::nodestore::NodeRow& row = static_cast<FloorRows*>(sqlite3_user_data(context))->nodes.emplace_back();
+    row.id = sqlite3_value_int64(c[0]);
+    row.parent = sqlite3_value_int64(c[1]);
+    row.order = sqlite3_value_int64(c[2]);
+    Assign(row.name, c[3]);
+    Assign(row.alias, c[4]);
+    row.hasUrl = sqlite3_value_type(c[5]) != SQLITE_NULL;
+    Assign(row.url, c[5]);
+    row.lastOrder = sqlite3_value_int64(c[6]);
+    row.subCount = sqlite3_value_int64(c[7]);
+    sqlite3_result_int(context, 0);
+}
+
+void TakeValue(sqlite3_context* context, int, sqlite3_value** c) {
+    geo2d::nodestore::ValueRow& row = static_cast<FloorRows*>(sqlite3_user_data(context))->values.emplace_back();
+    row.row = sqlite3_value_int64(c[0]);
+    row.node = sqlite3_value_int64(c[1]);
+    Assign(row.name, c[2]);
+    Assign(row.value, c[3]);
+    sqlite3_result_int(context, 0);
+}
+
+void Scan(sqlite3* db, const char* sql) {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::vector<std::string> row;
-        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-            const void* data = sqlite3_column_blob(statement, c);
-            row.emplace_back(data ? static_cast<const char*>(data) : "", static_cast<size_t>(sqlite3_column_bytes(statement, c)));
-        }
-        rows.push_back(std::move(row));
     }
     sqlite3_finalize(statement);
-    return rows.size();
 }
 
 double TimePragma(sqlite3* db, const char* sql) {
@@ -148,10 +184,13 @@ double TimePragma(sqlite3* db, const char* sql) {
 
 struct FloorFigures {
     double seconds = 0, check = 0, quickCheck = 0;
+    size_t rows = 0;
 };
 
-// What reopening cannot do without: the rows read, the objects allocated;
-// the connection made as the store makes it.
+// What reopening cannot do without: every node row and value row read, in
+// one read transaction, with room for them made once; one object of the
+// library allocated per layer and element; the connection made as the store
+// makes it. No check of any kind: the checks are timed apart, after.
 FloorFigures Floor(const std::string& path, long objects) {
     FloorFigures figures;
     Clock::time_point start = Clock::now();
@@ -159,16 +198,26 @@ FloorFigures Floor(const std::string& path, long objects) {
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr,
                  nullptr, nullptr);
-    std::vector<std::vector<std::string>> nodes, values;
-    ReadAll(db, "SELECT id, parent, ord, name, alias, url, last_ord, sub_count FROM node", nodes);
-    ReadAll(db, "SELECT id, node, name, value FROM value", values);
+    FloorRows rows;
+    rows.nodes.reserve(static_cast<size_t>(objects) + 2);
+    rows.values.reserve(static_cast<size_t>(objects + 1) * 6);
+    sqlite3_create_function_v2(db, "floor_node", 8, SQLITE_UTF8 | SQLITE_DIRECTONLY, &rows, TakeNode, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "floor_value", 4, SQLITE_UTF8 | SQLITE_DIRECTONLY, &rows, TakeValue, nullptr,
+                               nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    Scan(db, "SELECT 1 FROM node WHERE floor_node(id, parent, ord, name, alias, url, last_ord, sub_count)");
+    Scan(db, "SELECT 1 FROM value WHERE floor_value(id, node, name, value)");
     std::vector<std::unique_ptr<VESK::PluginBase>> made;
     made.reserve(static_cast<size_t>(objects));
-    for (size_t i = 2; i < nodes.size(); ++i) {
-        if (nodes[i][3][0] == 'L') made.push_back(std::make_unique<VESK::CGeo2DBaseLayer>(nodes[i][3], kVectorLayer));
-        else made.push_back(std::make_unique<VESK::CGeo2DBaseElement>(nodes[i][3], kPointElement));
+    for (size_t i = 2; i < rows.nodes.size(); ++i) {
+        const std::string& name = rows.nodes[i].name;
+        if (name[0] == 'L') made.push_back(std::make_unique<VESK::CGeo2DBaseLayer>(name, kVectorLayer));
+        else made.push_back(std::make_unique<VESK::CGeo2DBaseElement>(name, kPointElement));
     }
     figures.seconds = Since(start);
+    figures.rows = rows.nodes.size() + rows.values.size();
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     figures.check = TimePragma(db, "PRAGMA integrity_check(1)");
     figures.quickCheck = TimePragma(db, "PRAGMA quick_check(1)");
     sqlite3_close(db);
@@ -196,6 +245,12 @@ void BM_Reopen(benchmark::State& state) {
         state.SetIterationTime(seconds);
         total += seconds;
         FloorFigures figures = Floor(path, objects);
+        // A row for the top node, the root and each object; 6 values for the
+        // root and each object.
+        if (figures.rows != static_cast<size_t>(objects + 2) + static_cast<size_t>(objects + 1) * 6) {
+            state.SkipWithError("the floor did not read every row");
+            return;
+        }
         floor += figures.seconds;
         check += figures.check;
         quick += figures.quickCheck;
