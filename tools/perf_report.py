@@ -39,9 +39,11 @@ OPERATIONS = [
      "the durable commit (fsync of the write-ahead log) and the announcement to every listener, "
      "both in the floor"),
     (r"reopen", "reopen", (1.5, 10 ** 4), True,
-     "the opening checks, which the floor leaves out: the check of the file's pages (quick check) and "
-     "the comparison of each index with the rows read, each about a quarter of the floor; then the "
-     "element manager's map"),
+     "the opening checks, which the floor leaves out and which run on the store's own connection "
+     "before and after the reading: the check of the file's pages (quick check, about three fifths of "
+     "the floor) and the comparison of each index with the rows read (about two thirds); then building "
+     "the objects through the modules' factories, each bound to its node and added to the element "
+     "manager's map (about three quarters of the floor, which only allocates them)"),
     (r"delete", "\"删除所有数据层\" (delete all layers)", (2.0, 0), True, ""),
     (r"hide.*show|show.*hide", "hide all, then show all", (2.0, 0), True, ""),
     (r"hide", "hide all", (2.0, 0), True, ""),

@@ -12,7 +12,10 @@
 // damaged workspace are reopening's own cost, timed apart as counters:
 // check_seconds (the full integrity check, which compares every index with
 // its table) and quick_check_seconds (the check of the pages alone).
-// Counters besides: floor_seconds, ratio (reopen / floor), objects,
+// Reopening runs those checks on the store's own connection, the check of
+// the pages before the rows are read and the comparison of each index with
+// the rows after, so none of them overlaps the work of the floor. Counters
+// besides: floor_seconds, ratio (reopen / floor), objects,
 // seconds_per_object.
 //
 // BM_ReopenDeep/10000 reopens a chain of 10^4 layers, each under the one
