@@ -709,25 +709,79 @@ long long SqliteNodeStore::CountSubNodes(NodeId node) {
     return -1;
 }
 
+// A walk's first step reads one sub-node; every further one reads the next
+// few ahead, so that a walk over many sub-nodes asks once for each run of
+// them, removals of its own sub-nodes in between included.
 Step SqliteNodeStore::NextSubNode(NodeId parent, long long after, SubNodeEntry& entry) {
-    Query q(*this, "SELECT id, ord, name, url FROM node WHERE parent = ?1 AND ord > ?2 ORDER BY ord LIMIT 1");
-    int rc = q.Bind(1, parent).Bind(2, after).Step();
-    if (rc == SQLITE_ROW) {
-        entry.id = q.Int(0);
-        entry.order = q.Int(1);
-        entry.name = q.Bytes(2);
-        Remember(entry.id, parent, entry.name, q, 3);
-        return Step::Found;
-    }
+    if (NextFromRun(parent, after, entry)) return Step::Found;
+    const char* const sql = after == 0
+        ? "SELECT id, ord, name, url FROM node WHERE parent = ?1 AND ord > ?2 ORDER BY ord LIMIT 1"
+        : "SELECT id, ord, name, url FROM node WHERE parent = ?1 AND ord > ?2 ORDER BY ord LIMIT 64";
+    Query q(*this, sql);
+    q.Bind(1, parent).Bind(2, after);
+    const int rc = ReadRun(parent, after, q);
+    if (NextFromRun(parent, after, entry)) return Step::Found;
     if (rc != SQLITE_DONE) return Step::Failed;
     if (Exists(parent)) return Step::End;
     Fail("no such node");
     return Step::Failed;
 }
 
+int SqliteNodeStore::ReadRun(NodeId parent, long long after, Query& q) {
+    m_run = SiblingRun();
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
+        KnownRow row;
+        row.id = q.Int(0);
+        row.order = q.Int(1);
+        row.parent = parent;
+        row.name = q.Bytes(2);
+        row.hasUrl = !q.IsNull(3);
+        row.url = q.Bytes(3);
+        m_run.entries.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        m_run.entries.clear();
+        return rc;
+    }
+    m_run.parent = parent;
+    m_run.after = after;
+    m_run.stamp = Now();
+    return rc;
+}
+
+bool SqliteNodeStore::NextFromRun(NodeId parent, long long after, SubNodeEntry& entry) {
+    if (m_run.parent != parent || parent == kNoNode || after < m_run.after || !(m_run.stamp == Now())) return false;
+    for (const KnownRow& row : m_run.entries) {
+        if (row.order <= after) continue;
+        entry.id = row.id;
+        entry.order = row.order;
+        entry.name = row.name;
+        m_known = row;
+        m_known.stamp = Now();
+        return true;
+    }
+    return false;
+}
+
+// A removal that took one of the run's own entries leaves the others as
+// they were (it takes that entry's subtree, never a sibling); any other
+// removal may have taken the run's parent, and the run is read again.
+void SqliteNodeStore::KeepRunAcross(NodeId removed, bool runWasCurrent) {
+    auto& entries = m_run.entries;
+    auto gone = std::find_if(entries.begin(), entries.end(), [removed](const KnownRow& row) { return row.id == removed; });
+    if (!runWasCurrent || gone == entries.end()) {
+        m_run = SiblingRun();
+        return;
+    }
+    entries.erase(gone);
+    m_run.stamp = Now();
+}
+
 bool SqliteNodeStore::Remove(NodeId node) {
     if (node == kTopId) return Fail("the top node cannot be removed");
     if (!PrepareSubtreeRemoval()) return false;
+    const bool runWasCurrent = m_run.stamp == Now();
     bool ok;
     {
         // A node without sub-nodes (most are) needs no walk of its subtree.
@@ -738,6 +792,7 @@ bool SqliteNodeStore::Remove(NodeId node) {
         Query subtree(*this, kRemoveSubtree);
         ok = subtree.Bind(1, node).Done() && (sqlite3_changes(m_pDb) > 0 || Fail("no such node"));
     }
+    if (ok) KeepRunAcross(node, runWasCurrent);
     return ok;
 }
 

@@ -154,9 +154,23 @@ private:
         bool hasUrl = false;
         std::string url;
         Stamp stamp;
+        long long order = 0;  // in a run of sub-nodes only
     };
     bool Knows(NodeId node) const { return node != kNoNode && m_known.id == node && m_known.stamp == Now(); }
     void Remember(NodeId node, NodeId parent, const std::string& name, const Query& q, int urlColumn);
+    // Sub-nodes read ahead by a walk: every sub-node of parent whose order
+    // key lies in (after, the last entry's], in order, as of stamp; kept
+    // across the removals of its own entries (see Remove).
+    struct SiblingRun {
+        NodeId parent = kNoNode;
+        long long after = 0;
+        std::vector<KnownRow> entries;
+        Stamp stamp;
+    };
+    bool NextFromRun(NodeId parent, long long after, SubNodeEntry& entry);
+    // SQLITE_DONE when the run was read, else the failure.
+    int ReadRun(NodeId parent, long long after, Query& q);
+    void KeepRunAcross(NodeId removed, bool runWasCurrent);
     // SQLITE_ROW with m_known holding the node's row, SQLITE_DONE when there
     // is no such node, or the failure.
     int ReadNode(NodeId node);
@@ -169,6 +183,7 @@ private:
     sqlite3* m_pDb;
     bool m_bRemovalTriggerReady = false;
     KnownRow m_known;
+    SiblingRun m_run;
     long long m_nUndoneChanges = 0;
     bool m_bBatchLost = false;
     std::string m_strLostBecause;
