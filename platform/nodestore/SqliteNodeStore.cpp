@@ -753,7 +753,7 @@ int SqliteNodeStore::ReadRun(NodeId parent, long long after, Query& q) {
 bool SqliteNodeStore::NextFromRun(NodeId parent, long long after, SubNodeEntry& entry) {
     if (m_run.parent != parent || parent == kNoNode || after < m_run.after || !(m_run.stamp == Now())) return false;
     for (const KnownRow& row : m_run.entries) {
-        if (row.order <= after) continue;
+        if (row.order <= after || row.id == kNoNode) continue;
         entry.id = row.id;
         entry.order = row.order;
         entry.name = row.name;
@@ -766,7 +766,8 @@ bool SqliteNodeStore::NextFromRun(NodeId parent, long long after, SubNodeEntry& 
 
 // A removal that took one of the run's own entries leaves the others as
 // they were (it takes that entry's subtree, never a sibling); any other
-// removal may have taken the run's parent, and the run is read again.
+// removal may have taken the run's parent, and the run is read again. The
+// entry removed stays in place as a gap (kNoNode).
 void SqliteNodeStore::KeepRunAcross(NodeId removed, bool runWasCurrent) {
     auto& entries = m_run.entries;
     auto gone = std::find_if(entries.begin(), entries.end(), [removed](const KnownRow& row) { return row.id == removed; });
@@ -774,7 +775,7 @@ void SqliteNodeStore::KeepRunAcross(NodeId removed, bool runWasCurrent) {
         m_run = SiblingRun();
         return;
     }
-    entries.erase(gone);
+    gone->id = kNoNode;
     m_run.stamp = Now();
 }
 

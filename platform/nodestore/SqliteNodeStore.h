@@ -160,7 +160,7 @@ private:
     void Remember(NodeId node, NodeId parent, const std::string& name, const Query& q, int urlColumn);
     // Sub-nodes read ahead by a walk: every sub-node of parent whose order
     // key lies in (after, the last entry's], in order, as of stamp; kept
-    // across the removals of its own entries (see Remove).
+    // across the removals of its own entries, which leave gaps (id kNoNode).
     struct SiblingRun {
         NodeId parent = kNoNode;
         long long after = 0;
