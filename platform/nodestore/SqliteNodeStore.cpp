@@ -711,10 +711,13 @@ long long SqliteNodeStore::CountSubNodes(NodeId node) {
 
 // A walk's first step reads one sub-node; every further one reads the next
 // few ahead, so that a walk over many sub-nodes asks once for each run of
-// them, removals of its own sub-nodes in between included.
+// them, removals of its own sub-nodes in between included. A walk whose
+// run went out of date (it changes the tree in other ways as it goes) reads
+// one at a time.
 Step SqliteNodeStore::NextSubNode(NodeId parent, long long after, SubNodeEntry& entry) {
     if (NextFromRun(parent, after, entry)) return Step::Found;
-    const char* const sql = after == 0
+    const bool runWentStale = m_run.parent == parent && !(m_run.stamp == Now());
+    const char* const sql = after == 0 || runWentStale
         ? "SELECT id, ord, name, url FROM node WHERE parent = ?1 AND ord > ?2 ORDER BY ord LIMIT 1"
         : "SELECT id, ord, name, url FROM node WHERE parent = ?1 AND ord > ?2 ORDER BY ord LIMIT 64";
     Query q(*this, sql);
