@@ -33,10 +33,10 @@ shell::testing::TempDir& Scratch() {
     return folder;
 }
 
-std::unique_ptr<shell::ShellHost> Open(const shell::HostOptions& base) {
-    shell::HostOptions options = base;
+std::unique_ptr<host::WorkspaceHost> Open(const host::HostOptions& base) {
+    host::HostOptions options = base;
     options.modules = {GEO2D_EXAMPLES_MODULE};
-    auto host = std::make_unique<shell::ShellHost>();
+    auto host = std::make_unique<host::WorkspaceHost>();
     std::string error;
     if (!host->Open(options, &error)) Die(error);
     return host;
@@ -53,20 +53,20 @@ CPxNode& NodeOf(VESK::PluginBase* object) {
 // What the node binder and the recorder do for a command's new object: its
 // node under the parent's node, named and aliased with the typed name, then
 // the host's values and the display name.
-void Bind(shell::ShellHost& host, VESK::PluginBase* object, CPxNode& parentNode, const std::string& name,
+void Bind(host::WorkspaceHost& host, VESK::PluginBase* object, CPxNode& parentNode, const std::string& name,
           const char* kind) {
     CPxNode node;
     if (!object || parentNode.CreateSubNode(name.c_str(), node) <= 0) Die("cannot add " + name);
     node.SetAliasName(name.c_str());
     if (auto* layer = dynamic_cast<VESK::CGeo2DBaseLayer*>(object)) layer->setCPxNode(node);
     if (auto* element = dynamic_cast<VESK::CGeo2DBaseElement*>(object)) element->setCPxNode(node);
-    shell::WorkspaceRecorder::RecordAll(object, kind, host.Index().IdOf(object));
+    host::WorkspaceRecorder::RecordAll(object, kind, host.Index().IdOf(object));
     object->setDisplayName(name);
 }
 
 // One layer with its elements; the object names are composed as the add
 // dialogs compose them (the typed name, then the manager's count).
-void AddLayer(shell::ShellHost& host, long index, VESK::ElementManager& elements) {
+void AddLayer(host::WorkspaceHost& host, long index, VESK::ElementManager& elements) {
     VESK::Container* root = host.Root();
     const std::string name = "L" + std::to_string(index);
     const size_t count = root->m_pContainerManager ? root->m_pContainerManager->getContainerList().size() : 0;
@@ -85,7 +85,7 @@ void AddLayer(shell::ShellHost& host, long index, VESK::ElementManager& elements
     host.Recorder().TakeUnbound();
 }
 
-void BuildTree(shell::ShellHost& host, long objects) {
+void BuildTree(host::WorkspaceHost& host, long objects) {
     VESK::ElementManager* elements = VESK::Workspace::getSingletonPtr()->getDefaultElementManager();
     if (!elements) Die("the host has no element manager");
     const long layers = objects / (1 + kElementsPerLayer);
@@ -99,16 +99,16 @@ void BuildTree(shell::ShellHost& host, long objects) {
 
 }  // namespace
 
-std::unique_ptr<shell::ShellHost> OpenInMemory(long objects) {
-    shell::HostOptions options;
+std::unique_ptr<host::WorkspaceHost> OpenInMemory(long objects) {
+    host::HostOptions options;
     options.inMemory = true;
     auto host = Open(options);
     BuildTree(*host, objects);
     return host;
 }
 
-std::unique_ptr<shell::ShellHost> OpenFile(const std::string& path) {
-    shell::HostOptions options;
+std::unique_ptr<host::WorkspaceHost> OpenFile(const std::string& path) {
+    host::HostOptions options;
     options.workspacePath = path;
     return Open(options);
 }
@@ -132,7 +132,7 @@ long long HeapInUse() {
     return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
-VESK::Container* FirstLayer(shell::ShellHost& host) {
+VESK::Container* FirstLayer(host::WorkspaceHost& host) {
     VESK::Container* root = host.Root();
     if (!root || root->getChildCount() == 0) Die("the workspace has no layer");
     return root->getChild(0);

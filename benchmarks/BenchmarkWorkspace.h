@@ -1,5 +1,5 @@
 // Workspaces of N objects for the benchmarks, held by the shell's own host
-// (ShellHost) with the example module loaded, as a person's session holds
+// (WorkspaceHost) with the example module loaded, as a person's session holds
 // them. "N objects" is N/10 vector layers under the root, each with 9 point
 // elements, every one bound to its node with the values the host records.
 //
@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "ShellHost.h"
+#include "WorkspaceHost.h"
 #include "vesk/Framework.h"
 
 namespace geo2d::bench {
@@ -25,8 +25,8 @@ constexpr long kElementsPerLayer = 9;
 
 // The shell's host on a workspace of `objects` objects: in memory (built in
 // place) or from a workspace file (built once, then reopened).
-std::unique_ptr<shell::ShellHost> OpenInMemory(long objects);
-std::unique_ptr<shell::ShellHost> OpenFile(const std::string& path);
+std::unique_ptr<host::WorkspaceHost> OpenInMemory(long objects);
+std::unique_ptr<host::WorkspaceHost> OpenFile(const std::string& path);
 
 // The workspace file of `objects` objects, built on first use in a scratch
 // folder that is removed when the process ends.
@@ -39,6 +39,6 @@ std::string ScratchPath(const std::string& name);
 long long HeapInUse();
 
 // The first layer under the root: where the benchmarks add.
-VESK::Container* FirstLayer(shell::ShellHost& host);
+VESK::Container* FirstLayer(host::WorkspaceHost& host);
 
 }  // namespace geo2d::bench

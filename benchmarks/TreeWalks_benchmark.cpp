@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "ShellHost.h"
+#include "WorkspaceHost.h"
 #include "platform/mfc/ModalSeam.h"
 #include "plugin/Geo2DConstants.h"
 
@@ -83,9 +83,9 @@ struct ScratchRemover {
     }
 } g_removeScratch;
 
-std::unique_ptr<geo2d::shell::ShellHost> OpenHost(const std::string& path) {
-    auto host = std::make_unique<geo2d::shell::ShellHost>();
-    geo2d::shell::HostOptions options;
+std::unique_ptr<geo2d::host::WorkspaceHost> OpenHost(const std::string& path) {
+    auto host = std::make_unique<geo2d::host::WorkspaceHost>();
+    geo2d::host::HostOptions options;
     options.workspacePath = path;
     options.modules = {GEO2D_EXAMPLES_MODULE};
     std::string error;
@@ -97,7 +97,7 @@ std::unique_ptr<geo2d::shell::ShellHost> OpenHost(const std::string& path) {
 }
 
 // One pick as the shell runs it: one batch, committed.
-void Pick(geo2d::shell::ShellHost& host, VESK::PluginBase* object, const std::string& caption) {
+void Pick(geo2d::host::WorkspaceHost& host, VESK::PluginBase* object, const std::string& caption) {
     host.BeginCommand();
     object->onExecute(caption, 0, 0);
     std::string error;
@@ -112,7 +112,7 @@ enum class Shape { Siblings, Chain };
 // Adds `layers` layers (in a chain or side by side), each with `elements`
 // point elements, `perCommand` true: one committed command per object, as a
 // person builds it; false: all in one batch, to make a file quickly.
-void Grow(geo2d::shell::ShellHost& host, Shape shape, long layers, long elements, bool perCommand) {
+void Grow(geo2d::host::WorkspaceHost& host, Shape shape, long layers, long elements, bool perCommand) {
     if (!perCommand) host.BeginCommand();
     VESK::Container* last = host.Root();
     for (long i = 0; i < layers; ++i) {

@@ -91,7 +91,7 @@ void MeasureMemory(benchmark::State& state, OpenHost open) {
     long objects = 0;
     for (auto _ : state) {
         const long long before = HeapInUse();
-        std::unique_ptr<geo2d::shell::ShellHost> host = open();
+        std::unique_ptr<geo2d::host::WorkspaceHost> host = open();
         bytes = static_cast<double>(HeapInUse() - before);
         floor = FloorBytes(host->Root(), &objects);
         state.PauseTiming();
@@ -311,7 +311,7 @@ private:
     ScratchCopy m_floorFile;
     // Copied before the host opens the file: it holds the file's lock.
     bool m_copied;
-    std::unique_ptr<geo2d::shell::ShellHost> m_host;
+    std::unique_ptr<geo2d::host::WorkspaceHost> m_host;
     VESK::Container* m_pLayer;
     std::vector<ORVANE_VESK_KERNEL::CMessageListenerBase*> m_listeners;
     AddElementAnswerer m_answerer;

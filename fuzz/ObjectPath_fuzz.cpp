@@ -6,7 +6,7 @@
 //   refused as ambiguous;
 // - a name written as one part of a path splits back into that name;
 // - any word, the last line of the input, resolves or is refused with a
-//   message in well-formed UTF-8.
+//   message that the shell's edge turns into well-formed UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -61,7 +61,9 @@ std::vector<std::string> Lines(const std::string& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace geo2d::shell;
+    using namespace geo2d::host;
+    using geo2d::shell::DescribeMalformedUtf8;
+    using geo2d::shell::ToUtf8;
     const std::vector<std::string> lines = Lines(std::string(reinterpret_cast<const char*>(data), size));
     VESK::Container root("root", "{R}");
     ObjectIndex index;
@@ -95,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(found == object || (found == nullptr && error.find(" names ") != std::string::npos));
     }
     std::string error;
-    if (index.Resolve(&root, lines.back(), &error) == nullptr) Require(DescribeMalformedUtf8(error).empty());
+    if (index.Resolve(&root, lines.back(), &error) == nullptr) Require(DescribeMalformedUtf8(ToUtf8(error)).empty());
     root.removeAllChild(true);
     return 0;
 }

@@ -34,7 +34,7 @@ namespace {
 using geo2d::nodestore::SqliteNodeStore;
 using geo2d::nodestore::StoreRows;
 using geo2d::nodestore::StoreTree;
-using geo2d::shell::WorkspaceLoader;
+using geo2d::host::WorkspaceLoader;
 
 void Require(bool condition) {
     if (!condition) std::abort();
@@ -60,7 +60,7 @@ private:
 // Texts the loader looks for, so that records are easy to hit.
 const std::vector<std::string>& Words() {
     static const std::vector<std::string> words = {
-        geo2d::shell::kRootNodeName, "host:kind", "host:type", "host:object", "host:display", "host:visible",
+        geo2d::host::kRootNodeName, "host:kind", "host:type", "host:object", "host:display", "host:visible",
         "host:id", "root", "layer", "element", "0", "1", "7", "{6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1}", "a", "b/c",
         "", "STATE"};
     return words;
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(store->ReadRows(rows, nullptr));
     StoreTree tree(rows);
     CheckPartition(tree);
-    WorkspaceLoader loader(tree, geo2d::shell::kRootNodeName);
+    WorkspaceLoader loader(tree, geo2d::host::kRootNodeName);
     if (loader.Problems().empty()) CheckLoadedWhole(tree, loader);
     return 0;
 }

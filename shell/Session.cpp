@@ -15,6 +15,14 @@
 #include "plugin/Geo2DConstants.h"
 
 namespace geo2d::shell {
+
+using host::DescribeCurrentException;
+using host::MenuCommands;
+using host::ObjectIndex;
+using host::RegisteredType;
+using host::UndoHistory;
+using host::UndoOutcome;
+using host::WorkspaceHost;
 namespace {
 
 // What one command did to the tree, told by the workspace as it happens, for
@@ -120,7 +128,7 @@ std::string DrawHistory(const std::vector<nodestore::HistoryRow>& rows, long lon
 
 }  // namespace
 
-Session::Session(ShellHost& host, LineSource& source, const SessionOptions& options)
+Session::Session(WorkspaceHost& host, LineSource& source, const SessionOptions& options)
     : m_host(host),
       m_source(source),
       m_options(options),
@@ -165,7 +173,7 @@ int Session::Run() {
 VESK::PluginBase* Session::ResolveObject(const std::string& word) {
     std::string error;
     VESK::PluginBase* object = m_host.Index().Resolve(m_host.Root(), word, &error);
-    if (!object) Fail(error);
+    if (!object) Fail(ToUtf8(error));
     return object;
 }
 
@@ -182,7 +190,7 @@ bool Session::RunLine(const std::string& line) {
         // Menus, drawing and the visible query call into the library and the
         // modules too (registerFunctions, getters, kernel listeners); the
         // shell's own parsing may run out of memory as well.
-        FailWithException(u8"\"" + line + u8"\" failed: " + DescribeCurrentException() +
+        FailWithException(u8"\"" + line + u8"\" failed: " + ToUtf8(DescribeCurrentException()) +
                           u8" came out of the library, a module or the shell itself");
         return false;
     }
@@ -243,7 +251,7 @@ void Session::Pick(const Command& command) {
         RunPick(object, caption, label);
     } catch (...) {
         m_undo->CancelCommand();
-        FailWithException(what + DescribeCurrentException() + u8" came out of its onExecute");
+        FailWithException(what + ToUtf8(DescribeCurrentException()) + u8" came out of its onExecute");
     }
 }
 
@@ -261,15 +269,21 @@ void Session::RunPick(VESK::PluginBase* object, const std::string& caption, cons
     std::string summary = log.Summary();
     if (!log.Removed(object) && AliasOf(object) != aliasBefore)
         summary += u8"; alias now \"" + ToShownUtf8(AliasOf(object)) + "\"";
-    std::string error;
+    std::string error, record;
     // Kept for undo in the same batch, or the command is not kept at all.
-    if (!m_undo->RecordCommand(ToUtf8(caption) + u8" on " + label + summary, &error)) {
+    if (!ToCp936(ToUtf8(caption) + u8" on " + label + summary, &record, &error)) {
+        m_undo->CancelCommand();
         m_host.AbandonCommand();
-        SaveFailed(error);
+        SaveFailed(u8"the command could not be recorded for undo: " + error);
+        return;
+    }
+    if (!m_undo->RecordCommand(record, &error)) {
+        m_host.AbandonCommand();
+        SaveFailed(ToUtf8(error));
         return;
     }
     if (!m_host.EndCommand(&error)) {
-        SaveFailed(error);
+        SaveFailed(ToUtf8(error));
         return;
     }
     m_bCommandKept = true;
@@ -296,7 +310,7 @@ void Session::FailWithException(const std::string& what) {
     std::string outcome = kept ? u8"; the command itself was done and saved before its report failed"
                           : restored ? u8"; the workspace is as it was before the command"
                                      : u8"; the in-memory workspace keeps what the command changed before it failed";
-    if (!reloaded) outcome += u8"; the tree could not be rebuilt: " + reload;
+    if (!reloaded) outcome += u8"; the tree could not be rebuilt: " + ToUtf8(reload);
     Fail(what + outcome);
     if (reloaded) return;
     // Without a tree there is nothing left to work on.
@@ -332,7 +346,7 @@ void Session::Acknowledge(const std::string& caption, const std::string& label, 
         summary += u8"; removed " + std::to_string(hidden) + (hidden == 1 ? u8" object" : u8" objects") +
                    u8" not shown (of types no loaded module provides)";
     for (const std::string& name : m_host.Recorder().TakeUnbound())
-        summary += u8"; warning: \"" + name + u8"\" has no node and is not kept in the workspace";
+        summary += u8"; warning: \"" + ToUtf8(name) + u8"\" has no node and is not kept in the workspace";
     if (summary.empty()) summary = u8"; nothing changed";
     if (!m_options.quiet) Write(u8"done: " + ToUtf8(caption) + u8" on " + label + summary + "\n");
 }
@@ -363,29 +377,29 @@ void Session::MoveInHistory(const Command& command) {
     } catch (...) {
         // Building the tree again calls the modules' factories.
         m_bCommandKept = m_undo->Committed();
-        FailWithException(std::string(undo ? u8"undo" : u8"redo") + u8" failed: " + DescribeCurrentException() +
+        FailWithException(std::string(undo ? u8"undo" : u8"redo") + u8" failed: " + ToUtf8(DescribeCurrentException()) +
                           u8" came out of the library, a module or the shell itself");
         return;
     }
     if (outcome.kind == UndoOutcome::Kind::Refused) {
-        Fail(outcome.message);
+        Fail(ToUtf8(outcome.message));
         return;
     }
     if (outcome.kind == UndoOutcome::Kind::NotSaved) {
-        SaveFailed(outcome.message);
+        SaveFailed(ToUtf8(outcome.message));
         return;
     }
     for (const nodestore::HistoryRow& step : outcome.steps)
         if (!m_options.quiet)
             Write((undo ? u8"undone " : u8"redone ") + std::to_string(step.number) + ": " + ToShownUtf8(step.label) + "\n");
-    for (const std::string& warning : outcome.warnings) Write(u8"warning: " + warning + "\n");
+    for (const std::string& warning : outcome.warnings) Write(u8"warning: " + ToUtf8(warning) + "\n");
 }
 
 void Session::ShowHistory() {
     std::vector<nodestore::HistoryRow> rows;
     std::string error;
     if (!m_undo->Rows(&rows, &error)) {
-        Fail(error);
+        Fail(ToUtf8(error));
         return;
     }
     Write(DrawHistory(rows, m_undo->Bounds().commands));

@@ -29,13 +29,16 @@
 
 #include "CommandLine.h"
 #include "LineSource.h"
-#include "ShellHost.h"
+#include "WorkspaceHost.h"
 #include "platform/nodestore/SqliteChangeLog.h"
+
+namespace geo2d::host {
+class UndoHistory;
+}
 
 namespace geo2d::shell {
 
 class ShellAnswerer;
-class UndoHistory;
 
 struct SessionOptions {
     // No drawings of dialogs and message boxes and no "done" lines: only
@@ -47,7 +50,7 @@ struct SessionOptions {
 
 class Session {
 public:
-    Session(ShellHost& host, LineSource& source, const SessionOptions& options);
+    Session(host::WorkspaceHost& host, LineSource& source, const SessionOptions& options);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ~Session();
@@ -88,11 +91,11 @@ private:
     VESK::PluginBase* ResolveObject(const std::string& word);
     std::vector<std::string> ObjectWords();
 
-    ShellHost& m_host;
+    host::WorkspaceHost& m_host;
     LineSource& m_source;
     SessionOptions m_options;
     std::unique_ptr<ShellAnswerer> m_answerer;
-    std::unique_ptr<UndoHistory> m_undo;
+    std::unique_ptr<host::UndoHistory> m_undo;
     std::string m_output;
     Context m_context = Context::TopLevel;
     bool m_bStopped = false;

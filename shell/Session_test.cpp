@@ -12,6 +12,8 @@
 #include <map>
 
 namespace geo2d::shell {
+
+using namespace geo2d::host;
 namespace {
 
 // Lines given one by one; before handing out line N it runs the hook for N,
@@ -62,7 +64,7 @@ protected:
         return status;
     }
 
-    ShellHost host;
+    WorkspaceHost host;
 };
 
 TEST_F(SessionCompletion, OffersCommandsObjectsAndMenuItems) {

@@ -11,12 +11,14 @@
 
 #include "LineSource.h"
 #include "Session.h"
-#include "ShellHost.h"
+#include "WorkspaceHost.h"
 #include "TreePrinter.h"
 #include "platform/testing/ScratchDir.h"
 #include "plugin/testing/FailingAllocator.h"
 
 namespace geo2d::shell {
+
+using namespace geo2d::host;
 namespace {
 
 // The SQLite node store is spared: it leaks a prepared statement when its
@@ -73,7 +75,7 @@ protected:
     };
 
     Outcome Run(const std::vector<std::string>& lines, long nth) {
-        ShellHost host;
+        WorkspaceHost host;
         std::string error;
         EXPECT_TRUE(host.Open(options, &error)) << error;
         ArmedSource source(lines, nth);
@@ -93,7 +95,7 @@ protected:
     }
 
     std::string Tree() {
-        ShellHost host;
+        WorkspaceHost host;
         std::string error;
         EXPECT_TRUE(host.Open(options, &error)) << error;
         return DrawTree(host.Root(), host.Index());

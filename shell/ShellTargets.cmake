@@ -1,7 +1,6 @@
-# The shell itself, once everything it stands on is defined: the library, the
-# platform, the node binder and readline.
-set(GEO2D_SHELL_NEEDS geo2d::layer_tree geo2d::platform_host geo2d::platform_kernel
-    geo2d::platform_nodestore geo2d::platform_mfc geo2d::mfc_module geo2d::node_binder)
+# The shell itself, once everything it stands on is defined: the host core
+# and readline.
+set(GEO2D_SHELL_NEEDS geo2d::host_core geo2d::mfc_module)
 set(GEO2D_SHELL_MISSING)
 foreach(dependency ${GEO2D_SHELL_NEEDS})
   if(NOT TARGET ${dependency})
@@ -18,33 +17,23 @@ if(GEO2D_SHELL_MISSING)
   return()
 endif()
 
-add_library(geo2d_shell_host STATIC
-  ObjectIndex.cpp
-  WorkspaceRecord.cpp
-  WorkspaceLoader.cpp
-  WorkspaceStore.cpp
-  WorkspaceRepair.cpp
-  ShellHost.cpp
-  ModuleRegistry.cpp
-  HostBoundary.cpp
-  MenuCommands.cpp
+# The terminal side of the host: printing the tree, menus, nodes and
+# dialogs, answering dialogs from lines, and the session's command loop.
+add_library(geo2d_shell_session STATIC
   TreePrinter.cpp
   DialogPrinter.cpp
   DialogAnswers.cpp
   ShellAnswerer.cpp
   Session.cpp
-  UndoHistory.cpp
   LineSource.cpp)
-geo2d_target_defaults(geo2d_shell_host)
-target_include_directories(geo2d_shell_host PUBLIC ${CMAKE_SOURCE_DIR} ${GEO2D_READLINE_INCLUDE})
-target_link_libraries(geo2d_shell_host PUBLIC
-  geo2d_shell_text geo2d::node_binder geo2d::layer_tree geo2d::platform_host geo2d::platform_kernel
-  geo2d::platform_nodestore geo2d::platform_mfc ${GEO2D_READLINE_LIBRARY} ${CMAKE_DL_LIBS})
+geo2d_target_defaults(geo2d_shell_session)
+target_include_directories(geo2d_shell_session PUBLIC ${CMAKE_SOURCE_DIR} ${GEO2D_READLINE_INCLUDE})
+target_link_libraries(geo2d_shell_session PUBLIC geo2d_shell_text geo2d::host_core ${GEO2D_READLINE_LIBRARY})
 
 add_executable(geo2d-shell main.cpp)
 geo2d_target_defaults(geo2d-shell)
 # The shell is a module of its own to the framework (its own module state).
-target_link_libraries(geo2d-shell PRIVATE geo2d_shell_host geo2d::mfc_module)
+target_link_libraries(geo2d-shell PRIVATE geo2d_shell_session geo2d::mfc_module)
 # Installed with the package, for module authors to run their modules in.
 set_target_properties(geo2d-shell PROPERTIES EXPORT_NAME shell INSTALL_RPATH "$ORIGIN/../lib")
 install(TARGETS geo2d-shell EXPORT Geo2DLayerTreeTargets RUNTIME DESTINATION bin COMPONENT Geo2DLayerTree)

@@ -11,20 +11,19 @@ target_include_directories(geo2d_shell_e2e_test PRIVATE ${CMAKE_CURRENT_SOURCE_D
 target_compile_definitions(geo2d_shell_e2e_test PRIVATE GEO2D_SHELL_BINARY="$<TARGET_FILE:geo2d-shell>")
 add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 
-# The host-side pieces of the shell, tested without the binary; the session
-# runs on a real host with the example module loaded beside it.
-set(GEO2D_SHELL_HOST_TESTS ObjectIndex_test.cpp HostBoundary_test.cpp TreePrinter_test.cpp)
+# The session and its printers, tested without the binary; the session runs
+# on a real host with the example module loaded beside it.
+set(GEO2D_SHELL_SESSION_TESTS TreePrinter_test.cpp)
 if(TARGET geo2d_examples)
-  list(APPEND GEO2D_SHELL_HOST_TESTS Session_test.cpp ShellHost_test.cpp ShellBoundary_test.cpp ModuleRegistry_test.cpp
-    UndoHistory_test.cpp ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp)
+  list(APPEND GEO2D_SHELL_SESSION_TESTS Session_test.cpp ShellBoundary_test.cpp SessionUndo_test.cpp
+    ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp)
 endif()
-geo2d_add_gtest(geo2d_shell_host_test
-  SOURCES ${GEO2D_SHELL_HOST_TESTS}
-  LIBRARIES geo2d_shell_host geo2d::mfc_module geo2d::test_system SQLite::SQLite3)
+geo2d_add_gtest(geo2d_shell_session_test
+  SOURCES ${GEO2D_SHELL_SESSION_TESTS}
+  LIBRARIES geo2d_shell_session geo2d::mfc_module geo2d::test_system SQLite::SQLite3)
 if(TARGET geo2d_examples)
-  target_compile_definitions(geo2d_shell_host_test PRIVATE GEO2D_EXAMPLES_MODULE="$<TARGET_FILE:geo2d_examples>"
-    GEO2D_BROKEN_MODULE_DIR="${CMAKE_BINARY_DIR}/validator/broken_modules")
-  add_dependencies(geo2d_shell_host_test geo2d_examples geo2d_broken_duplicate_guid geo2d_broken_throwing_attach)
+  target_compile_definitions(geo2d_shell_session_test PRIVATE GEO2D_EXAMPLES_MODULE="$<TARGET_FILE:geo2d_examples>")
+  add_dependencies(geo2d_shell_session_test geo2d_examples)
 endif()
 
 # The example module built as another team's project against the installed

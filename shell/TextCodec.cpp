@@ -10,6 +10,13 @@
 namespace geo2d::shell {
 namespace {
 
+// One byte written as "\xNN".
+std::string EscapedByte(char c) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+    return escaped;
+}
+
 // Owns one iconv descriptor.
 class Converter {
 public:
@@ -172,9 +179,7 @@ std::string ToUtf8(const std::string& cp936) {
     while (left > 0) {
         converter.Continue(&at, &left, &result);
         if (left == 0) break;
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(*at));
-        result += escaped;
+        result += EscapedByte(*at);
         ++at;
         --left;
         // The descriptor starts afresh after the byte it could not convert.
@@ -183,19 +188,26 @@ std::string ToUtf8(const std::string& cp936) {
     return result;
 }
 
-std::string ToShownUtf8(const std::string& cp936) {
+namespace {
+
+// Every byte of text for which shown() is false written as "\xNN".
+template <typename Shown>
+std::string EscapedWhere(const std::string& text, Shown shown) {
     std::string out;
-    for (char c : ToUtf8(cp936)) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            out += c;
-            continue;
-        }
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-        out += escaped;
-    }
+    for (char c : text) out += shown(static_cast<unsigned char>(c)) ? std::string(1, c) : EscapedByte(c);
     return out;
+}
+
+}  // namespace
+
+std::string ToShownUtf8(const std::string& cp936) {
+    return EscapedWhere(ToUtf8(cp936), [](unsigned char byte) { return byte >= 0x20 && byte != 0x7F; });
+}
+
+std::string ToCp936OrEscaped(const std::string& utf8) {
+    std::string cp936, why;
+    if (ToCp936(utf8, &cp936, &why)) return cp936;
+    return EscapedWhere(utf8, [](unsigned char byte) { return byte < 0x80; });
 }
 
 }  // namespace geo2d::shell

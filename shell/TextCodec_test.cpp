@@ -84,5 +84,21 @@ TEST(TextCodec, InvalidCp936IsEscapedNotPassedOn) {
     EXPECT_EQ(ToUtf8(std::string("\xB4\xF2\xBF", 3)), u8"打\\xBF");
 }
 
+// A path named in a message of the host core comes back to the terminal as
+// it was typed when CP936 can hold it, and escaped, never as mojibake, when
+// it cannot.
+TEST(TextCodec, SystemTextsReachTheTerminalAsTheyWereOrEscaped) {
+    struct Case {
+        std::string path;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"/tmp/w.geo2d", "/tmp/w.geo2d"},
+        {u8"/home/李/道路.geo2d", u8"/home/李/道路.geo2d"},
+        {u8"/tmp/\U0001F600.geo2d", "/tmp/\\xF0\\x9F\\x98\\x80.geo2d"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ToUtf8(ToCp936OrEscaped(c.path)), c.shown) << c.path;
+}
+
 }  // namespace
 }  // namespace geo2d::shell

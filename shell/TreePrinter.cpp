@@ -8,6 +8,9 @@
 #include "pxnode/PxNode.h"
 
 namespace geo2d::shell {
+
+using host::EscapePathPart;
+using host::ObjectIndex;
 namespace {
 
 std::string Quoted(const std::string& cp936) {

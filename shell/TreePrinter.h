@@ -16,19 +16,19 @@ namespace geo2d::shell {
 //   │  └─ • #3 p  [点] hidden
 //   └─ #2 Sat  [栅格图层] visible
 // Elements are marked with "•" and listed after a layer's child layers.
-std::string DrawTree(VESK::Container* root, const ObjectIndex& index);
+std::string DrawTree(VESK::Container* root, const host::ObjectIndex& index);
 
 // The object's menu as the host fills it (emptied, then registerFunctions):
 // command items numbered from 1, separators drawn as a rule.
-std::string DrawMenu(VESK::PluginBase* object, const ObjectIndex& index);
+std::string DrawMenu(VESK::PluginBase* object, const host::ObjectIndex& index);
 
 // The object's node: path, URL, alias, values and the number of sub-nodes.
-std::string DrawNode(VESK::PluginBase* object, const ObjectIndex& index);
+std::string DrawNode(VESK::PluginBase* object, const host::ObjectIndex& index);
 
 // The type name of an object (its factory's typeName), CP936.
 std::string TypeNameOf(VESK::PluginBase* object);
 
 // A one-line name of an object for messages: "#3 /Roads/Bridges" (UTF-8).
-std::string Label(VESK::PluginBase* object, const ObjectIndex& index);
+std::string Label(VESK::PluginBase* object, const host::ObjectIndex& index);
 
 }  // namespace geo2d::shell

@@ -12,6 +12,8 @@
 #include "platform/testing/SmallStackThread.h"
 
 namespace geo2d::shell {
+
+using namespace geo2d::host;
 namespace {
 
 std::vector<std::string> Lines(const std::string& text) {

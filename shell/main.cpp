@@ -16,7 +16,8 @@
 #include "CommandLine.h"
 #include "LineSource.h"
 #include "Session.h"
-#include "ShellHost.h"
+#include "TextCodec.h"
+#include "WorkspaceHost.h"
 #include "WorkspaceRepair.h"
 
 namespace {
@@ -68,7 +69,7 @@ come.
 )";
 
 struct Arguments {
-    geo2d::shell::HostOptions host;
+    geo2d::host::HostOptions host;
     geo2d::shell::SessionOptions session;
     std::string script;
     std::string check;
@@ -138,7 +139,7 @@ void UseUtf8Locale() {
     if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C");
 }
 
-int RunSession(geo2d::shell::ShellHost& host, const Arguments& args) {
+int RunSession(geo2d::host::WorkspaceHost& host, const Arguments& args) {
     using namespace geo2d::shell;
     if (!args.script.empty()) {
         std::FILE* file = std::fopen(args.script.c_str(), "rb");
@@ -164,7 +165,7 @@ int RunSession(geo2d::shell::ShellHost& host, const Arguments& args) {
     Session session(host, source, args.session);
     current = &session;
     std::printf(u8"geo2d-shell: the 2D layer tree on %s. Type help for the commands, Tab to complete.\n",
-                host.WorkspaceDescription().c_str());
+                geo2d::shell::ToUtf8(host.WorkspaceDescription()).c_str());
     int status = session.Run();
     current = nullptr;
     return status;
@@ -199,10 +200,20 @@ private:
 // --check and --recover: no host, no modules; the report on standard output.
 int CheckOrRecover(const Arguments& args) {
     std::string report;
-    bool ok = args.check.empty() ? geo2d::shell::RecoverWorkspaceFile(args.recoverFrom, args.recoverTo, &report)
-                                 : geo2d::shell::CheckWorkspaceFile(args.check, &report);
-    std::fputs(report.c_str(), stdout);
+    const geo2d::host::SystemText paths = geo2d::shell::ToCp936OrEscaped;
+    bool ok = args.check.empty() ? geo2d::host::RecoverWorkspaceFile(args.recoverFrom, args.recoverTo, &report, paths)
+                                 : geo2d::host::CheckWorkspaceFile(args.check, &report, paths);
+    std::fputs(geo2d::shell::ToUtf8(report).c_str(), stdout);
     return ok ? 0 : 1;
+}
+
+// Why the host did not open, with where to see every problem of a damaged
+// workspace and how to save what can be saved.
+std::string OpenFailure(const geo2d::host::WorkspaceHost& host, const std::string& error, const std::string& path) {
+    std::string text = geo2d::shell::ToUtf8(error);
+    if (!host.RefusedAsDamaged()) return text;
+    return text + u8"\n`geo2d-shell --check " + path + u8"` lists every problem; `geo2d-shell --recover " + path +
+           u8" NEW` saves what can be placed into a new workspace NEW";
 }
 
 }  // namespace
@@ -233,13 +244,19 @@ int main(int argc, char** argv) {
     OpeningProgress progress;
     if (args.script.empty() && isatty(STDIN_FILENO) && isatty(STDERR_FILENO) && !args.session.quiet)
         args.host.progress = [&progress](size_t read, size_t built, size_t total) { progress.Show(read, built, total); };
-    geo2d::shell::ShellHost host;
+    args.host.systemText = geo2d::shell::ToCp936OrEscaped;
+    geo2d::host::WorkspaceHost host;
     const bool opened = host.Open(args.host, &error);
     progress.Finish();
     if (!opened) {
-        std::fprintf(stderr, "geo2d-shell: %s\n", error.c_str());
+        std::fprintf(stderr, "geo2d-shell: %s\n", OpenFailure(host, error, args.host.workspacePath).c_str());
         return 1;
     }
-    for (const std::string& warning : host.StartWarnings()) std::fprintf(stderr, "geo2d-shell: warning: %s\n", warning.c_str());
-    return RunSession(host, args);
+    for (const std::string& warning : host.StartWarnings())
+        std::fprintf(stderr, "geo2d-shell: warning: %s\n", geo2d::shell::ToUtf8(warning).c_str());
+    const int status = RunSession(host, args);
+    // The last word of a closing shell: a module's detach that failed.
+    for (const std::string& failure : host.Close())
+        std::fprintf(stderr, "geo2d-shell: warning: %s\n", geo2d::shell::ToUtf8(failure).c_str());
+    return status;
 }

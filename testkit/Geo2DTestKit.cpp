@@ -6,22 +6,24 @@
 #include "HostBoundary.h"
 #include "MenuCommands.h"
 #include "NodeBinder.h"
-#include "ShellHost.h"
+#include "WorkspaceHost.h"
 #include "TextCodec.h"
 #include "TreePrinter.h"
 
 namespace geo2d::testkit {
 
 struct ModuleWorkspace::Host {
-    geo2d::shell::ShellHost shell;
+    geo2d::host::WorkspaceHost shell;
 };
 
 ModuleWorkspace::ModuleWorkspace(const std::string& modulePath)
     : m_host(std::make_unique<Host>()), m_answers(std::make_unique<geo2d::mfc::ScriptedModalAnswerer>()) {
-    geo2d::shell::HostOptions options;
+    geo2d::host::HostOptions options;
     options.inMemory = true;
     options.modules = {modulePath};
-    if (!m_host->shell.Open(options, &m_error) && m_error.empty()) m_error = "the workspace could not be made";
+    options.systemText = geo2d::shell::ToCp936OrEscaped;
+    if (!m_host->shell.Open(options, &m_error))
+        m_error = m_error.empty() ? "the workspace could not be made" : geo2d::shell::ToUtf8(m_error);
 }
 
 ModuleWorkspace::~ModuleWorkspace() = default;
@@ -40,14 +42,14 @@ std::string ModuleWorkspace::Pick(const std::string& path, const std::string& it
     if (!object) {
         problem = u8"there is no object " + geo2d::shell::ToUtf8(path);
     } else {
-        std::vector<std::string> commands = geo2d::shell::MenuCommands(object);
+        std::vector<std::string> commands = geo2d::host::MenuCommands(object);
         if (std::find(commands.begin(), commands.end(), item) == commands.end()) problem = u8"the menu of " + geo2d::shell::ToUtf8(path) + u8" has no item " + geo2d::shell::ToUtf8(item);
     }
     if (problem.empty()) {
         try {
             object->onExecute(item, 0, 0);
         } catch (...) {
-            problem = geo2d::shell::DescribeCurrentException() + u8" came out of onExecute";
+            problem = geo2d::shell::ToUtf8(geo2d::host::DescribeCurrentException()) + u8" came out of onExecute";
         }
         if (!m_answers->Satisfied()) problem += (problem.empty() ? "" : "; ") + geo2d::shell::ToUtf8(m_answers->Report());
     }

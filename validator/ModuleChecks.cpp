@@ -15,7 +15,7 @@
 #include "ChildProcess.h"
 #include "HostBoundary.h"
 #include "MenuCommands.h"
-#include "ShellHost.h"
+#include "WorkspaceHost.h"
 #include "TextCodec.h"
 #include "TreePrinter.h"
 #include "NodeBinder.h"
@@ -28,9 +28,9 @@ namespace geo2d::validate {
 namespace {
 
 using geo2d::mfc::DialogAction;
-using geo2d::shell::MenuCommands;
-using geo2d::shell::RegisteredType;
-using geo2d::shell::ShellHost;
+using geo2d::host::MenuCommands;
+using geo2d::host::RegisteredType;
+using geo2d::host::WorkspaceHost;
 
 const int kTimeoutSeconds = 120;
 const char kField = '\x1f';
@@ -112,7 +112,7 @@ size_t Collect(const ChildOutcome& outcome, CheckResult& result) {
 std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The module's own types, as the host registered them.
-std::vector<RegisteredType> TypesOf(const ShellHost& host, const std::string& module) {
+std::vector<RegisteredType> TypesOf(const WorkspaceHost& host, const std::string& module) {
     std::vector<RegisteredType> types;
     for (const RegisteredType& type : host.Modules().Types())
         if (type.module == module) types.push_back(type);
@@ -291,17 +291,21 @@ const std::string PathAnswerer::kNewName = "validated";
 // A host with the module under test alone, its types, an answerer, and the
 // objects made of each type.
 struct Bench {
-    ShellHost host;
+    WorkspaceHost host;
     std::vector<RegisteredType> types;
     PathAnswerer answerer;
     std::string error;
 
     bool Open(const std::string& path, const std::string& workspace = std::string()) {
-        geo2d::shell::HostOptions options;
+        geo2d::host::HostOptions options;
         options.inMemory = workspace.empty();
         options.workspacePath = workspace;
         options.modules = {path};
-        if (!host.Open(options, &error)) return false;
+        options.systemText = geo2d::shell::ToCp936OrEscaped;
+        if (!host.Open(options, &error)) {
+            error = geo2d::shell::ToUtf8(error);
+            return false;
+        }
         types = TypesOf(host, FileName(path));
         return true;
     }
@@ -562,7 +566,7 @@ bool RunItem(Bench& bench, const RegisteredType& type, VESK::PluginBase* object,
     try {
         object->onExecute(caption, 0, 0);
     } catch (...) {
-        reporter.Find(&type, what + u8": " + geo2d::shell::DescribeCurrentException() + u8" came out of onExecute");
+        reporter.Find(&type, what + u8": " + geo2d::shell::ToUtf8(geo2d::host::DescribeCurrentException()) + u8" came out of onExecute");
         return false;
     }
     for (const std::string& unexpected : bench.answerer.unexpected) reporter.Find(&type, what + u8" opened " + unexpected);
@@ -599,7 +603,7 @@ void ClearRoot(Bench& bench, const RegisteredType& type, Reporter& reporter) {
     try {
         root->onExecute(FUNC_DEL_ALL_LAYERS, 0, 0);
     } catch (...) {
-        return reporter.Find(&type, u8"\"删除所有数据层\" on the root: " + geo2d::shell::DescribeCurrentException() +
+        return reporter.Find(&type, u8"\"删除所有数据层\" on the root: " + geo2d::shell::ToUtf8(geo2d::host::DescribeCurrentException()) +
                                         u8" came out of onExecute");
     }
     CPxNode* node = BoundNodeOf(root);
@@ -632,7 +636,7 @@ void CheckReopen(const std::string& path, Reporter& reporter) {
             VESK::PluginBase* object = MakeObject(bench, type, reporter);
             if (object) object->onExecute(type.layer ? FUNC_LAYER_CLOSE : FUNC_ELM_CLOSE, 0, 0);
             std::string error;
-            if (!bench.host.EndCommand(&error)) reporter.Find(&type, error);
+            if (!bench.host.EndCommand(&error)) reporter.Find(&type, geo2d::shell::ToUtf8(error));
         }
         before = geo2d::shell::DrawTree(bench.host.Root(), bench.host.Index());
     }

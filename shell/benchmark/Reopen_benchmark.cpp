@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "ShellHost.h"
+#include "WorkspaceHost.h"
 #include "WorkspaceRecord.h"
 #include "elements/Geo2DBaseElement.h"
 #include "layers/Geo2DBaseLayer.h"
@@ -48,12 +48,12 @@ enum class Shape { Flat, Deep, Siblings };
 void Record(SqliteNodeStore& store, NodeId node, const char* kind, const std::string& type, const std::string& name,
             long id) {
     store.SetAlias(node, name);
-    store.SetValue(node, geo2d::shell::kValueKind, kind);
-    store.SetValue(node, geo2d::shell::kValueType, type);
-    store.SetValue(node, geo2d::shell::kValueObject, name + std::to_string(id));
-    store.SetValue(node, geo2d::shell::kValueDisplay, name);
-    store.SetValue(node, geo2d::shell::kValueVisible, "1");
-    store.SetValue(node, geo2d::shell::kValueId, std::to_string(id));
+    store.SetValue(node, geo2d::host::kValueKind, kind);
+    store.SetValue(node, geo2d::host::kValueType, type);
+    store.SetValue(node, geo2d::host::kValueObject, name + std::to_string(id));
+    store.SetValue(node, geo2d::host::kValueDisplay, name);
+    store.SetValue(node, geo2d::host::kValueVisible, "1");
+    store.SetValue(node, geo2d::host::kValueId, std::to_string(id));
 }
 
 // The workspaces, each made once per run in a folder of its own.
@@ -84,8 +84,8 @@ private:
         std::unique_ptr<SqliteNodeStore> store = SqliteNodeStore::Open(path, error);
         if (!store) return;
         store->BeginBatch();
-        const NodeId root = store->CreateSubNode(store->TopNode(), geo2d::shell::kRootNodeName);
-        Record(*store, root, "root", GUID_LAYER_ROOT, geo2d::shell::kRootNodeName, 0);
+        const NodeId root = store->CreateSubNode(store->TopNode(), geo2d::host::kRootNodeName);
+        Record(*store, root, "root", GUID_LAYER_ROOT, geo2d::host::kRootNodeName, 0);
         long id = 0;
         NodeId parent = root;
         while (id < objects) {
@@ -112,12 +112,12 @@ Workspaces& TheWorkspaces() {
 
 // The host brought up on the file; seconds until it is open.
 double Reopen(const std::string& path) {
-    geo2d::shell::HostOptions options;
+    geo2d::host::HostOptions options;
     options.workspacePath = path;
     options.modules = {GEO2D_EXAMPLES_MODULE};
     std::string error;
     Clock::time_point start = Clock::now();
-    auto host = std::make_unique<geo2d::shell::ShellHost>();
+    auto host = std::make_unique<geo2d::host::WorkspaceHost>();
     if (!host->Open(options, &error)) return -1;
     const double seconds = Since(start);
     host.reset();

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "shell/Session.h"
-#include "shell/ShellHost.h"
+#include "host_core/WorkspaceHost.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string ScratchFolder() {
 class Workspace {
 public:
     explicit Workspace(int layers) : m_folder(ScratchFolder()) {
-        geo2d::shell::HostOptions options;
+        geo2d::host::HostOptions options;
         options.workspacePath = m_folder + "/w.geo2d";
         options.modules = {GEO2D_EXAMPLES_MODULE};
         std::string error;
@@ -65,7 +65,7 @@ public:
 
 private:
     std::string m_folder;
-    geo2d::shell::ShellHost m_host;
+    geo2d::host::WorkspaceHost m_host;
     bool m_ok = false;
 };
 

@@ -1,0 +1,61 @@
+// The host's module register in process: a refused module leaves nothing of
+// itself in the host's registries, and GUIDs are told well-formed or not.
+#include "ModuleRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include "plugin/Geo2DConstants.h"
+#include "plugin/Geo2DLayerRootFactory.h"
+
+namespace geo2d::host {
+namespace {
+
+TEST(ModuleRegistryTest, ARefusedModuleLeavesNothingRegistered) {
+    VESK::ContainerCreator containers;
+    VESK::ElementCreator elements;
+    VESK::CGeo2DLayerRootFactory root("二维图层", GUID_LAYER_ROOT);
+    ModuleRegistry registry(containers, elements);
+    registry.AddLibraryType(&root, "library");
+    std::string error;
+    ASSERT_TRUE(registry.Load(GEO2D_EXAMPLES_MODULE, &error)) << error;
+    const size_t types = registry.Types().size();
+    ASSERT_EQ(types, 8u);
+
+    // The first of their types passed the checks before the fault showed.
+    for (const char* fault : {"duplicate_guid", "throwing_attach"}) {
+        SCOPED_TRACE(fault);
+        std::string path = std::string(GEO2D_BROKEN_MODULE_DIR) + "/libgeo2d_broken_" + fault + ".so";
+        EXPECT_FALSE(registry.Load(path, &error));
+        EXPECT_NE(error.find(fault), std::string::npos) << error;
+        EXPECT_EQ(registry.Types().size(), types);
+        EXPECT_EQ(registry.Modules().size(), 1u);
+        EXPECT_EQ(containers.getFactoryList("二维图层").size(), 4u);
+        EXPECT_EQ(elements.getFactoryList("二维元素").size(), 4u);
+        EXPECT_EQ(containers.getFactory("{0B5E0000-0000-4000-8000-000000000004}"), nullptr);
+    }
+    EXPECT_TRUE(registry.DetachAll().empty());
+    EXPECT_EQ(containers.getFactoryList("二维图层").size(), 1u);
+    EXPECT_EQ(elements.getFactoryList("二维元素").size(), 0u);
+}
+
+TEST(ModuleRegistryTest, TellsRegistryFormGuids) {
+    struct Case {
+        const char* text;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"{AB2951D6-ED6C-47ff-8A19-855392E76BFB}", true},
+        {"{ab2951d6-ed6c-47FF-8a19-855392e76bfb}", true},
+        {"AB2951D6-ED6C-47ff-8A19-855392E76BFB", false},
+        {"{AB2951D6-ED6C-47ff-8A19-855392E76BF}", false},
+        {"{AB2951D6-ED6C-47ff-8A19-855392E76BFBB}", false},
+        {"{AB2951D6ED6C-47ff-8A19-855392E76BFB0}", false},
+        {"{GB2951D6-ED6C-47ff-8A19-855392E76BFB}", false},
+        {"{ 0x9537542c, 0x9554, 0x4ed8, { 0xba, 0x10, 0x7d, 0x2, 0x70, 0xe0, 0x4c, 0x6a } }", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsRegistryGuid(c.text), c.wellFormed) << c.text;
+}
+
+}  // namespace
+}  // namespace geo2d::host

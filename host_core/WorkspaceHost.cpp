@@ -1,0 +1,260 @@
+// The stand-in host process behind every host; see WorkspaceHost.h.
+#include "WorkspaceHost.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+
+#include "HostBoundary.h"
+#include "NodeBinder.h"
+#include "WorkspaceStore.h"
+#include "platform/nodestore/NodeStore.h"
+#include "layers/Geo2DBaseLayer.h"
+#include "plugin/Geo2DConstants.h"
+#include "plugin/Geo2DLayerRootFactory.h"
+
+namespace geo2d::host {
+namespace {
+
+const char* const kStoreName = "_PxWorkSpace";
+
+// The refusal of a damaged workspace: how many problems and the first few.
+std::string DamageReport(const std::string& workspace, const std::vector<std::string>& problems) {
+    const size_t shown = std::min<size_t>(problems.size(), 5);
+    std::string text = workspace + u8" is damaged and was not opened (" + std::to_string(problems.size()) +
+                       (problems.size() == 1 ? u8" problem" : u8" problems") + u8"; the file is left as it was):";
+    for (size_t i = 0; i < shown; ++i) text += u8"\n  " + problems[i];
+    if (shown < problems.size()) text += u8"\n  ... and " + std::to_string(problems.size() - shown) + u8" more";
+    return text;
+}
+
+// The file of the library that made the root factory, as the type list
+// names where the root type comes from. A code address is asked for, since
+// data of the library may be copied into the executable at link time: the
+// first slot of the factory's table of virtual operations is the library's.
+std::string LibraryFileName(const VESK::ContainerFactory* factory) {
+    void* const* table = *reinterpret_cast<void* const* const*>(factory);
+    Dl_info info;
+    if (dladdr(table[0], &info) == 0 || info.dli_fname == nullptr) return u8"the layer tree library";
+    std::string path = info.dli_fname;
+    return path.substr(path.rfind('/') + 1);
+}
+
+}  // namespace
+
+WorkspaceHost::WorkspaceHost() = default;
+
+WorkspaceHost::~WorkspaceHost() { Close(); }
+
+bool WorkspaceHost::Open(const HostOptions& options, std::string* error) {
+    m_containerCreator = std::make_unique<VESK::ContainerCreator>();
+    m_elementCreator = std::make_unique<VESK::ElementCreator>();
+    m_workspace = std::make_unique<VESK::Workspace>();
+    m_pLayerManager = m_workspace->createContainerManager(NAME_2D_LAYER_MANAGER);
+    m_pElementManager = m_workspace->createDefaultElementManager();
+    m_options = options;
+    return MountStore(options, error) && LoadModules(options, error) && CreateRoot(error);
+}
+
+bool WorkspaceHost::MountStore(const HostOptions& options, std::string* error) {
+    std::string why;
+    if (options.inMemory) {
+        m_bStoreMounted = MountWorkspaceInMemory(kStoreName, &why);
+        m_strWorkspace = u8"an in-memory workspace (nothing is kept after quit)";
+    } else {
+        m_bStoreMounted = MountWorkspaceFile(kStoreName, options.workspacePath, &why);
+        m_strWorkspace = u8"the workspace " + InMessage(options.systemText, options.workspacePath);
+        why = InMessage(options.systemText, why);
+    }
+    if (!m_bStoreMounted) *error = why;
+    return m_bStoreMounted;
+}
+
+// The library's root factory is made through its exported constructor and
+// registered by the host, as the library expects; further modules register
+// their own types when attached.
+bool WorkspaceHost::LoadModules(const HostOptions& options, std::string* error) {
+    m_registry = std::make_unique<ModuleRegistry>(*m_containerCreator, *m_elementCreator, options.systemText);
+    m_rootFactory = std::make_unique<VESK::CGeo2DLayerRootFactory>(std::string("二维图层"), GUID_LAYER_ROOT);
+    m_rootChildFilter = std::make_unique<VESK::ContainerSupportFilter>(2);
+    m_rootFactory->setContainerChildSupportFilter(m_rootChildFilter.get());
+    m_registry->AddLibraryType(m_rootFactory.get(), LibraryFileName(m_rootFactory.get()));
+    for (const std::string& name : options.modules)
+        if (!m_registry->Load(name, error)) return false;
+    return true;
+}
+
+// The host's boundary at start: an exception out of the library's factory or
+// out of a module while the tree is rebuilt is reported, and the workspace
+// is left as it is in the file.
+bool WorkspaceHost::CreateRoot(std::string* error) {
+    try {
+        return BuildRoot(error);
+    } catch (...) {
+        *error = u8"opening the workspace failed: " + DescribeCurrentException() +
+                 u8" came out of the library or a module while the layer tree was built; the file is left as it was";
+        AbandonCommand();
+        ReleaseRoot();
+        return false;
+    }
+}
+
+bool WorkspaceHost::BuildRoot(std::string* error) {
+    m_pRoot = m_rootFactory->createInstance(kRootNodeName);
+    if (!dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)) {
+        *error = u8"the library made no layer root";
+        return false;
+    }
+    m_pRoot->setCreatorFactory(m_rootFactory.get());
+    m_pLayerManager->addContainer(m_pRoot);
+    m_index.Add(m_pRoot, 0);
+
+    BeginCommand();
+    if (!BindRoot(error)) {
+        AbandonCommand();
+        return false;
+    }
+    if (!EndCommand(error)) return false;
+
+    // The binder first: the recorder writes into the nodes it binds.
+    m_binder = std::make_unique<NodeBinder>(*m_workspace, kStoreName);
+    m_workspace->addTreeObserver(&m_index);
+    m_workspace->addTreeObserver(&m_recorder);
+    return true;
+}
+
+// Binds the root to its node under the store's top node, from which the
+// tree is rebuilt: the store is read once and checked whole first, and a
+// damaged workspace is refused and left exactly as it was found.
+bool WorkspaceHost::BindRoot(std::string* error) {
+    const HostOptions& options = m_options;
+    geo2d::nodestore::StoreRows rows;
+    std::string why;
+    geo2d::nodestore::RowProgress reading;
+    // The top node and the root's node are no objects of the tree.
+    if (options.progress)
+        reading = [&options](size_t done, size_t total) {
+            const size_t objects = total > 2 ? total - 2 : 0;
+            options.progress(std::min(done, objects), 0, objects);
+        };
+    if (!ReadWorkspaceRows(kStoreName, rows, reading, &why)) {
+        *error = u8"cannot read " + m_strWorkspace + ": " + why;
+        return false;
+    }
+    geo2d::nodestore::StoreTree tree(rows);
+    WorkspaceLoader loader(tree, kRootNodeName);
+    if (!loader.Problems().empty()) {
+        *error = DamageReport(m_strWorkspace, loader.Problems());
+        m_bRefusedAsDamaged = true;
+        UnmountRefusedWorkspace(kStoreName);
+        m_bStoreMounted = false;
+        m_nBatchDepth = 0;
+        return false;
+    }
+    if (loader.RootNode() == WorkspaceLoader::kNone) return BindFreshRoot();
+    BindKeptRoot(tree, loader);
+    return true;
+}
+
+// The root on its kept node, and the tree below it built from the rows.
+void WorkspaceHost::BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader) {
+    const HostOptions& options = m_options;
+    const size_t rootNode = loader.RootNode();
+    CPxNode node;
+    node.OpenReadNode(kStoreName, tree.Rows().nodes[rootNode].id);
+    static_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)->setCPxNode(node);
+    const std::string* display = tree.Value(rootNode, kValueDisplay);
+    const std::string* visible = tree.Value(rootNode, kValueVisible);
+    m_pRoot->setDisplayName(display ? *display : std::string());
+    m_pRoot->VESK::Container::setVisible(!visible || *visible != "0", false);
+    WorkspaceLoader::Progress building;
+    if (options.progress) building = [&options](size_t built, size_t total) { options.progress(total, built, total); };
+    loader.Build(m_pRoot, kStoreName, m_pElementManager, m_index, &m_startWarnings, &m_hidden, building);
+}
+
+// A fresh workspace: the root gets a new node and records itself in it.
+bool WorkspaceHost::BindFreshRoot() {
+    auto* root = static_cast<VESK::CGeo2DBaseLayer*>(m_pRoot);
+    CPxNode top, node;
+    if (top.OpenPath(kStoreName, "/") <= 0 || top.CreateSubNode(kRootNodeName, node) <= 0) return false;
+    root->setCPxNode(node);
+    m_pRoot->setDisplayName(kRootNodeName);
+    node.SetAliasName(kRootNodeName);
+    WorkspaceRecorder::RecordAll(m_pRoot, "root", 0);
+    return true;
+}
+
+size_t WorkspaceHost::TakeRemovedHidden() {
+    size_t removed = 0;
+    auto gone = std::remove_if(m_hidden.begin(), m_hidden.end(), [&removed](HiddenObject& hidden) {
+        if (hidden.node.IsBound()) return false;
+        removed += hidden.objects;
+        return true;
+    });
+    m_hidden.erase(gone, m_hidden.end());
+    return removed;
+}
+
+void WorkspaceHost::BeginCommand() {
+    if (!m_bStoreMounted) return;
+    if (AcquirePlexor(kStoreName)) ++m_nBatchDepth;
+}
+
+bool WorkspaceHost::EndCommand(std::string* error) {
+    if (m_nBatchDepth == 0) return true;
+    --m_nBatchDepth;
+    if (ReleasePlexor(kStoreName) > 0) return true;
+    *error = u8"the workspace could not be saved: " + LastWorkspaceError(kStoreName);
+    return false;
+}
+
+bool WorkspaceHost::AbandonCommand() {
+    if (m_nBatchDepth == 0) return false;
+    // An exception may have left the library between its own acquisition of
+    // the store and its release: those inner acquisitions end with the
+    // command they belong to.
+    while (geo2d::nodestore::AcquireDepth(kStoreName) > m_nBatchDepth) ReleasePlexor(kStoreName);
+    --m_nBatchDepth;
+    return AbandonWorkspaceBatch(kStoreName);
+}
+
+// The observers go first, so that giving the tree back writes nothing.
+void WorkspaceHost::ReleaseRoot() {
+    if (m_workspace) {
+        m_workspace->removeTreeObserver(&m_recorder);
+        m_workspace->removeTreeObserver(&m_index);
+    }
+    m_binder.reset();
+    if (!m_pRoot) return;
+    m_index.ForgetTree(m_pRoot);
+    m_rootFactory->destroyInstance(m_pRoot);
+    m_pRoot = nullptr;
+}
+
+bool WorkspaceHost::ReloadTree(std::string* error) {
+    ReleaseRoot();
+    m_startWarnings.clear();
+    m_hidden.clear();
+    return CreateRoot(error);
+}
+
+std::vector<std::string> WorkspaceHost::Close() {
+    ReleaseRoot();
+    std::vector<std::string> failures;
+    if (m_registry) {
+        failures = m_registry->DetachAll();
+        m_registry.reset();
+    }
+    if (m_rootFactory) m_containerCreator->unregisterFactory(m_rootFactory->getGuid());
+    m_rootFactory.reset();
+    m_rootChildFilter.reset();
+    while (m_nBatchDepth > 0) AbandonCommand();
+    if (m_bStoreMounted) UnmountWorkspace(kStoreName);
+    m_bStoreMounted = false;
+    m_workspace.reset();
+    m_elementCreator.reset();
+    m_containerCreator.reset();
+    return failures;
+}
+
+}  // namespace geo2d::host

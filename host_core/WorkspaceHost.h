@@ -1,0 +1,138 @@
+// WorkspaceHost: the stand-in host process behind every host a person uses
+// (the terminal shell, the desktop host). It owns, in the
+// order they are made and the reverse order they go:
+//   1. the registries (ContainerCreator, ElementCreator) and the workspace,
+//      with the container manager "二维图层管理器" and a default element
+//      manager;
+//   2. the workspace store "_PxWorkSpace", mounted from an SQLite file (or in
+//      memory);
+//   3. the module register (ModuleRegistry), with the library's root
+//      factory registered under GUID_LAYER_ROOT with a child filter of
+//      support type 2, and the modules loaded beside it;
+//   4. one root, bound to its node, with the tree rebuilt below it;
+//   5. the tree observers: the node binder, then the short-id index and the
+//      recorder of what the host keeps in each node.
+// The tree's objects belong to the host framework (the root to the root
+// factory); WorkspaceHost only borrows them. Its texts are CP936 (HostText.h).
+//
+// Commands run between BeginCommand and EndCommand: one store batch, so that
+// a command is one transaction, committed before its output is shown. When
+// an exception ends a command, AbandonCommand drops the batch and
+// ReloadTree builds the tree again from the store.
+//
+// Every call comes on the host's one thread (its user-interface thread).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostText.h"
+#include "ModuleRegistry.h"
+#include "ObjectIndex.h"
+#include "WorkspaceRecord.h"
+#include "vesk/Framework.h"
+
+class NodeBinder;
+
+namespace geo2d::host {
+
+struct HostOptions {
+    // The SQLite workspace file (a UTF-8 path); ignored when inMemory.
+    std::string workspacePath = "workspace.geo2d";
+    bool inMemory = false;
+    // Modules loaded beside the library, each a path or a bare name in the
+    // current folder (see ModuleRegistry), registering its types through
+    // geo2d_module_attach.
+    std::vector<std::string> modules;
+    // Told how far reopening has come (may be empty): objects read and built
+    // of all there are.
+    std::function<void(size_t read, size_t built, size_t total)> progress;
+    // Writes paths and the system's messages into the host's CP936 texts
+    // (HostText.h); empty takes them as they are.
+    SystemText systemText;
+};
+
+class WorkspaceHost {
+public:
+    WorkspaceHost();
+    WorkspaceHost(const WorkspaceHost&) = delete;
+    WorkspaceHost& operator=(const WorkspaceHost&) = delete;
+    ~WorkspaceHost();
+
+    // Brings the host up; once, on a host not opened yet. False with a
+    // message (CP936) when it cannot (a module refused, a damaged workspace,
+    // an exception out of the library or a module while the tree was
+    // rebuilt): the workspace file is then left as it was found.
+    bool Open(const HostOptions& options, std::string* error);
+    // After Open failed: whether it refused a damaged workspace (rows that
+    // do not form a tree, host records that are not sound), for a front end
+    // that offers checking and recovering it.
+    bool RefusedAsDamaged() const { return m_bRefusedAsDamaged; }
+    // Gives the tree back, detaches the modules and unmounts the store; the
+    // destructor does it too. Returns what went wrong on the way (a module's
+    // detach that threw), CP936, since nobody else is left to tell. Calling
+    // it again does nothing.
+    std::vector<std::string> Close();
+    // Warnings of the start (types no module provides), CP936.
+    const std::vector<std::string>& StartWarnings() const { return m_startWarnings; }
+    // How many of the objects kept but not shown (types no module provides)
+    // have left the store since the last call, everything below them
+    // counted: a deletion above them takes them along.
+    size_t TakeRemovedHidden();
+
+    VESK::Container* Root() const { return m_pRoot; }
+    const ModuleRegistry& Modules() const { return *m_registry; }
+    ObjectIndex& Index() { return m_index; }
+    WorkspaceRecorder& Recorder() { return m_recorder; }
+    const std::string& WorkspaceDescription() const { return m_strWorkspace; }
+
+    // One batch of the workspace store around a command.
+    void BeginCommand();
+    // Whether a command's batch is open.
+    bool InCommand() const { return m_nBatchDepth > 0; }
+    // Commits the batch. False with a message (CP936) when the store could not.
+    bool EndCommand(std::string* error);
+    // Drops the batch where the store can (an SQLite workspace); false where
+    // it cannot (in memory), when the changes stay.
+    bool AbandonCommand();
+    // Builds the tree again from the store, after a command failed with an
+    // exception and left the objects in any state: the old tree is given
+    // back to its factories and the root is rebuilt from its node. False
+    // with a message (CP936) when that fails too.
+    bool ReloadTree(std::string* error);
+
+private:
+    bool MountStore(const HostOptions& options, std::string* error);
+    bool LoadModules(const HostOptions& options, std::string* error);
+    bool CreateRoot(std::string* error);
+    bool BuildRoot(std::string* error);
+    void ReleaseRoot();
+    bool BindRoot(std::string* error);
+    bool BindFreshRoot();
+    void BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader);
+
+    std::unique_ptr<VESK::ContainerCreator> m_containerCreator;
+    std::unique_ptr<VESK::ElementCreator> m_elementCreator;
+    std::unique_ptr<VESK::Workspace> m_workspace;
+    VESK::ContainerManager* m_pLayerManager = nullptr;
+    VESK::ElementManager* m_pElementManager = nullptr;
+    bool m_bStoreMounted = false;
+    std::string m_strWorkspace;
+    std::unique_ptr<VESK::ContainerFactory> m_rootFactory;
+    std::unique_ptr<VESK::ContainerSupportFilter> m_rootChildFilter;
+    std::unique_ptr<ModuleRegistry> m_registry;
+    VESK::Container* m_pRoot = nullptr;
+    std::unique_ptr<NodeBinder> m_binder;
+    ObjectIndex m_index;
+    WorkspaceRecorder m_recorder{m_index};
+    std::vector<std::string> m_startWarnings;
+    std::vector<HiddenObject> m_hidden;
+    // What Open was given: reopening after a failed command reads the same.
+    HostOptions m_options;
+    int m_nBatchDepth = 0;
+    bool m_bRefusedAsDamaged = false;
+};
+
+}  // namespace geo2d::host
