@@ -130,7 +130,11 @@ void DesktopDriver::PostClick(HTREEITEM item, UINT down, UINT up, WPARAM buttons
     TreeView_EnsureVisible(tree, item);
     RECT rect{};
     TreeView_GetItemRect(tree, item, &rect, TRUE);
-    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    POINT point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    const LPARAM at = MAKELPARAM(point.x, point.y);
+    // The mouse is where the person clicks: the messages carry its position.
+    ClientToScreen(tree, &point);
+    SetCursorPos(point.x, point.y);
     PostMessageW(tree, down, buttons, at);
     PostMessageW(tree, up, 0, at);
 }
