@@ -6,7 +6,8 @@
 // The windows borrow a handle only while the object lives: the workspace
 // tells its TreeChangeListener of every object before it goes, so no window
 // keeps a handle past its object. Every call comes on the user-interface
-// thread. Texts are CP936 unless said otherwise.
+// thread. Texts are CP936, the library's and the host core's alike; the
+// windows convert them once (WindowText.h).
 #pragma once
 
 #include <cstddef>
@@ -41,7 +42,7 @@ struct CommandOutcome {
     // False when the command failed (an exception out of the library, the
     // store refused); the workspace is then as it was before the command.
     bool succeeded = true;
-    // One line saying what happened, UTF-8.
+    // One line saying what happened.
     std::string summary;
     // True when the host built its tree afresh (after a failed command): the
     // objects the windows knew are gone, announced or not.
@@ -92,7 +93,7 @@ public:
 
     // Borrowed; null: none. Told of the changes of every later command.
     virtual void SetListener(TreeChangeListener* listener) = 0;
-    // The file, or "(in memory)", UTF-8, for the title bar.
+    // The file, or "(in memory)", for the title bar.
     virtual std::string Description() const = 0;
 };
 

@@ -121,7 +121,7 @@ LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam,
     try {
         return self->OnMessage(message, wParam, lParam);
     } catch (const std::exception& exception) {
-        self->SetStatus(L"error: " + FromUtf8(exception.what()));
+        self->SetStatus(L"error: " + FromLibraryText(exception.what()));
     } catch (...) {
         self->SetStatus(L"error: an exception of unknown type");
     }
@@ -286,7 +286,7 @@ void MainWindow::AfterCommand(const CommandOutcome& outcome, ObjectHandle object
     ++m_commandsRun;
     RefreshVisible();
     RefreshMenuBar();
-    SetStatus(FromUtf8(outcome.summary));
+    SetStatus(FromLibraryText(outcome.summary));
 }
 
 void MainWindow::Layout() {
@@ -331,7 +331,7 @@ void MainWindow::RefreshMenuBar() {
 
 void MainWindow::RefreshTitle() {
     const std::wstring title =
-        m_workspace ? L"Geo2D Layer Tree - " + FromUtf8(m_workspace->Description()) : L"Geo2D Layer Tree";
+        m_workspace ? L"Geo2D Layer Tree - " + FromLibraryText(m_workspace->Description()) : L"Geo2D Layer Tree";
     SetWindowTextW(m_window, title.c_str());
 }
 
@@ -355,11 +355,11 @@ bool MainWindow::OpenWorkspace(const std::wstring& path) {
         if (GetFullPathNameW(path.c_str(), MAX_PATH * 2, buffer, nullptr) > 0) full = buffer;
     }
     std::string error;
-    m_workspace = m_opener.Open(full, &error);
+    m_workspace = m_opener.Open(ToUtf8(full), &error);
     RefreshTitle();
     if (!m_workspace) {
         SetStatus(L"cannot open " + (full.empty() ? std::wstring(L"an in-memory workspace") : full) + L": " +
-                  FromUtf8(error));
+                  FromLibraryText(error));
         RefreshMenuBar();
         return false;
     }
@@ -368,7 +368,7 @@ bool MainWindow::OpenWorkspace(const std::wstring& path) {
     m_tree->Show(m_workspace.get());
     RefreshVisible();
     RefreshMenuBar();
-    SetStatus(L"opened " + FromUtf8(m_workspace->Description()));
+    SetStatus(L"opened " + FromLibraryText(m_workspace->Description()));
     return true;
 }
 

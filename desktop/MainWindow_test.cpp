@@ -96,7 +96,7 @@ public:
 // Hands out the workspace the test made, once.
 class FakeOpener final : public WorkspaceOpener {
 public:
-    std::unique_ptr<DesktopWorkspace> Open(const std::wstring&, std::string* error) override {
+    std::unique_ptr<DesktopWorkspace> Open(const std::string&, std::string* error) override {
         if (!next) *error = "no workspace";
         return std::move(next);
     }

@@ -17,7 +17,7 @@ const wchar_t kWatchProperty[] = L"Geo2D.Desktop.ButtonWatch";
 
 LRESULT CALLBACK WatchProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* watch = static_cast<ButtonWatch*>(GetPropW(box, kWatchProperty));
-    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && watch->pressed == 0) watch->pressed = LOWORD(wParam);
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) watch->pressed = LOWORD(wParam);
     return CallWindowProcW(watch->original, box, message, wParam, lParam);
 }
 
@@ -49,7 +49,10 @@ int WaitForButton(void* handle, int fallback) {
     SetPropW(box, kWatchProperty, &watch);
     watch.original = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchProcedure)));
-    while (watch.pressed == 0 && IsWindow(box) && IsWindowVisible(box) && HandleOne(box)) {
+    // Until the box has ended (the dialog manager hides it then): a press
+    // that the box refuses (a file dialog's Open on a name not there) is no
+    // answer yet.
+    while (IsWindow(box) && IsWindowVisible(box) && HandleOne(box)) {
     }
     if (IsWindow(box)) {
         SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch.original));

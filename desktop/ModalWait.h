@@ -10,9 +10,9 @@ namespace geo2d::desktop {
 // until ended() answers true or window is gone. A WM_QUIT ends the wait and
 // is posted again for the outer loop.
 void WaitWhileOpen(void* window, const std::function<bool()>& ended);
-// Waits until a button of the message box is pressed (Esc and the close box
-// press IDCANCEL where the box has one) and answers its id; fallback when
-// the box went without one.
+// Waits until the message box has ended and answers the last button that
+// was pressed (Esc and the close box press IDCANCEL where the box has one);
+// fallback when the box went without one.
 int WaitForButton(void* box, int fallback);
 
 }  // namespace geo2d::desktop

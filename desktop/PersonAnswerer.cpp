@@ -2,21 +2,33 @@
 #include "PersonAnswerer.h"
 
 #include "ModalWait.h"
+#include "platform/mfc/ModalSeam.h"
 
 namespace geo2d::desktop {
 
-PersonAnswerer::PersonAnswerer() : m_previous(geo2d::mfc::SetModalAnswerer(this)) {}
+class PersonAnswering::Answerer final : public geo2d::mfc::ModalAnswerer {
+public:
+    Answerer() : m_previous(geo2d::mfc::SetModalAnswerer(this)) {}
+    ~Answerer() override { geo2d::mfc::SetModalAnswerer(m_previous); }
+    Answerer(const Answerer&) = delete;
+    Answerer& operator=(const Answerer&) = delete;
 
-PersonAnswerer::~PersonAnswerer() { geo2d::mfc::SetModalAnswerer(m_previous); }
+    void RunDialog(geo2d::mfc::RunningDialog& dialog) override {
+        WaitWhileOpen(dialog.Handle(), [&dialog] { return dialog.HasEnded(); });
+    }
 
-void PersonAnswerer::RunDialog(geo2d::mfc::RunningDialog& dialog) {
-    WaitWhileOpen(dialog.Handle(), [&dialog] { return dialog.HasEnded(); });
-}
+    int AnswerMessageBox(const geo2d::mfc::MessageBoxRequest& request) override {
+        const int unchanged = geo2d::mfc::NoChangeAnswer(request.flags);
+        // In memory there is no box to wait on: nothing is changed unasked.
+        return request.box ? WaitForButton(request.box, unchanged) : unchanged;
+    }
 
-int PersonAnswerer::AnswerMessageBox(const geo2d::mfc::MessageBoxRequest& request) {
-    // In memory there is no box to wait on: nothing is changed unasked.
-    if (!request.box) return geo2d::mfc::NoChangeAnswer(request.flags);
-    return WaitForButton(request.box, geo2d::mfc::NoChangeAnswer(request.flags));
-}
+private:
+    geo2d::mfc::ModalAnswerer* m_previous;
+};
+
+PersonAnswering::PersonAnswering() : m_answerer(std::make_unique<Answerer>()) {}
+
+PersonAnswering::~PersonAnswering() = default;
 
 }  // namespace geo2d::desktop

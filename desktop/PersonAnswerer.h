@@ -5,26 +5,25 @@
 // manager's keys) until the person has ended the dialog or pressed a
 // button of the box.
 //
-// Installed for the life of the program on its user-interface thread; tests
-// install their scripted answerer over it.
+// Installed for the scope of a PersonAnswering on the user-interface thread
+// (the program's life); tests install their scripted answerer over it. In
+// plain types, so that the program's start, on <windows.h>, can make one.
 #pragma once
 
-#include "platform/mfc/ModalSeam.h"
+#include <memory>
 
 namespace geo2d::desktop {
 
-class PersonAnswerer final : public geo2d::mfc::ModalAnswerer {
+class PersonAnswering {
 public:
-    PersonAnswerer();
-    ~PersonAnswerer() override;
-    PersonAnswerer(const PersonAnswerer&) = delete;
-    PersonAnswerer& operator=(const PersonAnswerer&) = delete;
-
-    void RunDialog(geo2d::mfc::RunningDialog& dialog) override;
-    int AnswerMessageBox(const geo2d::mfc::MessageBoxRequest& request) override;
+    PersonAnswering();
+    ~PersonAnswering();
+    PersonAnswering(const PersonAnswering&) = delete;
+    PersonAnswering& operator=(const PersonAnswering&) = delete;
 
 private:
-    geo2d::mfc::ModalAnswerer* m_previous;
+    class Answerer;
+    std::unique_ptr<Answerer> m_answerer;
 };
 
 }  // namespace geo2d::desktop
