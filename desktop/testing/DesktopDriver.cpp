@@ -44,7 +44,28 @@ void PostKey(HWND window, WORD key) {
 
 }  // namespace
 
-DesktopDriver::DesktopDriver(MainWindow& window) : m_window(window) {
+// The mouse is one for the whole display, and test programs run side by
+// side on it: a driver holds the display's mouse for its life, so that no
+// other program's driver moves it between a click and the menu it opens.
+// Waiting for it runs this thread's messages, within a bound.
+static HANDLE TakeTheMouse() {
+    HANDLE mouse = CreateMutexW(nullptr, FALSE, L"Geo2D.DesktopDriver.Mouse");
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD spent = GetTickCount() - start;
+        const DWORD bound = 120000;
+        if (spent >= bound) return mouse;  // the clicks may then go astray, and the test says so
+        DWORD woke = MsgWaitForMultipleObjectsEx(1, &mouse, bound - spent, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0 || woke == WAIT_ABANDONED_0) return mouse;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+DesktopDriver::DesktopDriver(MainWindow& window) : m_window(window), m_mouse(TakeTheMouse()) {
     assert(!g_driver && "one driver at a time");
     g_driver = this;
     m_original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
@@ -58,6 +79,8 @@ DesktopDriver::~DesktopDriver() {
     if (IsWindow(m_window.Handle()))
         SetWindowLongPtrW(m_window.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_original));
     g_driver = nullptr;
+    ReleaseMutex(m_mouse);
+    CloseHandle(m_mouse);
 }
 
 LRESULT CALLBACK DesktopDriver::WatchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,7 +9,9 @@
 // what is waited for, bounded in time, and says whether it came.
 //
 // One driver per main window at a time; it watches the window's popup menus
-// by subclassing it for the driver's life. Texts in and out are UTF-8.
+// by subclassing it for the driver's life, and holds the display's mouse
+// meanwhile (test programs run side by side on one display). Texts in and
+// out are UTF-8.
 #pragma once
 
 #include <windows.h>
@@ -82,6 +84,7 @@ private:
     void PostClick(HTREEITEM item, UINT down, UINT up, WPARAM buttons);
 
     MainWindow& m_window;
+    HANDLE m_mouse;
     WNDPROC m_original = nullptr;
     std::string m_wanted;
     bool m_menuPending = false;
