@@ -3,7 +3,7 @@
 # tests) run on a real host.
 set(GEO2D_HOST_CORE_TESTS ObjectIndex_test.cpp HostBoundary_test.cpp)
 if(TARGET geo2d_examples)
-  list(APPEND GEO2D_HOST_CORE_TESTS WorkspaceHost_test.cpp ModuleRegistry_test.cpp)
+  list(APPEND GEO2D_HOST_CORE_TESTS WorkspaceHost_test.cpp ModuleRegistry_test.cpp CommandRunner_test.cpp)
 endif()
 geo2d_add_gtest(geo2d_host_core_test
   SOURCES ${GEO2D_HOST_CORE_TESTS}
@@ -12,6 +12,7 @@ find_package(SQLite3 REQUIRED)
 target_link_libraries(geo2d_host_core_test PRIVATE SQLite::SQLite3)
 if(TARGET geo2d_examples)
   target_compile_definitions(geo2d_host_core_test PRIVATE GEO2D_EXAMPLES_MODULE="$<TARGET_FILE:geo2d_examples>"
-    GEO2D_BROKEN_MODULE_DIR="${CMAKE_BINARY_DIR}/validator/broken_modules")
-  add_dependencies(geo2d_host_core_test geo2d_examples geo2d_broken_duplicate_guid geo2d_broken_throwing_attach)
+    GEO2D_BROKEN_MODULE_DIR="$<TARGET_FILE_DIR:geo2d_broken_throwing_hook>")
+  add_dependencies(geo2d_host_core_test geo2d_examples geo2d_broken_duplicate_guid geo2d_broken_throwing_attach
+    geo2d_broken_throwing_hook)
 endif()

@@ -1,16 +1,11 @@
 // The host's module loading and type register; see ModuleRegistry.h.
 #include "ModuleRegistry.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <climits>
-#include <cstdlib>
 #include <utility>
 
 #include "HostBoundary.h"
+#include "SystemLibrary.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DModule.h"
 
@@ -27,18 +22,6 @@ bool SameGuid(const std::string& a, const std::string& b) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
     return true;
 }
-
-bool IsFile(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::string AbsolutePath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 std::string KindWord(bool layer) { return layer ? u8"layer type" : u8"element type"; }
 
@@ -117,16 +100,17 @@ bool IsRegistryGuid(const std::string& text) {
 }
 
 std::string FindModuleFile(const std::string& name, std::string* tried) {
-    if (name.find('/') != std::string::npos) {
+    if (system::HasFolder(name)) {
         *tried = name;
-        return IsFile(name) ? name : std::string();
+        return system::IsFile(name) ? name : std::string();
     }
+    const std::string suffix = system::kModuleSuffix;
     std::string plain = "./" + name;
-    bool bare = name.size() < 3 || name.compare(name.size() - 3, 3, ".so") != 0;
-    std::string decorated = bare ? "./lib" + name + ".so" : std::string();
+    bool bare = name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0;
+    std::string decorated = bare ? "./" + std::string(system::kModulePrefix) + name + suffix : std::string();
     *tried = plain + (bare ? u8" and " + decorated : std::string()) + u8" in the current folder";
-    if (IsFile(plain)) return plain;
-    if (bare && IsFile(decorated)) return decorated;
+    if (system::IsFile(plain)) return plain;
+    if (bare && system::IsFile(decorated)) return decorated;
     return std::string();
 }
 
@@ -149,18 +133,18 @@ bool ModuleRegistry::Load(const std::string& name, std::string* error) {
         return false;
     }
     auto module = std::make_unique<LoadedModule>();
-    module->path = AbsolutePath(file);
-    module->file = FileName(module->path);
+    module->path = system::AbsolutePath(file);
+    module->file = system::FileNameOf(module->path);
     if (LoadedAlready(*module, error)) return false;
-    module->handle = dlopen(module->path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    module->handle = system::Load(module->path, &why);
     if (!module->handle) {
-        const char* why = dlerror();
-        *error = u8"cannot load the module " + Sys(module->file) + ": " + (why ? Sys(why) : u8"unknown reason");
+        *error = u8"cannot load the module " + Sys(module->file) + ": " + Sys(why);
         return false;
     }
     // The same file under another name (a link) is the same module.
     if (LoadedAlready(*module, error) || !Attach(*module, error)) {
-        dlclose(module->handle);
+        system::Unload(module->handle);
         return false;
     }
     m_modules.push_back(std::move(module));
@@ -181,7 +165,7 @@ bool ModuleRegistry::LoadedAlready(const LoadedModule& module, std::string* erro
 // called, not even to ask what it registers.
 bool ModuleRegistry::Attach(LoadedModule& module, std::string* error) {
     if (!CheckVersion(module, error)) return false;
-    auto attach = reinterpret_cast<AttachEntry>(dlsym(module.handle, "geo2d_module_attach"));
+    auto attach = reinterpret_cast<AttachEntry>(system::EntryOf(module.handle, "geo2d_module_attach"));
     const std::string prefix = u8"the module " + Sys(module.file);
     if (!attach) {
         *error = prefix + u8" exports no geo2d_module_attach; it is refused";
@@ -208,7 +192,7 @@ bool ModuleRegistry::Attach(LoadedModule& module, std::string* error) {
 }
 
 bool ModuleRegistry::CheckVersion(LoadedModule& module, std::string* error) {
-    auto version = reinterpret_cast<ApiVersionEntry>(dlsym(module.handle, "geo2d_module_api_version"));
+    auto version = reinterpret_cast<ApiVersionEntry>(system::EntryOf(module.handle, "geo2d_module_api_version"));
     const std::string prefix = u8"the module " + Sys(module.file);
     if (!version) {
         *error = prefix + u8" exports no geo2d_module_api_version (it was not built with this package's "
@@ -248,7 +232,7 @@ std::string ModuleRegistry::Detach(LoadedModule& module) {
             if (m_types[i].guid == guid) m_types.erase(m_types.begin() + static_cast<long>(i));
     }
     module.guids.clear();
-    auto detach = reinterpret_cast<DetachEntry>(dlsym(module.handle, "geo2d_module_detach"));
+    auto detach = reinterpret_cast<DetachEntry>(system::EntryOf(module.handle, "geo2d_module_detach"));
     if (!detach) return std::string();
     try {
         detach();

@@ -91,9 +91,10 @@ private:
     SystemText m_systemText;
 };
 
-// Where `name` is looked for: a name with a '/' is a path as given
-// (relative to the current folder or absolute); a bare name is a file of
-// the current folder, or else lib<name>.so there. Empty when there is no
+// Where `name` is looked for: a name with a folder separator is a path as
+// given (relative to the current folder or absolute); a bare name is a file
+// of the current folder, or else lib<name>.so (lib<name>.dll on Windows)
+// there. Empty when there is no
 // such file; *tried (in UTF-8) then says where it was looked for.
 std::string FindModuleFile(const std::string& name, std::string* tried);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SystemLibrary.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DLayerRootFactory.h"
 
@@ -24,7 +25,8 @@ TEST(ModuleRegistryTest, ARefusedModuleLeavesNothingRegistered) {
     // The first of their types passed the checks before the fault showed.
     for (const char* fault : {"duplicate_guid", "throwing_attach"}) {
         SCOPED_TRACE(fault);
-        std::string path = std::string(GEO2D_BROKEN_MODULE_DIR) + "/libgeo2d_broken_" + fault + ".so";
+        std::string path = std::string(GEO2D_BROKEN_MODULE_DIR) + "/" + system::kModulePrefix + "geo2d_broken_" + fault +
+                           system::kModuleSuffix;
         EXPECT_FALSE(registry.Load(path, &error));
         EXPECT_NE(error.find(fault), std::string::npos) << error;
         EXPECT_EQ(registry.Types().size(), types);

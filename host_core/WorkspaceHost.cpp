@@ -1,12 +1,11 @@
 // The stand-in host process behind every host; see WorkspaceHost.h.
 #include "WorkspaceHost.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 
 #include "HostBoundary.h"
 #include "NodeBinder.h"
+#include "SystemLibrary.h"
 #include "WorkspaceStore.h"
 #include "platform/nodestore/NodeStore.h"
 #include "layers/Geo2DBaseLayer.h"
@@ -34,10 +33,8 @@ std::string DamageReport(const std::string& workspace, const std::vector<std::st
 // first slot of the factory's table of virtual operations is the library's.
 std::string LibraryFileName(const VESK::ContainerFactory* factory) {
     void* const* table = *reinterpret_cast<void* const* const*>(factory);
-    Dl_info info;
-    if (dladdr(table[0], &info) == 0 || info.dli_fname == nullptr) return u8"the layer tree library";
-    std::string path = info.dli_fname;
-    return path.substr(path.rfind('/') + 1);
+    const std::string file = system::FileOfCode(table[0]);
+    return file.empty() ? std::string(u8"the layer tree library") : file;
 }
 
 }  // namespace

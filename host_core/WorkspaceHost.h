@@ -20,6 +20,11 @@
 // an exception ends a command, AbandonCommand drops the batch and
 // ReloadTree builds the tree again from the store.
 //
+// States: made, open (Open answered true), closed (Close, or Open answered
+// false). Between commands a front end reads the tree (TreeFacts.h) and the
+// menus (MenuCommands.h) and runs commands through a CommandRunner, which
+// uses the batch calls below.
+//
 // Every call comes on the host's one thread (its user-interface thread).
 #pragma once
 
@@ -82,13 +87,23 @@ public:
     // counted: a deletion above them takes them along.
     size_t TakeRemovedHidden();
 
+    // The layer root while open (null otherwise), owned by its factory; a
+    // failed command's ReloadTree replaces it, so it is asked for again
+    // after every command.
     VESK::Container* Root() const { return m_pRoot; }
+    // The loaded modules and registered types; open only. Owned by the host.
     const ModuleRegistry& Modules() const { return *m_registry; }
+    // The short ids and OBJECT words of the tree, owned by the host.
     ObjectIndex& Index() { return m_index; }
+    // The recorder of the host's values in each node, owned by the host.
     WorkspaceRecorder& Recorder() { return m_recorder; }
+    // "the workspace FILE" or "an in-memory workspace ...", CP936.
     const std::string& WorkspaceDescription() const { return m_strWorkspace; }
+    // What Open was given.
+    const HostOptions& Options() const { return m_options; }
 
-    // One batch of the workspace store around a command.
+    // One batch of the workspace store around a command; open only. Batches
+    // nest: each BeginCommand is ended by one EndCommand or AbandonCommand.
     void BeginCommand();
     // Whether a command's batch is open.
     bool InCommand() const { return m_nBatchDepth > 0; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "CommandRunner.h"
 #include "HostBoundary.h"
 #include "MenuCommands.h"
 #include "ShellAnswerer.h"
@@ -16,78 +17,25 @@
 
 namespace geo2d::shell {
 
+using host::CommandResult;
+using host::CommandRunner;
 using host::DescribeCurrentException;
 using host::MenuCommands;
 using host::ObjectIndex;
 using host::RegisteredType;
 using host::UndoHistory;
-using host::UndoOutcome;
 using host::WorkspaceHost;
 namespace {
 
-// What one command did to the tree, told by the workspace as it happens, for
-// the line the shell prints when the command is done.
-class ChangeLog : public VESK::TreeObserver {
-public:
-    ChangeLog(VESK::Workspace* workspace, ObjectIndex& index) : m_pWorkspace(workspace), m_index(index) {
-        if (m_pWorkspace) m_pWorkspace->addTreeObserver(this);
-    }
-    ChangeLog(const ChangeLog&) = delete;
-    ChangeLog& operator=(const ChangeLog&) = delete;
-    ~ChangeLog() override {
-        if (m_pWorkspace) m_pWorkspace->removeTreeObserver(this);
-    }
-
-    void onChildCreated(VESK::Container*, VESK::Container* child) override { m_added.push_back(child); }
-    void onElementAttached(VESK::Container*, VESK::Element* element) override { m_added.push_back(element); }
-    // The host announces every container and element of a removed subtree,
-    // top down, each once.
-    void onChildRemoving(VESK::Container*, VESK::Container* child) override {
-        Forget(child);
-        m_removed.push_back(child);
-        ++m_nRemoved;
-    }
-    void onElementDetaching(VESK::Container*, VESK::Element* element) override {
-        Forget(element);
-        m_removed.push_back(element);
-        ++m_nRemoved;
-    }
-    void onDisplayNameChanged(VESK::PluginBase*) override {}
-    void onVisibilityChanged(VESK::PluginBase*) override { ++m_nVisibility; }
-
-    bool Removed(VESK::PluginBase* object) const {
-        for (VESK::PluginBase* removed : m_removed)
-            if (removed == object) return true;
-        return false;
-    }
-
-    std::string Summary() const {
-        std::string out;
-        for (VESK::PluginBase* object : m_added) out += u8"; added " + Label(object, m_index);
-        if (m_nRemoved) out += u8"; removed " + std::to_string(m_nRemoved) + (m_nRemoved == 1 ? u8" object" : u8" objects");
-        if (m_nVisibility)
-            out += u8"; visibility changed on " + std::to_string(m_nVisibility) + (m_nVisibility == 1 ? u8" object" : u8" objects");
-        return out;
-    }
-
-private:
-    void Forget(VESK::PluginBase* object) {
-        for (size_t i = 0; i < m_added.size(); ++i)
-            if (m_added[i] == object) m_added.erase(m_added.begin() + static_cast<long>(i--));
-    }
-
-    VESK::Workspace* m_pWorkspace;
-    ObjectIndex& m_index;
-    std::vector<VESK::PluginBase*> m_added;
-    std::vector<VESK::PluginBase*> m_removed;
-    size_t m_nRemoved = 0;
-    size_t m_nVisibility = 0;
-};
-
-std::string AliasOf(VESK::PluginBase* object) {
-    CString alias;
-    if (CPxNode* node = BoundNodeOf(object)) node->GetAliasName(alias);
-    return alias.str();
+// What a command did, for the line the shell prints when it is done.
+std::string Summary(const host::CommandChanges& changes, const ObjectIndex& index) {
+    std::string out;
+    for (VESK::PluginBase* object : changes.added) out += u8"; added " + Label(object, index);
+    const size_t removed = changes.removed.size();
+    if (removed) out += u8"; removed " + std::to_string(removed) + (removed == 1 ? u8" object" : u8" objects");
+    const size_t shown = changes.visibilityChanges;
+    if (shown) out += u8"; visibility changed on " + std::to_string(shown) + (shown == 1 ? u8" object" : u8" objects");
+    return out;
 }
 
 std::string QuoteWord(const std::string& utf8) {
@@ -133,7 +81,8 @@ Session::Session(WorkspaceHost& host, LineSource& source, const SessionOptions& 
       m_source(source),
       m_options(options),
       m_answerer(std::make_unique<ShellAnswerer>(*this)),
-      m_undo(std::make_unique<UndoHistory>(host, options.history)) {}
+      m_undo(std::make_unique<UndoHistory>(host, options.history)),
+      m_runner(std::make_unique<CommandRunner>(host, *m_undo)) {}
 
 Session::~Session() = default;
 
@@ -244,50 +193,38 @@ void Session::Pick(const Command& command) {
     // may be gone when an exception comes back.
     std::string what = u8"\"" + ToUtf8(caption) + u8"\" on " + label + u8" [" + ToUtf8(TypeNameOf(object)) + " " +
                        ToUtf8(object->getGUID()) + u8", module " + ModuleOf(object) + u8"] failed: ";
-    m_host.BeginCommand();
-    m_undo->BeginCommand();
     m_bCommandKept = false;
     try {
-        RunPick(object, caption, label);
+        RunPick(object, caption, label, what);
     } catch (...) {
         m_undo->CancelCommand();
         FailWithException(what + ToUtf8(DescribeCurrentException()) + u8" came out of its onExecute");
     }
 }
 
-void Session::RunPick(VESK::PluginBase* object, const std::string& caption, const std::string& label) {
-    std::string aliasBefore = AliasOf(object);
-    ChangeLog log(VESK::Workspace::getSingletonPtr(), m_host.Index());
-    // The object may destroy itself in here (delete commands): nothing of
-    // it is touched afterwards unless the log shows it is still there.
-    object->onExecute(caption, 0, 0);
-    if (m_bStopped) {
-        m_undo->CancelCommand();
-        m_host.AbandonCommand();
-        return;
+void Session::RunPick(VESK::PluginBase* object, const std::string& caption, const std::string& label,
+                      const std::string& what) {
+    std::string summary;
+    CommandRunner::Hooks hooks;
+    hooks.stopped = [this] { return m_bStopped; };
+    // The object is alive when its alias changed.
+    hooks.label = [&](const host::CommandChanges& changes) {
+        summary = Summary(changes, m_host.Index());
+        if (changes.aliasChanged) summary += u8"; alias now \"" + ToShownUtf8(host::AliasOf(object)) + "\"";
+        return ToCp936OrEscaped(ToUtf8(caption) + u8" on " + label + summary);
+    };
+    CommandResult result = m_runner->Pick(object, caption, hooks);
+    switch (result.kind) {
+    case CommandResult::Kind::Done:
+        m_bCommandKept = true;
+        Acknowledge(caption, label, summary, result);
+        break;
+    case CommandResult::Kind::NotSaved: SaveFailed(ToUtf8(result.message)); break;
+    case CommandResult::Kind::Failed:
+        ReportFailure(what + ToUtf8(result.exception) + u8" came out of its onExecute", result.outcome, result.treeRebuilt);
+        break;
+    default: break;
     }
-    std::string summary = log.Summary();
-    if (!log.Removed(object) && AliasOf(object) != aliasBefore)
-        summary += u8"; alias now \"" + ToShownUtf8(AliasOf(object)) + "\"";
-    std::string error, record;
-    // Kept for undo in the same batch, or the command is not kept at all.
-    if (!ToCp936(ToUtf8(caption) + u8" on " + label + summary, &record, &error)) {
-        m_undo->CancelCommand();
-        m_host.AbandonCommand();
-        SaveFailed(u8"the command could not be recorded for undo: " + error);
-        return;
-    }
-    if (!m_undo->RecordCommand(record, &error)) {
-        m_host.AbandonCommand();
-        SaveFailed(ToUtf8(error));
-        return;
-    }
-    if (!m_host.EndCommand(&error)) {
-        SaveFailed(ToUtf8(error));
-        return;
-    }
-    m_bCommandKept = true;
-    Acknowledge(caption, label, summary);
 }
 
 void Session::SaveFailed(const std::string& error) {
@@ -301,26 +238,23 @@ void Session::SaveFailed(const std::string& error) {
 // the store can, and the tree is built again from the store, whatever state
 // the exception left the objects in.
 void Session::FailWithException(const std::string& what) {
-    m_context = Context::TopLevel;
-    bool kept = m_bCommandKept;
+    const bool kept = m_bCommandKept;
     m_bCommandKept = false;
-    bool restored = !m_host.InCommand() || m_host.AbandonCommand();
-    std::string reload;
-    bool reloaded = m_host.ReloadTree(&reload);
-    std::string outcome = kept ? u8"; the command itself was done and saved before its report failed"
-                          : restored ? u8"; the workspace is as it was before the command"
-                                     : u8"; the in-memory workspace keeps what the command changed before it failed";
-    if (!reloaded) outcome += u8"; the tree could not be rebuilt: " + ToUtf8(reload);
-    Fail(what + outcome);
-    if (reloaded) return;
+    const host::Recovery recovery = m_runner->Recover(kept);
+    ReportFailure(what, recovery.outcome, recovery.treeRebuilt);
+}
+
+void Session::ReportFailure(const std::string& what, const std::string& outcome, bool treeRebuilt) {
+    m_context = Context::TopLevel;
+    Fail(what + ToUtf8(outcome));
+    if (treeRebuilt) return;
     // Without a tree there is nothing left to work on.
     m_bQuit = true;
     m_nStatus = 1;
 }
 
 std::string Session::ModuleOf(VESK::PluginBase* object) const {
-    std::string module = m_host.Modules().ModuleOfType(object->getGUID());
-    return module.empty() ? std::string(u8"none loaded") : module;
+    return ToUtf8(m_runner->ModuleOf(object));
 }
 
 void Session::ListModules() {
@@ -341,26 +275,21 @@ void Session::ListTypes() {
 }
 
 // Printed once the command is committed.
-void Session::Acknowledge(const std::string& caption, const std::string& label, std::string summary) {
-    if (size_t hidden = m_host.TakeRemovedHidden())
+void Session::Acknowledge(const std::string& caption, const std::string& label, std::string summary,
+                          const CommandResult& result) {
+    if (size_t hidden = result.removedHidden)
         summary += u8"; removed " + std::to_string(hidden) + (hidden == 1 ? u8" object" : u8" objects") +
                    u8" not shown (of types no loaded module provides)";
-    for (const std::string& name : m_host.Recorder().TakeUnbound())
+    for (const std::string& name : result.unbound)
         summary += u8"; warning: \"" + ToUtf8(name) + u8"\" has no node and is not kept in the workspace";
     if (summary.empty()) summary = u8"; nothing changed";
     if (!m_options.quiet) Write(u8"done: " + ToUtf8(caption) + u8" on " + label + summary + "\n");
 }
 
 void Session::ShowVisible() {
-    VESK::Element** elements = nullptr;
-    long count = 0;
-    ORVANE_VESK_KERNEL::CMessageOper::PostMessageA(ORVANE_VESK_KERNEL::MSG_TARGET_ALL_LISTENERS,
-                                                   MSG_QUERY_VISIBLE_ELEMENTS,
-                                                   reinterpret_cast<UINT_PTR>(&elements),
-                                                   reinterpret_cast<LONG_PTR>(&count));
-    Write(u8"visible elements: " + std::to_string(count) + "\n");
-    for (long i = 0; i < count && elements; ++i) {
-        VESK::Element* element = elements[i];
+    const std::vector<VESK::Element*> elements = host::QueryVisibleElements();
+    Write(u8"visible elements: " + std::to_string(elements.size()) + "\n");
+    for (VESK::Element* element : elements) {
         std::string type = TypeNameOf(element);
         Write("  " + Label(element, m_host.Index()) + "  [" + ToUtf8(type) + "]\n");
     }
@@ -371,28 +300,21 @@ void Session::ShowVisible() {
 void Session::MoveInHistory(const Command& command) {
     const bool undo = command.verb == Verb::Undo;
     m_bCommandKept = false;
-    UndoOutcome outcome;
-    try {
-        outcome = undo ? m_undo->Undo(command.count) : m_undo->Redo(command.count);
-    } catch (...) {
-        // Building the tree again calls the modules' factories.
-        m_bCommandKept = m_undo->Committed();
-        FailWithException(std::string(undo ? u8"undo" : u8"redo") + u8" failed: " + ToUtf8(DescribeCurrentException()) +
-                          u8" came out of the library, a module or the shell itself");
+    CommandResult result = undo ? m_runner->Undo(command.count) : m_runner->Redo(command.count);
+    switch (result.kind) {
+    case CommandResult::Kind::Failed:
+        ReportFailure(std::string(undo ? u8"undo" : u8"redo") + u8" failed: " + ToUtf8(result.exception) +
+                          u8" came out of the library, a module or the shell itself",
+                      result.outcome, result.treeRebuilt);
         return;
+    case CommandResult::Kind::Refused: Fail(ToUtf8(result.message)); return;
+    case CommandResult::Kind::NotSaved: SaveFailed(ToUtf8(result.message)); return;
+    default: break;
     }
-    if (outcome.kind == UndoOutcome::Kind::Refused) {
-        Fail(ToUtf8(outcome.message));
-        return;
-    }
-    if (outcome.kind == UndoOutcome::Kind::NotSaved) {
-        SaveFailed(ToUtf8(outcome.message));
-        return;
-    }
-    for (const nodestore::HistoryRow& step : outcome.steps)
+    for (const nodestore::HistoryRow& step : result.steps)
         if (!m_options.quiet)
             Write((undo ? u8"undone " : u8"redone ") + std::to_string(step.number) + ": " + ToShownUtf8(step.label) + "\n");
-    for (const std::string& warning : outcome.warnings) Write(u8"warning: " + ToUtf8(warning) + "\n");
+    for (const std::string& warning : result.warnings) Write(u8"warning: " + ToUtf8(warning) + "\n");
 }
 
 void Session::ShowHistory() {

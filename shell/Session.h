@@ -2,9 +2,9 @@
 // each command against the host, and answers the library's dialogs and
 // message boxes from the same lines, as the installed modal answerer.
 //
-// A command that picks a menu item runs as one store batch: the pick, its
-// dialogs and all it changes are committed before the session prints what
-// was done. In a script, an unknown command, object or item, or an answer
+// A command that picks a menu item runs as one store batch through the host
+// core's CommandRunner: the pick, its dialogs and all it changes are
+// committed before the session prints what was done. In a script, an unknown command, object or item, or an answer
 // that does not fit what is open, stops the session with the line number and
 // the reason (status 2); a dialog or message box still open is then ended
 // the way that changes nothing, and the command's batch is dropped. At a
@@ -13,8 +13,9 @@
 // What a command changed is recorded in the workspace's undo history
 // (UndoHistory) inside its batch; undo, redo and history use that record.
 //
-// The session is the host's boundary for what it calls: an exception out of
-// the library or a module is caught here and reported as an error of the
+// The session is the host's boundary for what it calls beyond the runner
+// (menus, drawing, the visible query, its own reports): an exception out of
+// the library or a module is caught here too and reported as an error of the
 // line with the module, the object and the operation named; the command's
 // batch is dropped and the tree rebuilt from the store, so the workspace is
 // as it was before that command.
@@ -33,6 +34,8 @@
 #include "platform/nodestore/SqliteChangeLog.h"
 
 namespace geo2d::host {
+class CommandRunner;
+struct CommandResult;
 class UndoHistory;
 }
 
@@ -77,13 +80,16 @@ private:
     bool RunLine(const std::string& line);
     bool RunCommand(const Command& command);
     void Pick(const Command& command);
-    void RunPick(VESK::PluginBase* object, const std::string& caption, const std::string& label);
+    void RunPick(VESK::PluginBase* object, const std::string& caption, const std::string& label,
+                 const std::string& what);
     void FailWithException(const std::string& what);
+    void ReportFailure(const std::string& what, const std::string& outcome, bool treeRebuilt);
     std::string ModuleOf(VESK::PluginBase* object) const;
     void ListModules();
     void ListTypes();
     std::string MenuItem(VESK::PluginBase* object, const std::string& item);
-    void Acknowledge(const std::string& caption, const std::string& label, std::string summary);
+    void Acknowledge(const std::string& caption, const std::string& label, std::string summary,
+                     const host::CommandResult& result);
     void SaveFailed(const std::string& error);
     void MoveInHistory(const Command& command);
     void ShowHistory();
@@ -96,6 +102,7 @@ private:
     SessionOptions m_options;
     std::unique_ptr<ShellAnswerer> m_answerer;
     std::unique_ptr<host::UndoHistory> m_undo;
+    std::unique_ptr<host::CommandRunner> m_runner;
     std::string m_output;
     Context m_context = Context::TopLevel;
     bool m_bStopped = false;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "MenuCommands.h"
 #include "TextCodec.h"
 #include "WorkspaceRecord.h"
 #include "pxnode/PxNode.h"
@@ -94,20 +95,6 @@ void DrawChildren(VESK::Container* top, const ObjectIndex& index, std::string* o
 
 }  // namespace
 
-std::string TypeNameOf(VESK::PluginBase* object) {
-    const std::string& guid = object->getGUID();
-    if (dynamic_cast<VESK::Container*>(object)) {
-        auto* creator = VESK::ContainerCreator::getSingletonPtr();
-        if (VESK::ContainerFactory* factory = creator ? creator->getFactory(guid) : nullptr)
-            return factory->getContainerFunction().typeName;
-    } else {
-        auto* creator = VESK::ElementCreator::getSingletonPtr();
-        if (VESK::ElementFactory* factory = creator ? creator->getFactory(guid) : nullptr)
-            return factory->getContainerFunction().typeName;
-    }
-    return std::string();
-}
-
 // A deep object's path is shortened to its last names after "/…", so that a
 // message stays one short line and costs the same at any depth; the short
 // id names the object exactly.
@@ -134,22 +121,17 @@ std::string DrawTree(VESK::Container* root, const ObjectIndex& index) {
 }
 
 std::string DrawMenu(VESK::PluginBase* object, const ObjectIndex& index) {
-    // The layers append to the group without emptying it, so the host
-    // empties it before every fill; the element empties it itself as well.
-    object->unRegisterFunctions();
-    object->registerFunctions();
-    VESK::FunctionItemGroup* group = object->getRootItem();
+    const std::vector<host::MenuEntry> entries = host::MenuOf(object);
     std::string out = u8"menu of " + Label(object, index) + ":\n";
     int number = 0;
-    for (size_t i = 0; i < group->getItemCount(); ++i) {
-        const VESK::FunctionItem& item = group->getItem(i);
-        if (item.getKind() == VESK::FUNCTION_ITEM_SEPARATOR) {
+    for (const host::MenuEntry& entry : entries) {
+        if (entry.separator) {
             out += u8"     ────────────\n";
             continue;
         }
         std::string number_text = std::to_string(++number);
         out += std::string(3 - (number_text.size() < 3 ? number_text.size() : 3), ' ') + number_text + "  " +
-               ToUtf8(item.getName()) + "\n";
+               ToUtf8(entry.caption) + "\n";
     }
     return out;
 }

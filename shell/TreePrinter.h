@@ -5,9 +5,12 @@
 #include <string>
 
 #include "ObjectIndex.h"
+#include "TreeFacts.h"
 #include "vesk/Framework.h"
 
 namespace geo2d::shell {
+
+using host::TypeNameOf;
 
 // The tree below root, one object a line with its branch, short id, display
 // name, alias (when it differs from the display name), type and visibility:
@@ -24,9 +27,6 @@ std::string DrawMenu(VESK::PluginBase* object, const host::ObjectIndex& index);
 
 // The object's node: path, URL, alias, values and the number of sub-nodes.
 std::string DrawNode(VESK::PluginBase* object, const host::ObjectIndex& index);
-
-// The type name of an object (its factory's typeName), CP936.
-std::string TypeNameOf(VESK::PluginBase* object);
 
 // A one-line name of an object for messages: "#3 /Roads/Bridges" (UTF-8).
 std::string Label(VESK::PluginBase* object, const host::ObjectIndex& index);

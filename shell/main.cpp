@@ -207,6 +207,12 @@ int CheckOrRecover(const Arguments& args) {
     return ok ? 0 : 1;
 }
 
+// The last word of a closing shell: a module's detach that failed.
+void CloseHost(geo2d::host::WorkspaceHost& host) {
+    for (const std::string& failure : host.Close())
+        std::fprintf(stderr, "geo2d-shell: warning: %s\n", geo2d::shell::ToUtf8(failure).c_str());
+}
+
 // Why the host did not open, with where to see every problem of a damaged
 // workspace and how to save what can be saved.
 std::string OpenFailure(const geo2d::host::WorkspaceHost& host, const std::string& error, const std::string& path) {
@@ -250,13 +256,12 @@ int main(int argc, char** argv) {
     progress.Finish();
     if (!opened) {
         std::fprintf(stderr, "geo2d-shell: %s\n", OpenFailure(host, error, args.host.workspacePath).c_str());
+        CloseHost(host);
         return 1;
     }
     for (const std::string& warning : host.StartWarnings())
         std::fprintf(stderr, "geo2d-shell: warning: %s\n", geo2d::shell::ToUtf8(warning).c_str());
     const int status = RunSession(host, args);
-    // The last word of a closing shell: a module's detach that failed.
-    for (const std::string& failure : host.Close())
-        std::fprintf(stderr, "geo2d-shell: warning: %s\n", geo2d::shell::ToUtf8(failure).c_str());
+    CloseHost(host);
     return status;
 }

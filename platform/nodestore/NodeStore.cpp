@@ -8,9 +8,7 @@
 
 #include "platform/nodestore/MemoryNodeStore.h"
 #include "platform/nodestore/MountedStore.h"
-#if GEO2D_NODESTORE_HAS_SQLITE
 #include "platform/nodestore/SqliteNodeStore.h"
-#endif
 
 namespace geo2d::nodestore {
 
@@ -161,14 +159,8 @@ bool MountMemoryStore(const std::string& name, std::string* error) {
 bool MountSqliteStore(const std::string& name, const std::string& path, std::string& error) {
     // The name is checked first, so that a refused mount never locks the file.
     if (!NameIsFree(name, error)) return false;
-#if GEO2D_NODESTORE_HAS_SQLITE
     std::unique_ptr<SqliteNodeStore> store = SqliteNodeStore::Open(path, error);
     return store && MountStore(name, std::move(store), error);
-#else
-    // The Windows build has no SQLite to build the store on.
-    error = "this build has no SQLite store (" + path + ")";
-    return false;
-#endif
 }
 
 bool Unmount(const std::string& name, std::string* error) {

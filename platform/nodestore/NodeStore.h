@@ -26,8 +26,8 @@ bool MountMemoryStore(const std::string& name, std::string* error = nullptr);
 // Mounts the SQLite workspace at path, creating it when nothing is there.
 // False with a one-line reason in error when name is empty or taken, or
 // when the file is not a workspace, is corrupt, is read-only or is open
-// elsewhere; the file is then left exactly as it was. A build without
-// SQLite (GEO2D_NODESTORE_HAS_SQLITE 0: Windows) refuses every path.
+// elsewhere; the file is then left exactly as it was. The path is what
+// SQLite takes: bytes on Linux, UTF-8 on Windows.
 bool MountSqliteStore(const std::string& name, const std::string& path, std::string& error);
 // Mounts a store built by the caller (a wrapped or failing store in tests);
 // takes ownership on success and on failure alike.

@@ -29,12 +29,8 @@ inline std::string KindName(const ::testing::TestParamInfo<StoreKind>& info) {
 // A folder of its own for each test, removed with everything in it.
 using geo2d::test_system::ScratchDir;
 
-// The kinds of store this build has: the Windows build has no SQLite.
-inline std::vector<StoreKind> StoreKindsOfThisBuild() {
-    std::vector<StoreKind> kinds{StoreKind::Memory};
-    if (GEO2D_NODESTORE_HAS_SQLITE) kinds.push_back(StoreKind::Sqlite);
-    return kinds;
-}
+// The kinds of store every build has.
+inline std::vector<StoreKind> StoreKindsOfThisBuild() { return {StoreKind::Memory, StoreKind::Sqlite}; }
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -3,20 +3,15 @@
 // parameterised statement prepared once per store.
 #include "platform/nodestore/SqliteNodeStore.h"
 
+#include "platform/nodestore/SqliteStoreFiles.h"
 #include "platform/nodestore/StoreRows.h"
 
 #include <sqlite3.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
 namespace geo2d::nodestore {
 
@@ -95,14 +90,13 @@ constexpr char kRemovalTrigger[] =
 bool ReadSqliteHeader(const std::string& path, unsigned char (&header)[100]) {
     static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                     'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    std::ifstream in(path, std::ios::binary);
-    return in.read(reinterpret_cast<char*>(header), sizeof header) && std::memcmp(header, kMagic, sizeof kMagic) == 0;
+    return files::ReadFirstBytes(path, header, sizeof header) && std::memcmp(header, kMagic, sizeof kMagic) == 0;
 }
 
 // An SQLite file is a whole number of pages; one that is not was cut short
 // (or grown) by something else, even where the integrity check would read
 // the missing bytes as zeros and find nothing wrong.
-std::string CheckWholePages(const unsigned char (&header)[100], off_t size) {
+std::string CheckWholePages(const unsigned char (&header)[100], long long size) {
     long pageSize = (header[16] << 8) | header[17];
     if (pageSize == 1) pageSize = 65536;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "the file is corrupt (its page size is not valid)";
@@ -112,17 +106,17 @@ std::string CheckWholePages(const unsigned char (&header)[100], off_t size) {
 }
 
 // Why an existing file can't be a workspace we may open, or "" when it may.
-std::string CheckExistingFile(const std::string& path, const struct stat& st) {
-    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-    if (st.st_size == 0)
+std::string CheckExistingFile(const std::string& path, const files::PathInfo& file) {
+    if (!file.regularFile) return "it is not a regular file";
+    if (file.size == 0)
         return "the file is empty, not a workspace (this program never leaves one; remove it to start afresh)";
     unsigned char header[100];
     if (!ReadSqliteHeader(path, header)) return "it is not a workspace file";
-    std::string cut = CheckWholePages(header, st.st_size);
+    std::string cut = CheckWholePages(header, file.size);
     if (!cut.empty()) return cut;
     // The permission bits are honoured even where the user could override
     // them (root): a file marked read-only is not written behind its back.
-    if (::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) return "the file is read-only";
+    if (file.readOnly) return "the file is read-only";
     return std::string();
 }
 
@@ -134,26 +128,20 @@ std::string OneLine(std::string report) {
     return report;
 }
 
-std::string ParentDirectory(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Why nothing may be opened at path, or "" when an existing file may be
 // looked at (exists) or a new one created there.
 std::string CheckPath(const std::string& path, bool& exists) {
     exists = false;
     // SQLite would take an empty name for a temporary database of its own.
     if (path.empty()) return "no file name was given";
-    struct stat st;
-    exists = ::stat(path.c_str(), &st) == 0;
-    if (exists) return CheckExistingFile(path, st);
-    if (errno != ENOENT) return std::strerror(errno);
-    const std::string folder = ParentDirectory(path);
-    if (::access(folder.c_str(), F_OK) != 0) return "the folder \"" + folder + "\" does not exist";
+    const files::PathInfo file = files::LookAt(path);
+    exists = file.exists;
+    if (exists) return CheckExistingFile(path, file);
+    if (!file.error.empty()) return file.error;
+    const std::string folder = files::ParentFolder(path);
+    if (!files::Exists(folder)) return "the folder \"" + folder + "\" does not exist";
     // As for files, the permission bits are honoured even for root.
-    if (::stat(folder.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(folder.c_str(), W_OK) != 0))
+    if (files::FolderIsReadOnly(folder))
         return "the folder \"" + folder + "\" is read-only: no new workspace can be made in it";
     return std::string();
 }
@@ -222,13 +210,6 @@ std::string FreshWorkspaceSql() {
            "; INSERT INTO meta VALUES('format', '" + kFormatName + "'), ('version', " + version + "); COMMIT;";
 }
 
-void SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Initialises an empty file as a fresh workspace, in one transaction, then
 // switches it to write-ahead logging. "" when done.
 std::string InitialiseFile(const std::string& file) {
@@ -251,26 +232,23 @@ std::string InitialiseFile(const std::string& file) {
 std::string MakeFreshFile(const std::string& path) {
     const std::string temp = path + ".new";
     // Closed (and its lock let go) however the making ends.
-    struct Descriptor {
-        int fd;
-        ~Descriptor() {
-            if (fd >= 0) ::close(fd);
-        }
-    } file{::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)};
-    if (file.fd < 0)
-        return "cannot make a new file in the folder \"" + ParentDirectory(path) + "\": " + std::strerror(errno);
-    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) return "another program is making a workspace there";
+    files::LockedFile file(temp);
+    if (!file.OpenError().empty())
+        return "cannot make a new file in the folder \"" + files::ParentFolder(path) + "\": " + file.OpenError();
+    if (!file.TryLock()) return "another program is making a workspace there";
     // Only what a maker leaves is taken over: nothing, or an SQLite file.
-    struct stat st;
+    long long size = 0;
+    std::string reason;
     unsigned char header[100];
-    if (::fstat(file.fd, &st) != 0 || (st.st_size != 0 && !ReadSqliteHeader(temp, header)))
+    if (!file.Size(size, reason) || (size != 0 && !ReadSqliteHeader(temp, header)))
         return "the file \"" + temp + "\" is in the way of making the workspace";
-    for (const char* suffix : {"-journal", "-wal"}) ::unlink((temp + suffix).c_str());
-    std::string reason = ::ftruncate(file.fd, 0) == 0 ? InitialiseFile(temp) : std::strerror(errno);
-    if (reason.empty() && ::link(temp.c_str(), path.c_str()) != 0)
-        reason = errno == EEXIST ? "another program created the file meanwhile" : std::strerror(errno);
-    for (const char* suffix : {"", "-journal", "-wal"}) ::unlink((temp + suffix).c_str());
-    if (reason.empty()) SyncFolder(ParentDirectory(path));
+    for (const char* suffix : {"-journal", "-wal"}) files::RemoveFile(temp + suffix);
+    if (file.Empty(reason)) reason = InitialiseFile(temp);
+    bool taken = false;
+    if (reason.empty()) reason = files::LinkIn(temp, path, taken);
+    if (taken) reason = "another program created the file meanwhile";
+    for (const char* suffix : {"", "-journal", "-wal"}) files::RemoveFile(temp + suffix);
+    if (reason.empty()) files::SyncFolder(files::ParentFolder(path));
     return reason;
 }
 
@@ -347,9 +325,10 @@ SqliteNodeStore::~SqliteNodeStore() {
     for (auto& entry : m_statements) sqlite3_finalize(entry.second);
     sqlite3_close(m_pDb);
     // A file left as it is keeps no empty log that only this look made.
-    struct stat st;
-    if (m_bKeepFile && !m_strNewWal.empty() && ::stat(m_strNewWal.c_str(), &st) == 0 && st.st_size == 0)
-        ::unlink(m_strNewWal.c_str());
+    if (m_bKeepFile && !m_strNewWal.empty()) {
+        const files::PathInfo wal = files::LookAt(m_strNewWal);
+        if (wal.exists && wal.size == 0) files::RemoveFile(m_strNewWal);
+    }
 }
 
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, std::string& error,
@@ -393,7 +372,7 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string
         error = prefix + reason;
         return nullptr;
     }
-    const bool hadWal = ::access((path + "-wal").c_str(), F_OK) == 0;
+    const bool hadWal = files::Exists(path + "-wal");
     const std::string name = SqliteFileName(path);
     // The store first, so that it owns the connection from its opening on.
     std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(nullptr));

@@ -2,14 +2,24 @@
 // refusing files that are not ours or not sound without touching them, the
 // lock against a second process, batches as transactions, and durability of
 // every acknowledged change when the process is killed.
+//
+// One source for Linux and Windows. Where the two differ: a read-only file
+// is one without write permission bits on Linux and one with the read-only
+// attribute on Windows; the tests that need a second process (the lock
+// against another program, a process that dies or is killed) make it with
+// fork, which Windows does not have, and run on Linux only. The lock within
+// one process is tested on both: on Windows a lock belongs to a file handle,
+// not to a process, so a second connection meets it as another program's
+// would.
 #include "platform/nodestore/SqliteNodeStore.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
+#if !defined(_WIN32)
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -54,6 +64,20 @@ void RawExec(const std::string& path, const std::string& sql) {
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
     sqlite3_free(message);
     sqlite3_close(db);
+}
+
+// The SQLite this build links (the system's on Linux, the one built from
+// third_party/sqlite3 on Windows) is the one whose header the store was
+// compiled with, and has what the store and its change log rely on: the
+// session extension and its pre-update hook for undo, a library safe
+// between threads, and the defaults that make SQL behave the same on both.
+TEST(SqliteLibrary, IsTheOneCompiledAgainstAndHasWhatTheStoreReliesOn) {
+    EXPECT_EQ(sqlite3_libversion_number(), SQLITE_VERSION_NUMBER);
+    EXPECT_STREQ(sqlite3_sourceid(), SQLITE_SOURCE_ID);
+    for (const char* option : {"ENABLE_SESSION", "ENABLE_PREUPDATE_HOOK", "THREADSAFE=1", "DEFAULT_RECURSIVE_TRIGGERS",
+                               "SECURE_DELETE", "LIKE_DOESNT_MATCH_BLOBS", "USE_URI"})
+        EXPECT_EQ(sqlite3_compileoption_used(option), 1) << option;
+    EXPECT_EQ(sqlite3_threadsafe(), 1);
 }
 
 class SqliteStoreTest : public ::testing::Test {
@@ -296,6 +320,9 @@ void SpoilIndexEntry(const std::string& path) {
 
 // A new workspace is made whole beside its path and linked in: what a maker
 // killed halfway left there is taken over, and a stranger's file is not.
+// Linux links it in with a hard link and then syncs the folder; Windows has
+// no sync of a folder and moves the file instead, written through to the
+// disk. What is left to see afterwards is the same.
 TEST_F(SqliteStoreTest, ANewWorkspaceIsMadeBesideItsPathAndLinkedIn) {
     const std::string beside = m_path + ".new";
     WriteFile(beside, "a file of somebody else's");
@@ -329,16 +356,16 @@ class SqliteRefusalTest : public SqliteStoreTest, public ::testing::WithParamInt
 // were: nothing is written to a file before it has passed every check.
 TEST_P(SqliteRefusalTest, IsRefusedWithAClearReasonAndLeftUntouched) {
     GetParam().prepare(*this, m_path);
-    struct stat st;
-    ASSERT_EQ(::stat(m_path.c_str(), &st), 0);
-    const std::string before = S_ISREG(st.st_mode) ? ReadFile(m_path) : std::string();
+    ASSERT_TRUE(std::filesystem::exists(m_path));
+    const bool regular = std::filesystem::is_regular_file(m_path);
+    const std::string before = regular ? ReadFile(m_path) : std::string();
     std::string error;
     EXPECT_FALSE(Mount(error));
     const std::string expected = "cannot open the workspace \"" + m_path + "\": " + GetParam().reason;
     EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_FALSE(IsMounted(kWorkspaceStore));
-    if (S_ISREG(st.st_mode)) {
+    if (regular) {
         EXPECT_EQ(ReadFile(m_path), before);
     }
 }
@@ -370,7 +397,8 @@ const RefusalCase kRefusals[] = {
          for (size_t i = 3 * 4096; i < bytes.size() - 4096; ++i) bytes[i] = static_cast<char>(i * 7);
          WriteFile(path, bytes);
      },
-     "the file is corrupt (Page "},
+     // The checker's own words differ between SQLite's versions.
+     "the file is corrupt ("},
     {"Truncated",
      [](SqliteStoreTest& test, const std::string& path) {
          test.MakeWorkspace(3000);
@@ -400,7 +428,10 @@ const RefusalCase kRefusals[] = {
     {"ReadOnly",
      [](SqliteStoreTest& test, const std::string& path) {
          test.MakeWorkspace(3);
-         ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+         // Windows: sets the read-only attribute.
+         using std::filesystem::perms;
+         std::filesystem::permissions(path, perms::owner_write | perms::group_write | perms::others_write,
+                                      std::filesystem::perm_options::remove);
      },
      "the file is read-only"},
 };
@@ -437,6 +468,42 @@ TEST_F(SqliteStoreTest, ReadingTheRowsComparesEachIndexWithItsTable) {
     EXPECT_EQ(ReadFile(m_path), before);
 }
 
+// Within one process a workspace is open once: a second store and a second
+// connection (another part of the host, another library) are both refused
+// and leave the file as it was, until the first store closes.
+TEST_F(SqliteStoreTest, AnOpenWorkspaceIsLockedAgainstEveryOtherOpener) {
+    MakeWorkspace(3);
+    MountOrFail();
+    const std::string before = ReadFile(m_path);
+    std::string error;
+    EXPECT_FALSE(MountSqliteStore("Again", m_path, error));
+    EXPECT_EQ(error, "cannot open the workspace \"" + m_path + "\": it is open in another process or store");
+    EXPECT_EQ(RawQuery(m_path, "SELECT count(*) FROM node"), "<error: database is locked>");
+    EXPECT_EQ(ReadFile(m_path), before);
+    UnmountOrFail();
+    EXPECT_EQ(RawQuery(m_path, "SELECT count(*) FROM node"), "5");
+}
+
+// A file name beyond ASCII names the same file for the store's own look at
+// the path, for making a new workspace beside it and for SQLite: UTF-8 on
+// Windows, where the system's names are UTF-16; plain bytes on Linux.
+TEST_F(SqliteStoreTest, AFileNameBeyondAsciiIsTheSameFileThroughout) {
+    const std::string name = u8"工作区 数据.g2d";
+    m_path = m_dir.File(name);
+    MakeWorkspace(2);
+    const std::filesystem::path onDisk = std::filesystem::u8path(m_path);
+    EXPECT_TRUE(std::filesystem::is_regular_file(onDisk));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(m_path + ".new")));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(m_dir.Path())))
+        names.push_back(entry.path().filename().u8string());
+    EXPECT_EQ(names, std::vector<std::string>{name});
+    MountOrFail();
+    CPxNode node;
+    EXPECT_GT(node.OpenPath(kWorkspaceStore, "/Bulk/node1"), 0);
+}
+
+#if !defined(_WIN32)
 // Runs body in a child process that ends with _exit, skipping every
 // destructor, as a crash would; the child's status is its result.
 int RunInChild(const std::function<int()>& body, pid_t* pidOut = nullptr) {
@@ -519,6 +586,8 @@ TEST_F(SqliteStoreTest, ABatchIsOneTransaction) {
     }
 }
 
+#endif
+
 // A host whose command failed halfway drops the batch instead of
 // committing it; only the outermost acquisition may do that.
 TEST_F(SqliteStoreTest, ADiscardedBatchLeavesNothingBehind) {
@@ -544,6 +613,7 @@ TEST_F(SqliteStoreTest, ADiscardedBatchLeavesNothingBehind) {
               "[/Kept] alias=[] url=[rpk://_PxWorkSpace/Kept]\n");
 }
 
+#if !defined(_WIN32)
 // The child acknowledges each change (single ones and batches of three)
 // once its call has returned; killed at an arbitrary moment, it has lost
 // none of them, and the file is sound.
@@ -598,6 +668,7 @@ TEST_F(SqliteStoreTest, AKilledProcessLosesNoAcknowledgedChange) {
     UnmountOrFail();
     EXPECT_EQ(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
 }
+#endif
 
 }  // namespace
 }  // namespace geo2d::nodestore::testing

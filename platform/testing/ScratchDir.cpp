@@ -23,9 +23,16 @@ ScratchDir::ScratchDir() {
     }
 }
 
+// What a test made read-only is made writable first: Windows removes no
+// file with the read-only attribute, and POSIX nothing in a folder without
+// write permission.
 ScratchDir::~ScratchDir() {
+    if (m_strPath.empty()) return;
     std::error_code ignored;
-    if (!m_strPath.empty()) std::filesystem::remove_all(m_strPath, ignored);
+    for (std::filesystem::recursive_directory_iterator it(m_strPath, ignored), end; it != end; it.increment(ignored))
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(m_strPath, ignored);
 }
 
 }  // namespace geo2d::test_system
