@@ -1,22 +1,14 @@
-// The workspace on the host core (see CoreWorkspace.h). Besides the core's
-// own observers, this one hears every change of the tree while a command
-// runs and tells the windows at once, with each new object's place among
-// its siblings, so that an item is gone before its object is destroyed.
-//
-// A pick runs as one command the way the shell runs it: one store batch
-// around onExecute, recorded for undo inside it, committed before the
-// window hears of it; an exception out of the library or a module is
-// caught here, the batch dropped where the store can and the tree rebuilt
-// from the store. The menu with its separators, an object's facts and the
-// visible-elements query are read here from the framework.
+// The workspace on the host core (see CoreWorkspace.h): the core's
+// WorkspaceHost, UndoHistory and CommandRunner, its facts of an object, its
+// menus and its visible-elements query, passed on in the windows' plain
+// types. What a command changed comes from the core's change list of it.
 #include "CoreWorkspace.h"
 
-#include "HostBoundary.h"
-#include "NodeBinder.h"
+#include "CommandRunner.h"
+#include "MenuCommands.h"
+#include "TreeFacts.h"
 #include "UndoHistory.h"
 #include "WorkspaceHost.h"
-#include "kernel/MessageKernel.h"
-#include "plugin/Geo2DConstants.h"
 
 namespace geo2d::desktop {
 namespace {
@@ -24,69 +16,29 @@ namespace {
 VESK::PluginBase* ObjectOf(ObjectHandle handle) {
     return static_cast<VESK::PluginBase*>(const_cast<void*>(handle));
 }
-ObjectHandle HandleOf(VESK::PluginBase* object) { return object; }
+ObjectHandle HandleOf(const VESK::PluginBase* object) { return object; }
 
-// The row just before a new child container: the child before it, or none.
-VESK::PluginBase* RowBefore(VESK::Container* parent, VESK::Container* child) {
-    const size_t count = parent->getChildCount();
-    for (size_t i = count; i-- > 0;)
-        if (parent->getChild(i) == child) return i > 0 ? parent->getChild(i - 1) : nullptr;
+template <class Objects>
+std::vector<ObjectHandle> HandlesOf(const Objects& objects) {
+    std::vector<ObjectHandle> handles;
+    handles.reserve(objects.size());
+    for (const VESK::PluginBase* object : objects) handles.push_back(HandleOf(object));
+    return handles;
+}
+
+VESK::Container* ParentOf(VESK::PluginBase* object) {
+    if (auto* container = dynamic_cast<VESK::Container*>(object)) return container->getParent();
+    if (auto* element = dynamic_cast<VESK::Element*>(object)) return element->getParentContainer();
     return nullptr;
 }
 
-// The row just before a new element: the element before it, or the last
-// child container when it is the first element.
-VESK::PluginBase* RowBefore(VESK::Container* parent, VESK::Element* element) {
-    const size_t count = parent->getElementCount();
-    for (size_t i = count; i-- > 0;) {
-        if (parent->getElement(i) != element) continue;
-        if (i > 0) return parent->getElement(i - 1);
-        break;
-    }
-    const size_t children = parent->getChildCount();
-    return children > 0 ? parent->getChild(children - 1) : nullptr;
-}
-
-// The menu group as the object fills it (emptied first: the layers append
-// without emptying it), separators where the library puts them.
-std::vector<MenuEntry> EntriesOf(const VESK::FunctionItemGroup& group) {
-    std::vector<MenuEntry> entries;
-    for (size_t i = 0; i < group.getItemCount(); ++i) {
-        const VESK::FunctionItem& item = group.getItem(i);
-        switch (item.getKind()) {
-        case VESK::FUNCTION_ITEM_SEPARATOR: entries.push_back(MenuEntry{MenuEntry::Kind::Separator, "", {}}); break;
-        case VESK::FUNCTION_ITEM_GROUP: {
-            const auto& submenu = static_cast<const VESK::FunctionItemGroup&>(item);
-            entries.push_back(MenuEntry{MenuEntry::Kind::Submenu, item.getName(), EntriesOf(submenu)});
-            break;
-        }
-        default: entries.push_back(MenuEntry{MenuEntry::Kind::Command, item.getName(), {}}); break;
-        }
-    }
-    return entries;
-}
-
-std::string AliasOf(VESK::PluginBase* object) {
-    CPxNode* node = BoundNodeOf(object);
-    if (!node) return std::string();
-    CString alias;
-    node->GetAliasName(alias);
-    return alias.str();
-}
-
-bool IsVisible(VESK::PluginBase* object) {
-    if (auto* container = dynamic_cast<VESK::Container*>(object)) return container->isVisible();
-    if (auto* element = dynamic_cast<VESK::Element*>(object)) return element->isVisible();
-    return true;
-}
-
-class CoreWorkspace final : public DesktopWorkspace, public VESK::TreeObserver {
+class CoreWorkspace final : public DesktopWorkspace {
 public:
     CoreWorkspace() = default;
     CoreWorkspace(const CoreWorkspace&) = delete;
     CoreWorkspace& operator=(const CoreWorkspace&) = delete;
     ~CoreWorkspace() override {
-        if (m_observing) VESK::Workspace::getSingletonPtr()->removeTreeObserver(this);
+        m_runner.reset();
         m_undo.reset();
         m_host.Close();
     }
@@ -99,107 +51,55 @@ public:
         hostOptions.systemText = options.systemText;
         if (!m_host.Open(hostOptions, error)) return false;
         m_undo = std::make_unique<host::UndoHistory>(m_host, nodestore::HistoryBounds{});
-        VESK::Workspace::getSingletonPtr()->addTreeObserver(this);
-        m_observing = true;
+        m_runner = std::make_unique<host::CommandRunner>(m_host, *m_undo);
         return true;
     }
 
     ObjectHandle Root() const override { return HandleOf(m_host.Root()); }
     ObjectFacts Facts(ObjectHandle handle) const override {
-        VESK::PluginBase* object = ObjectOf(handle);
-        auto* container = dynamic_cast<VESK::Container*>(object);
-        const size_t rows = container ? container->getChildCount() + container->getElementCount() : 0;
-        return ObjectFacts{object->getDisplayName(), AliasOf(object), !IsVisible(object), container != nullptr, rows};
+        const host::ObjectFacts facts = host::FactsOf(ObjectOf(handle), m_host.Index());
+        return ObjectFacts{facts.displayName, facts.alias, !facts.visible, facts.layer, facts.children};
     }
-    ObjectHandle Parent(ObjectHandle handle) const override {
-        VESK::PluginBase* object = ObjectOf(handle);
-        if (auto* container = dynamic_cast<VESK::Container*>(object)) return HandleOf(container->getParent());
-        if (auto* element = dynamic_cast<VESK::Element*>(object)) return HandleOf(element->getParentContainer());
+    ObjectHandle Parent(ObjectHandle handle) const override { return HandleOf(ParentOf(ObjectOf(handle))); }
+    ObjectHandle RowBefore(ObjectHandle handle) const override {
+        VESK::Container* parent = ParentOf(ObjectOf(handle));
+        if (!parent) return nullptr;
+        // The last rows are the ones new objects take: looked at first.
+        const std::vector<VESK::PluginBase*> rows = host::ChildrenOf(parent);
+        for (size_t i = rows.size(); i-- > 0;)
+            if (HandleOf(rows[i]) == handle) return i > 0 ? HandleOf(rows[i - 1]) : nullptr;
         return nullptr;
     }
     std::vector<ObjectHandle> Rows(ObjectHandle handle) const override {
-        std::vector<ObjectHandle> rows;
-        auto* container = dynamic_cast<VESK::Container*>(ObjectOf(handle));
-        if (!container) return rows;
-        rows.reserve(container->getChildCount() + container->getElementCount());
-        for (size_t i = 0; i < container->getChildCount(); ++i) rows.push_back(HandleOf(container->getChild(i)));
-        for (size_t i = 0; i < container->getElementCount(); ++i) rows.push_back(HandleOf(container->getElement(i)));
-        return rows;
+        return HandlesOf(host::ChildrenOf(ObjectOf(handle)));
     }
     std::vector<MenuEntry> Menu(ObjectHandle handle) override {
-        VESK::PluginBase* object = ObjectOf(handle);
-        object->unRegisterFunctions();
-        object->registerFunctions();
-        return EntriesOf(*object->getRootItem());
+        std::vector<MenuEntry> entries;
+        for (const host::MenuEntry& entry : host::MenuOf(ObjectOf(handle)))
+            entries.push_back(MenuEntry{entry.separator ? MenuEntry::Kind::Separator : MenuEntry::Kind::Command,
+                                        entry.caption, {}});
+        return entries;
     }
 
     CommandOutcome Run(ObjectHandle handle, const std::string& caption) override {
         VESK::PluginBase* object = ObjectOf(handle);
+        // Named before the call: the object may be gone after it.
         const std::string named = caption + " on " + NameOf(object);
-        const std::string aliasBefore = AliasOf(object);
-        m_command = Counts{};
-        m_command.object = object;
-        m_host.BeginCommand();
-        m_undo->BeginCommand();
-        try {
-            // The object may destroy itself in here (the delete commands).
-            object->onExecute(caption, 0, 0);
-        } catch (...) {
-            m_undo->CancelCommand();
-            return Failed(named + " failed: " + host::DescribeCurrentException());
-        }
-        std::string summary = named + Summary();
-        if (!m_command.objectRemoved && AliasOf(object) != aliasBefore)
-            summary += "; alias now \"" + AliasOf(object) + "\"";
-        std::string error;
-        if (!m_undo->RecordCommand(summary, &error)) {
-            m_host.AbandonCommand();
-            return CommandOutcome{false, named + " not saved: " + error, false};
-        }
-        if (!m_host.EndCommand(&error)) return CommandOutcome{false, named + " not saved: " + error, false};
-        return CommandOutcome{true, "done: " + summary, false};
+        host::CommandRunner::Hooks hooks;
+        hooks.label = [&named](const host::CommandChanges& changes) { return named + Counts(changes); };
+        return Outcome(m_runner->Pick(object, caption, hooks), "done: " + named);
     }
-    CommandOutcome Undo() override { return Move(true); }
-    CommandOutcome Redo() override { return Move(false); }
+    CommandOutcome Undo() override { return Outcome(m_runner->Undo(1), "undone"); }
+    CommandOutcome Redo() override { return Outcome(m_runner->Redo(1), "redone"); }
 
     std::vector<std::string> VisibleElements() override {
-        VESK::Element** elements = nullptr;
-        long count = 0;
-        ORVANE_VESK_KERNEL::CMessageOper::PostMessageA(ORVANE_VESK_KERNEL::MSG_TARGET_ALL_LISTENERS,
-                                                       MSG_QUERY_VISIBLE_ELEMENTS,
-                                                       reinterpret_cast<UINT_PTR>(&elements),
-                                                       reinterpret_cast<LONG_PTR>(&count));
         std::vector<std::string> names;
-        for (long i = 0; i < count && elements; ++i) names.push_back(elements[i]->getDisplayName());
+        for (VESK::Element* element : host::QueryVisibleElements()) names.push_back(element->getDisplayName());
         return names;
     }
     bool CanUndo() const override { return HistoryHas(false); }
     bool CanRedo() const override { return HistoryHas(true); }
-    void SetListener(TreeChangeListener* listener) override { m_listener = listener; }
     std::string Description() const override { return m_host.WorkspaceDescription(); }
-
-    void onChildCreated(VESK::Container* parent, VESK::Container* child) override {
-        ++m_command.added;
-        if (m_listener) m_listener->Added(HandleOf(parent), HandleOf(child), HandleOf(RowBefore(parent, child)));
-    }
-    void onElementAttached(VESK::Container* parent, VESK::Element* element) override {
-        ++m_command.added;
-        if (m_listener) m_listener->Added(HandleOf(parent), HandleOf(element), HandleOf(RowBefore(parent, element)));
-    }
-    void onChildRemoving(VESK::Container* parent, VESK::Container* child) override {
-        Removing(child);
-        if (m_listener) m_listener->Removing(HandleOf(parent), HandleOf(child));
-    }
-    void onElementDetaching(VESK::Container* parent, VESK::Element* element) override {
-        Removing(element);
-        if (m_listener) m_listener->Removing(HandleOf(parent), HandleOf(element));
-    }
-    void onDisplayNameChanged(VESK::PluginBase* object) override {
-        if (m_listener) m_listener->Changed(HandleOf(object));
-    }
-    void onVisibilityChanged(VESK::PluginBase* object) override {
-        if (m_listener) m_listener->Changed(HandleOf(object));
-    }
 
 private:
     // "#3 /Roads", as the shell names objects.
@@ -216,58 +116,41 @@ private:
         return false;
     }
 
-    // What the running command did to the tree, as the workspace told it.
-    struct Counts {
-        VESK::PluginBase* object = nullptr;
-        bool objectRemoved = false;
-        size_t added = 0, removed = 0;
-    };
-
-    void Removing(VESK::PluginBase* object) {
-        ++m_command.removed;
-        if (object == m_command.object) m_command.objectRemoved = true;
+    static std::string Counts(const host::CommandChanges& changes) {
+        std::string counts;
+        if (!changes.added.empty()) counts += "; added " + std::to_string(changes.added.size());
+        if (!changes.removed.empty()) counts += "; removed " + std::to_string(changes.removed.size());
+        if (!changes.changed.empty()) counts += "; changed " + std::to_string(changes.changed.size());
+        return counts.empty() ? "; nothing changed" : counts;
     }
 
-    std::string Summary() const {
-        std::string summary;
-        if (m_command.added) summary += "; added " + std::to_string(m_command.added);
-        if (m_command.removed) summary += "; removed " + std::to_string(m_command.removed);
-        return summary.empty() ? "; nothing changed" : summary;
-    }
-
-    // After an exception at the boundary: the batch is dropped where the
-    // store can and the tree built again from the store.
-    CommandOutcome Failed(const std::string& what) {
-        const bool restored = !m_host.InCommand() || m_host.AbandonCommand();
-        std::string reload;
-        const bool reloaded = m_host.ReloadTree(&reload);
-        std::string summary = what + (restored ? "; the workspace is as it was before the command"
-                                               : "; the in-memory workspace keeps what the command changed");
-        if (!reloaded) summary += "; the tree could not be rebuilt: " + reload;
-        return CommandOutcome{false, summary, true};
-    }
-
-    CommandOutcome Move(bool undo) {
-        const char* what = undo ? "undo" : "redo";
-        m_command = Counts{};
-        host::UndoOutcome outcome;
-        try {
-            outcome = undo ? m_undo->Undo(1) : m_undo->Redo(1);
-        } catch (...) {
-            return Failed(std::string(what) + " failed: " + host::DescribeCurrentException());
+    static CommandOutcome Outcome(const host::CommandResult& result, const std::string& done) {
+        using Kind = host::CommandResult::Kind;
+        CommandOutcome outcome;
+        outcome.succeeded = result.kind == Kind::Done;
+        outcome.treeRebuilt = result.kind == Kind::Failed;
+        if (!outcome.treeRebuilt) {
+            outcome.changes.added = HandlesOf(result.changes.added);
+            outcome.changes.removed = HandlesOf(result.changes.removed);
+            outcome.changes.changed = HandlesOf(result.changes.changed);
         }
-        if (outcome.kind != host::UndoOutcome::Kind::Done)
-            return CommandOutcome{false, std::string(what) + " refused: " + outcome.message, false};
-        std::string summary = undo ? "undone" : "redone";
-        for (const nodestore::HistoryRow& step : outcome.steps) summary += " " + std::to_string(step.number) + ": " + step.label;
-        return CommandOutcome{true, summary, false};
+        if (result.kind != Kind::Done) {
+            outcome.summary = result.message;
+            return outcome;
+        }
+        outcome.summary = done;
+        // Undo and redo name the commands they took back or brought back.
+        for (const nodestore::HistoryRow& step : result.steps)
+            outcome.summary += " " + std::to_string(step.number) + ": " + step.label;
+        if (result.steps.empty()) outcome.summary += Counts(result.changes);
+        return outcome;
     }
 
-    host::WorkspaceHost m_host;
+    // Mutable: reading an object's facts goes through the host's index,
+    // which the host hands out non-const only.
+    mutable host::WorkspaceHost m_host;
     std::unique_ptr<host::UndoHistory> m_undo;
-    Counts m_command;
-    TreeChangeListener* m_listener = nullptr;
-    bool m_observing = false;
+    std::unique_ptr<host::CommandRunner> m_runner;
 };
 
 }  // namespace

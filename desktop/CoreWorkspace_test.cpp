@@ -1,8 +1,8 @@
 // The desktop host's workspace on the host core, as the windows see it
 // (DesktopWorkspace): the shell's scenario of building, renaming, hiding,
-// deleting with No and Yes, deleting all and reopening, with every change
-// of the tree announced to the windows in its place and before the object
-// goes. Dialogs and message boxes are answered through the scripted seam.
+// deleting with No and Yes, deleting all, reopening and undoing, with what
+// each command changed, for the windows to follow. Dialogs and message
+// boxes are answered through the scripted seam.
 //
 // Runs wherever the host core is built; the windows on top of it are tested
 // under Wine (MainWindow_test.cpp).
@@ -23,31 +23,6 @@ namespace {
 
 using geo2d::mfc::ScriptedModalAnswerer;
 
-// Keeps its own copy of the tree from the announcements alone: rows by
-// parent, as a tree view would.
-class MirrorListener final : public TreeChangeListener {
-public:
-    void Added(ObjectHandle parent, ObjectHandle child, ObjectHandle previous) override {
-        auto& rows = m_rows[parent];
-        auto at = previous ? std::find(rows.begin(), rows.end(), previous) : rows.begin();
-        if (previous && at != rows.end()) ++at;
-        rows.insert(at, child);
-    }
-    void Removing(ObjectHandle parent, ObjectHandle object) override {
-        auto& rows = m_rows[parent];
-        rows.erase(std::remove(rows.begin(), rows.end(), object), rows.end());
-        m_rows.erase(object);
-        ++removals;
-    }
-    void Changed(ObjectHandle) override { ++changes; }
-
-    std::vector<ObjectHandle> RowsOf(ObjectHandle parent) { return m_rows[parent]; }
-    int removals = 0, changes = 0;
-
-private:
-    std::map<ObjectHandle, std::vector<ObjectHandle>> m_rows;
-};
-
 class CoreWorkspaceTest : public ::testing::Test {
 protected:
     void Open() {
@@ -58,8 +33,6 @@ protected:
         std::string error;
         workspace = OpenCoreWorkspace(options, &error);
         ASSERT_NE(workspace, nullptr) << error;
-        workspace->SetListener(&mirror);
-        mirror = MirrorListener();
     }
 
     ObjectHandle Row(ObjectHandle parent, const std::string& name) {
@@ -100,7 +73,6 @@ protected:
 
     geo2d::test_system::ScratchDir folder;
     std::unique_ptr<DesktopWorkspace> workspace;
-    MirrorListener mirror;
 };
 
 TEST_F(CoreWorkspaceTest, TheShellsScenarioThroughTheWindowsView) {
@@ -113,47 +85,56 @@ TEST_F(CoreWorkspaceTest, TheShellsScenarioThroughTheWindowsView) {
     EXPECT_EQ(menu, (std::vector<std::string>{"重命名", "创建数据层", "显示所有数据层", "隐藏所有数据层", "-",
                                               "删除所有数据层"}));
 
-    EXPECT_EQ(Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads").summary,
-              "done: 创建数据层 on #0 /; added 1");
-    Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 1, "Sat");
+    CommandOutcome first = Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
+    EXPECT_EQ(first.summary, "done: 创建数据层 on #0 /; added 1");
     ObjectHandle roads = Row(root, "Roads");
-    Add(roads, "添加图层", IDD_ADDCONTAINER_DIALOG, 2, "Labels");
+    EXPECT_EQ(first.changes.added, (std::vector<ObjectHandle>{roads}));
+    Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 1, "Sat");
     Add(roads, "添加节点", IDD_ADDELEMENT_DIALOG, 0, "p1");
+    // A child layer goes before the elements: its row follows the last child layer's.
+    CommandOutcome labels = Add(roads, "添加图层", IDD_ADDCONTAINER_DIALOG, 2, "Labels");
+    ASSERT_EQ(labels.changes.added.size(), 1u);
+    EXPECT_EQ(workspace->RowBefore(labels.changes.added[0]), nullptr);
+    EXPECT_EQ(workspace->RowBefore(Row(roads, "p1")), labels.changes.added[0]);
+    EXPECT_EQ(workspace->Parent(labels.changes.added[0]), roads);
     Add(Row(roads, "Labels"), "添加节点", IDD_ADDELEMENT_DIALOG, 0, "t1");
-    // Each new row was announced right after the row before it.
-    EXPECT_EQ(mirror.RowsOf(root), workspace->Rows(root));
-    EXPECT_EQ(mirror.RowsOf(roads), workspace->Rows(roads));
     EXPECT_EQ(workspace->VisibleElements(), (std::vector<std::string>{"p1", "t1"}));
 
-    workspace->Run(Row(roads, "p1"), "关闭");
+    ObjectHandle p1 = Row(roads, "p1");
+    EXPECT_EQ(workspace->Run(p1, "关闭").changes.changed, (std::vector<ObjectHandle>{p1}));
     workspace->Run(Row(root, "Sat"), "关闭");
     {
         ScriptedModalAnswerer answerer;
         answerer.ExpectDialog(IDD_CHANGENAME_DIALOG).Clear().Type("Main roads").Ok();
-        EXPECT_EQ(workspace->Run(roads, "重命名").summary, "done: 重命名 on #1 /Roads; nothing changed; alias now \"Main roads\"");
+        // The alias lives in the node: the change list names the layer all the same.
+        CommandOutcome renamed = workspace->Run(roads, "重命名");
+        EXPECT_EQ(renamed.changes.changed, (std::vector<ObjectHandle>{roads}));
+        EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
     }
     EXPECT_EQ(workspace->VisibleElements(), (std::vector<std::string>{"t1"}));
     const std::string built = "二维图层[Roads(Main roads)[Labels[t1],p1-],Sat-]";
     EXPECT_EQ(Tree(root), built);
 
-    EXPECT_EQ(Delete(Row(roads, "p1"), "删除节点", IDNO).summary, "done: 删除节点 on #4 /Roads/p1; nothing changed");
-    EXPECT_EQ(mirror.removals, 0);
-    Delete(Row(roads, "p1"), "删除节点", IDYES);
-    EXPECT_EQ(mirror.removals, 1);
-    EXPECT_EQ(mirror.RowsOf(roads), workspace->Rows(roads));
+    EXPECT_EQ(Delete(p1, "删除节点", IDNO).summary, "done: 删除节点 on #3 /Roads/p1; nothing changed");
+    EXPECT_EQ(Delete(p1, "删除节点", IDYES).changes.removed, (std::vector<ObjectHandle>{p1}));
 
     // Reopened: the same tree, from the file.
     Open();
     EXPECT_EQ(Tree(workspace->Root()), "二维图层[Roads(Main roads)[Labels[t1]],Sat-]");
     EXPECT_TRUE(workspace->CanUndo());
-    EXPECT_EQ(workspace->Undo().succeeded, true);
+    EXPECT_FALSE(workspace->CanRedo());
+    // The deletion taken back, across the restart: the point in its place again.
+    CommandOutcome undone = workspace->Undo();
+    EXPECT_EQ(undone.summary, "undone 9: 删除节点 on #3 /Roads/p1; removed 1");
+    EXPECT_EQ(undone.changes.added.size(), 1u);
     EXPECT_EQ(Tree(workspace->Root()), "二维图层[Roads(Main roads)[Labels[t1],p1-],Sat-]");
     EXPECT_TRUE(workspace->CanRedo());
 
     Delete(workspace->Root(), "删除所有数据层", IDNO);
-    EXPECT_EQ(Delete(workspace->Root(), "删除所有数据层", IDYES).summary, "done: 删除所有数据层 on #0 /; removed 5");
+    CommandOutcome all = Delete(workspace->Root(), "删除所有数据层", IDYES);
+    EXPECT_EQ(all.summary, "done: 删除所有数据层 on #0 /; removed 5");
+    EXPECT_EQ(all.changes.removed.size(), 5u);
     EXPECT_EQ(Tree(workspace->Root()), "二维图层");
-    EXPECT_TRUE(mirror.RowsOf(workspace->Root()).empty());
     Open();
     EXPECT_EQ(Tree(workspace->Root()), "二维图层");
 }

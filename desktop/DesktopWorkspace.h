@@ -3,10 +3,11 @@
 // share a translation unit with the framework's own declarations of the
 // Win32 subset, so objects cross as opaque handles and texts as bytes.
 //
-// The windows borrow a handle only while the object lives: the workspace
-// tells its TreeChangeListener of every object before it goes, so no window
-// keeps a handle past its object. Every call comes on the user-interface
-// thread. Texts are CP936, the library's and the host core's alike; the
+// The windows keep handles only as keys of their items and ask about an
+// object only while it lives: after each command the workspace tells them
+// which objects it added, removed and changed (TreeChanges), and a removed
+// object's handle serves only to find its item. Every call comes on the
+// user-interface thread, between commands. Texts are CP936, the library's and the host core's alike; the
 // windows convert them once (WindowText.h).
 #pragma once
 
@@ -37,33 +38,31 @@ struct MenuEntry {
     std::vector<MenuEntry> items;  // a submenu's own
 };
 
-// What a command did, for the status bar.
+// What a command did to the tree, for the windows to update only the items
+// it touched.
+struct TreeChanges {
+    // Objects added and still there, in the order they came (a subtree top
+    // down).
+    std::vector<ObjectHandle> added;
+    // Every object of each removed subtree, top down: gone, never to be
+    // asked about.
+    std::vector<ObjectHandle> removed;
+    // Objects still there, not added, whose display name, visibility or
+    // alias changed.
+    std::vector<ObjectHandle> changed;
+};
+
+// What a command did.
 struct CommandOutcome {
     // False when the command failed (an exception out of the library, the
     // store refused); the workspace is then as it was before the command.
     bool succeeded = true;
-    // One line saying what happened.
+    // One line saying what happened, for the status bar.
     std::string summary;
     // True when the host built its tree afresh (after a failed command): the
-    // objects the windows knew are gone, announced or not.
+    // objects the windows knew are gone, and changes says nothing.
     bool treeRebuilt = false;
-};
-
-// Told of every change of the tree while it happens, inside a command.
-class TreeChangeListener {
-public:
-    // child now sits in parent's rows (child containers first, then
-    // elements, each in their own order) right after `previous`, or first
-    // when previous is null.
-    virtual void Added(ObjectHandle parent, ObjectHandle child, ObjectHandle previous) = 0;
-    // object is about to leave the tree (and perhaps to be destroyed); it
-    // and everything below it must be forgotten now.
-    virtual void Removing(ObjectHandle parent, ObjectHandle object) = 0;
-    // The object's display name or visibility changed.
-    virtual void Changed(ObjectHandle object) = 0;
-
-protected:
-    ~TreeChangeListener() = default;
+    TreeChanges changes;
 };
 
 class DesktopWorkspace {
@@ -72,10 +71,12 @@ public:
 
     // The root; the same handle until the tree is rebuilt.
     virtual ObjectHandle Root() const = 0;
-    // Precondition for the next four: object is in the tree.
+    // Precondition for the next five: object is in the tree.
     virtual ObjectFacts Facts(ObjectHandle object) const = 0;
     // Null for the root.
     virtual ObjectHandle Parent(ObjectHandle object) const = 0;
+    // The row just before it among its parent's rows; null when it is first.
+    virtual ObjectHandle RowBefore(ObjectHandle object) const = 0;
     // Child containers first, then elements, each in their own order.
     virtual std::vector<ObjectHandle> Rows(ObjectHandle object) const = 0;
     // The object's menu as it publishes it now (emptied, registerFunctions).
@@ -91,8 +92,6 @@ public:
     virtual CommandOutcome Undo() = 0;
     virtual CommandOutcome Redo() = 0;
 
-    // Borrowed; null: none. Told of the changes of every later command.
-    virtual void SetListener(TreeChangeListener* listener) = 0;
     // The file, or "(in memory)", for the title bar.
     virtual std::string Description() const = 0;
 };

@@ -207,9 +207,7 @@ void MainWindow::OnCommand(UINT id) {
         m_inCommand = true;
         CommandOutcome outcome = undo ? m_workspace->Undo() : m_workspace->Redo();
         m_inCommand = false;
-        // An undo may change aliases that no tree announcement tells of.
-        if (!outcome.treeRebuilt) m_tree->RefreshAll();
-        AfterCommand(outcome, nullptr);
+        AfterCommand(outcome);
         return;
     }
     default:
@@ -274,15 +272,12 @@ void MainWindow::RunCommand(ObjectHandle object, const std::string& caption) {
         throw;
     }
     m_inCommand = false;
-    // The command's own object: its alias may have changed in its node.
-    if (!outcome.treeRebuilt) m_tree->Changed(object);
-    AfterCommand(outcome, object);
+    AfterCommand(outcome);
 }
 
-void MainWindow::AfterCommand(const CommandOutcome& outcome, ObjectHandle object) {
+void MainWindow::AfterCommand(const CommandOutcome& outcome) {
     if (outcome.treeRebuilt) m_tree->Show(m_workspace.get());
-    else m_tree->Refresh();
-    (void)object;
+    else m_tree->Apply(outcome.changes);
     ++m_commandsRun;
     RefreshVisible();
     RefreshMenuBar();

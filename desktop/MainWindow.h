@@ -94,7 +94,7 @@ private:
     bool OnTreeKey(WORD key);
     void ShowObjectMenu(ObjectHandle object, POINT at);
     void RunFirstOffered(ObjectHandle object, const std::vector<std::string>& captions);
-    void AfterCommand(const CommandOutcome& outcome, ObjectHandle object);
+    void AfterCommand(const CommandOutcome& outcome);
     void Layout();
     void RefreshVisible();
     void RefreshMenuBar();

@@ -39,14 +39,10 @@ public:
         if (parent) parent->rows.push_back(object);
         return object;
     }
-    // What a command does, announced as the host announces it.
-    void Add(FakeObject* parent, const std::string& name) {
-        FakeObject* previous = parent->rows.empty() ? nullptr : parent->rows.back();
-        FakeObject* object = Make(parent, name, false);
-        if (listener) listener->Added(parent, object, previous);
-    }
+    // What a command does, told as the host core tells it.
+    void Add(FakeObject* parent, const std::string& name) { changes.added.push_back(Make(parent, name, false)); }
     void Remove(FakeObject* object) {
-        if (listener) listener->Removing(object->parent, object);
+        changes.removed.push_back(object);
         auto& rows = object->parent->rows;
         rows.erase(std::find(rows.begin(), rows.end(), object));
     }
@@ -59,6 +55,11 @@ public:
         return ObjectFacts{object->name, object->alias, object->hidden, object->container, object->rows.size()};
     }
     ObjectHandle Parent(ObjectHandle handle) const override { return Of(handle)->parent; }
+    ObjectHandle RowBefore(ObjectHandle handle) const override {
+        const auto& rows = Of(handle)->parent->rows;
+        auto at = std::find(rows.begin(), rows.end(), Of(handle));
+        return at == rows.begin() ? nullptr : *(at - 1);
+    }
     std::vector<ObjectHandle> Rows(ObjectHandle handle) const override {
         return std::vector<ObjectHandle>(Of(handle)->rows.begin(), Of(handle)->rows.end());
     }
@@ -66,31 +67,32 @@ public:
     CommandOutcome Run(ObjectHandle handle, const std::string& caption) override {
         picks.push_back(Of(handle)->name + ":" + caption);
         FakeObject* object = Of(handle);
+        changes = TreeChanges{};
         if (caption == "关闭" || caption == "打开") {
             object->hidden = caption == "关闭";
-            if (listener) listener->Changed(object);
+            changes.changed.push_back(object);
         } else if (caption == "重命名") {
             object->alias = "renamed";
+            changes.changed.push_back(object);
         } else if (caption == "添加节点") {
             Add(object, "new");
         } else if (caption == "删除节点") {
             Remove(object);
         }
-        return CommandOutcome{true, "did " + std::to_string(picks.size()), false};
+        return CommandOutcome{true, "did " + std::to_string(picks.size()), false, changes};
     }
     std::vector<std::string> VisibleElements() override { return {"e1", "e2"}; }
     bool CanUndo() const override { return false; }
     bool CanRedo() const override { return false; }
     CommandOutcome Undo() override { return {}; }
     CommandOutcome Redo() override { return {}; }
-    void SetListener(TreeChangeListener* next) override { listener = next; }
     std::string Description() const override { return "fake"; }
 
     std::vector<std::unique_ptr<FakeObject>> objects;
     FakeObject* root;
     std::vector<MenuEntry> menu;
     std::vector<std::string> picks;
-    TreeChangeListener* listener = nullptr;
+    TreeChanges changes;  // the last command's
 };
 
 // Hands out the workspace the test made, once.

@@ -20,20 +20,16 @@ WorkspaceTree::WorkspaceTree(HWND parent, int id)
                                0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                GetModuleHandleW(nullptr), nullptr)) {}
 
-WorkspaceTree::~WorkspaceTree() {
-    if (m_workspace) m_workspace->SetListener(nullptr);
-}
+WorkspaceTree::~WorkspaceTree() = default;
 
 void WorkspaceTree::Show(DesktopWorkspace* workspace) {
-    if (m_workspace) m_workspace->SetListener(nullptr);
     m_workspace = nullptr;
     TreeView_DeleteAllItems(m_window);
     m_items.clear();
     m_filled.clear();
     m_stale.clear();
     m_workspace = workspace;
-    if (!workspace) return;
-    workspace->SetListener(this);
+    if (!workspace || !workspace->Root()) return;
     HTREEITEM root = Insert(TVI_ROOT, TVI_LAST, workspace->Root());
     TreeView_Expand(m_window, root, TVE_EXPAND);
     TreeView_SelectItem(m_window, root);
@@ -79,37 +75,66 @@ void WorkspaceTree::Update(HTREEITEM item, ObjectHandle object) {
     TreeView_SetItem(m_window, &update);
 }
 
-void WorkspaceTree::Refresh() {
+void WorkspaceTree::Apply(const TreeChanges& changes) {
+    for (ObjectHandle object : changes.removed) Remove(object);
+    for (ObjectHandle object : changes.added) Add(object);
+    for (ObjectHandle object : changes.changed) m_stale.insert(object);
+    for (ObjectHandle object : m_unsorted)
+        if (HTREEITEM item = ItemOf(object)) SortRows(item, object);
     for (ObjectHandle object : m_stale)
         if (HTREEITEM item = ItemOf(object)) Update(item, object);
+    m_unsorted.clear();
     m_stale.clear();
 }
 
-void WorkspaceTree::RefreshAll() {
-    m_stale.clear();
-    for (const auto& [object, item] : m_items) Update(item, object);
-}
-
-void WorkspaceTree::Added(ObjectHandle parent, ObjectHandle child, ObjectHandle previous) {
-    HTREEITEM parentItem = ItemOf(parent);
-    if (!parentItem) return;
-    m_stale.insert(parent);
-    m_stale.insert(child);  // its alias is set after it is announced
-    if (!m_filled.count(parent)) return;  // inserted with the rest when expanded
-    HTREEITEM after = previous ? ItemOf(previous) : TVI_FIRST;
-    assert(after && "a filled container has an item for each of its rows");
-    Insert(parentItem, after ? after : TVI_LAST, child);
-}
-
-void WorkspaceTree::Removing(ObjectHandle parent, ObjectHandle object) {
-    m_stale.erase(object);
-    if (ItemOf(parent)) m_stale.insert(parent);
+// The object is gone: only its item is looked at, and the item of its
+// parent, whose child mark may change.
+void WorkspaceTree::Remove(ObjectHandle object) {
+    HTREEITEM item = ItemOf(object);
+    if (!item) return;
+    HTREEITEM parent = TreeView_GetParent(m_window, item);
     // Deleting the item deletes its subtree; TVN_DELETEITEM forgets each.
-    if (HTREEITEM item = ItemOf(object)) TreeView_DeleteItem(m_window, item);
+    TreeView_DeleteItem(m_window, item);
+    TVITEMW read{};
+    read.mask = TVIF_PARAM;
+    read.hItem = parent;
+    if (parent && TreeView_GetItem(m_window, &read)) m_stale.insert(ObjectOf(read.lParam));
 }
 
-void WorkspaceTree::Changed(ObjectHandle object) {
-    if (ItemOf(object)) m_stale.insert(object);
+void WorkspaceTree::Add(ObjectHandle object) {
+    ObjectHandle parent = m_workspace->Parent(object);
+    HTREEITEM parentItem = ItemOf(parent);
+    if (!parentItem || ItemOf(object)) return;
+    m_stale.insert(parent);
+    m_stale.insert(object);
+    if (!m_filled.count(parent)) return;  // inserted with the rest when expanded
+    ObjectHandle previous = m_workspace->RowBefore(object);
+    HTREEITEM after = previous ? ItemOf(previous) : TVI_FIRST;
+    // A row before it that comes later in the changes (an undo puts objects
+    // back in their recorded places): sorted once all are in.
+    if (!after) {
+        after = TVI_LAST;
+        m_unsorted.insert(parent);
+    }
+    Insert(parentItem, after, object);
+}
+
+// Orders two items by their objects' rows.
+static int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM order) {
+    const auto& rows = *reinterpret_cast<const std::unordered_map<ObjectHandle, size_t>*>(order);
+    const size_t a = rows.at(ObjectOf(first)), b = rows.at(ObjectOf(second));
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+void WorkspaceTree::SortRows(HTREEITEM item, ObjectHandle object) {
+    std::unordered_map<ObjectHandle, size_t> order;
+    const std::vector<ObjectHandle> rows = m_workspace->Rows(object);
+    for (size_t i = 0; i < rows.size(); ++i) order[rows[i]] = i;
+    TVSORTCB sort{};
+    sort.hParent = item;
+    sort.lpfnCompare = &CompareRows;
+    sort.lParam = reinterpret_cast<LPARAM>(&order);
+    TreeView_SortChildrenCB(m_window, &sort, FALSE);
 }
 
 LRESULT WorkspaceTree::CustomDraw(NMTVCUSTOMDRAW& draw) const {
@@ -139,6 +164,7 @@ bool WorkspaceTree::Notify(NMHDR& header, LRESULT* result) {
         m_items.erase(object);
         m_filled.erase(object);
         m_stale.erase(object);
+        m_unsorted.erase(object);
         *result = 0;
         return true;
     }

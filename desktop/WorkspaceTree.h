@@ -1,13 +1,14 @@
 // The tree view of the workspace: one item per object the person has
 // reached, filled lazily (an object's rows are inserted when its item is
-// first expanded) and kept up to date through the workspace's change
-// announcements, so that a command touches only the items it changed.
+// first expanded) and kept up to date from each command's TreeChanges, so
+// that a command touches only the items it changed.
 //
 // Invariants: Items() holds exactly the objects that have an item, and each
 // item's lParam is its object; Filled() holds the containers whose rows are
 // all inserted, and a filled container's items are in row order. An item's
-// label and hidden state (TVIS_CUT) are those of its object as of the last
-// Refresh; objects changed since wait in Stale().
+// label, hidden state (TVIS_CUT) and child mark are those of its object as
+// of the last Apply. The control never asks for texts (no callbacks), so it
+// never needs an object that went.
 //
 // States: empty (no workspace) or showing one; Show switches. Every call
 // comes on the user-interface thread.
@@ -24,7 +25,7 @@
 
 namespace geo2d::desktop {
 
-class WorkspaceTree final : public TreeChangeListener {
+class WorkspaceTree final {
 public:
     // Makes the tree view as child `id` of parent.
     WorkspaceTree(HWND parent, int id);
@@ -37,12 +38,8 @@ public:
     // Shows workspace (null: nothing), the root expanded and selected.
     // The workspace is borrowed until the next Show.
     void Show(DesktopWorkspace* workspace);
-    // Updates the labels and child marks of the objects changed since the
-    // last call; after a command.
-    void Refresh();
-    // Updates every item (after an undo or redo, which may change aliases
-    // no tree announcement tells of).
-    void RefreshAll();
+    // Brings the items in line with what a command did.
+    void Apply(const TreeChanges& changes);
 
     // The parent's WM_NOTIFY from the tree view. Answers whether it was
     // handled and, then, *result.
@@ -64,11 +61,10 @@ public:
     // node's alias differs from the display name; CP936.
     static std::string Label(const ObjectFacts& facts);
 
-    void Added(ObjectHandle parent, ObjectHandle child, ObjectHandle previous) override;
-    void Removing(ObjectHandle parent, ObjectHandle object) override;
-    void Changed(ObjectHandle object) override;
-
 private:
+    void Remove(ObjectHandle object);
+    void Add(ObjectHandle object);
+    void SortRows(HTREEITEM item, ObjectHandle object);
     HTREEITEM Insert(HTREEITEM parent, HTREEITEM after, ObjectHandle object);
     void Fill(HTREEITEM item, ObjectHandle object);
     void Update(HTREEITEM item, ObjectHandle object);
@@ -78,7 +74,10 @@ private:
     DesktopWorkspace* m_workspace = nullptr;
     std::unordered_map<ObjectHandle, HTREEITEM> m_items;
     std::unordered_set<ObjectHandle> m_filled;
+    // During Apply: objects whose item needs its label and child mark
+    // again, and filled containers whose items need sorting into row order.
     std::unordered_set<ObjectHandle> m_stale;
+    std::unordered_set<ObjectHandle> m_unsorted;
 };
 
 }  // namespace geo2d::desktop
