@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,17 @@ public:
 
     // The file, or "(in memory)", for the title bar.
     virtual std::string Description() const = 0;
+};
+
+// How a host opens workspaces for its windows.
+class WorkspaceOpener {
+public:
+    virtual ~WorkspaceOpener() = default;
+    // Opens the workspace file at path (UTF-8, as SQLite opens it), made
+    // when it does not exist; an empty path: an in-memory workspace. Null
+    // with the reason (CP936) in *error when it cannot. The current
+    // workspace is closed before.
+    virtual std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) = 0;
 };
 
 }  // namespace geo2d::desktop

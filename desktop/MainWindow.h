@@ -27,16 +27,6 @@
 
 namespace geo2d::desktop {
 
-class WorkspaceOpener {
-public:
-    virtual ~WorkspaceOpener() = default;
-    // Opens the workspace file at path (UTF-8, as SQLite opens it), made
-    // when it does not exist; an empty path: an in-memory workspace. Null
-    // with the reason (CP936) in *error when it cannot. The current
-    // workspace is closed before.
-    virtual std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) = 0;
-};
-
 // Command ids of the menu bar.
 enum MainCommand : UINT {
     kCommandNew = 100,

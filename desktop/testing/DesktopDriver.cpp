@@ -85,6 +85,9 @@ DesktopDriver::~DesktopDriver() {
 
 LRESULT CALLBACK DesktopDriver::WatchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DesktopDriver* driver = g_driver;
+    if (message == WM_ENTERMENULOOP) driver->m_inMenu = driver->m_menuEntered = true;
+    if (message == WM_CANCELMODE && driver->m_inMenu) driver->m_menuCancelled = true;
+    if (message == WM_EXITMENULOOP) driver->m_inMenu = false;
     if (message == WM_ENTERIDLE && wParam == MSGF_MENU && driver) {
         HWND menuWindow = lParam ? reinterpret_cast<HWND>(lParam) : FindWindowW(L"#32768", nullptr);
         if (menuWindow) {
@@ -188,18 +191,33 @@ HTREEITEM DesktopDriver::Reach(const std::vector<std::string>& path) {
     return item;
 }
 
+// The system may cancel a menu before the person reaches the item: the
+// focus change of a window that went just before (a message box) reaches
+// this thread from the display as a WM_CANCELMODE, which ends the menu's
+// loop. The person then opens the menu again; so does the driver, a few
+// times at most.
 bool DesktopDriver::OpenMenuAndChoose(const std::function<void()>& open, const std::string& caption) {
-    m_wanted = caption;
-    m_menuPending = true;
-    m_menuOpened = false;
-    m_menuFailed = false;
-    m_menuSteps = 0;
     const int before = CommandsRun();
-    open();
-    const bool ended = WaitUntil([&] { return m_menuOpened && !m_menuPending && (caption.empty() || m_menuFailed || CommandsRun() > before); });
-    Settle();
-    m_menuPending = false;
-    return ended && m_menuOpened && !m_menuFailed;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_wanted = caption;
+        m_menuPending = true;
+        m_menuOpened = false;
+        m_menuFailed = false;
+        m_menuCancelled = false;
+        m_menuEntered = false;
+        m_menuSteps = 0;
+        open();
+        const bool ended = WaitUntil([&] {
+            if (!m_menuEntered || m_inMenu) return false;
+            return m_menuCancelled || m_menuFailed || caption.empty() || CommandsRun() > before;
+        });
+        Settle();
+        const bool cancelled = m_menuCancelled && m_menuPending;
+        m_menuPending = false;
+        if (!cancelled)
+            return ended && m_menuOpened && !m_menuFailed && (caption.empty() || CommandsRun() > before);
+    }
+    return false;
 }
 
 bool DesktopDriver::PickFromMenu(HTREEITEM item, const std::string& caption) {
@@ -213,6 +231,21 @@ bool DesktopDriver::PickWithMenuKey(const std::string& caption) {
 bool DesktopDriver::RunKey(WORD key) {
     const int before = CommandsRun();
     PostKey(m_window.TreeHandle(), key);
+    return WaitUntil([&] { return CommandsRun() > before; });
+}
+
+bool DesktopDriver::RunShortcut(WORD key) {
+    const int before = CommandsRun();
+    SetForegroundWindow(m_window.Handle());
+    SetFocus(m_window.TreeHandle());
+    INPUT keys[4] = {};
+    const WORD sequence[4] = {VK_CONTROL, key, key, VK_CONTROL};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = sequence[i];
+        keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+    }
+    if (SendInput(4, keys, sizeof(INPUT)) != 4) return false;
     return WaitUntil([&] { return CommandsRun() > before; });
 }
 

@@ -58,6 +58,10 @@ public:
     // A key that runs a command on the selected item (F2, Delete, Space);
     // waits until the command has run.
     bool RunKey(WORD key);
+    // Ctrl and the key, typed on the keyboard (system input to the window
+    // in front, this one), as the window's shortcuts take them; waits until
+    // the command has run.
+    bool RunShortcut(WORD key);
 
     // The items of the last popup menu, in order: captions, "-" for a
     // separator, "caption >" for a submenu.
@@ -90,6 +94,9 @@ private:
     bool m_menuPending = false;
     bool m_menuOpened = false;
     bool m_menuFailed = false;
+    bool m_inMenu = false;
+    bool m_menuEntered = false;
+    bool m_menuCancelled = false;
     int m_menuSteps = 0;
     std::vector<std::string> m_lastMenu;
     HWND m_lastMenuOwner = nullptr;
