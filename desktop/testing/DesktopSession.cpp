@@ -51,6 +51,11 @@ std::string DesktopSession::Tree() {
 std::vector<std::string> DesktopSession::VisiblePane() const { return m_driver->VisiblePane(); }
 std::string DesktopSession::Status() const { return m_driver->Status(); }
 const std::vector<std::string>& DesktopSession::LastMenu() const { return m_driver->LastMenu(); }
+std::string DesktopSession::RootLabel() const {
+    HTREEITEM root = TreeView_GetRoot(m_window->TreeHandle());
+    return root ? m_driver->Label(root) : std::string();
+}
+
 size_t DesktopSession::Items() const { return m_window->Tree().ItemCount(); }
 
 }  // namespace geo2d::desktop::testing

@@ -57,6 +57,8 @@ public:
     std::vector<std::string> VisiblePane() const;
     std::string Status() const;
     const std::vector<std::string>& LastMenu() const;
+    // The root item's label.
+    std::string RootLabel() const;
     // How many items the tree view holds.
     size_t Items() const;
 
