@@ -111,6 +111,7 @@ void DesktopDriver::StepMenu(HWND menuWindow) {
             std::string text = ItemText(menu, static_cast<UINT>(i), &type, &state, &submenu);
             m_lastMenu.push_back((type & MFT_SEPARATOR) ? "-" : submenu ? text + " >" : text);
         }
+        if (m_menuShown) m_menuShown();
     }
     if (!m_menuPending) return;  // a step already taken waits to be handled
     int highlighted = -1, wanted = -1;

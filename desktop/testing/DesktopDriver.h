@@ -66,6 +66,8 @@ public:
     // The items of the last popup menu, in order: captions, "-" for a
     // separator, "caption >" for a submenu.
     const std::vector<std::string>& LastMenu() const { return m_lastMenu; }
+    // Called once each popup menu is shown, before the driver acts on it.
+    void OnMenuShown(std::function<void()> shown) { m_menuShown = std::move(shown); }
     // The window that owned the last popup menu.
     HWND LastMenuOwner() const { return m_lastMenuOwner; }
 
@@ -99,6 +101,7 @@ private:
     bool m_menuCancelled = false;
     int m_menuSteps = 0;
     std::vector<std::string> m_lastMenu;
+    std::function<void()> m_menuShown;
     HWND m_lastMenuOwner = nullptr;
 };
 

@@ -51,6 +51,8 @@ std::string DesktopSession::Tree() {
 std::vector<std::string> DesktopSession::VisiblePane() const { return m_driver->VisiblePane(); }
 std::string DesktopSession::Status() const { return m_driver->Status(); }
 const std::vector<std::string>& DesktopSession::LastMenu() const { return m_driver->LastMenu(); }
+void DesktopSession::OnMenuShown(std::function<void()> shown) { m_driver->OnMenuShown(std::move(shown)); }
+
 std::string DesktopSession::RootLabel() const {
     HTREEITEM root = TreeView_GetRoot(m_window->TreeHandle());
     return root ? m_driver->Label(root) : std::string();

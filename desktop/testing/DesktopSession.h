@@ -9,6 +9,7 @@
 // installs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     std::vector<std::string> VisiblePane() const;
     std::string Status() const;
     const std::vector<std::string>& LastMenu() const;
+    // Called once each popup menu is shown, before it is acted on.
+    void OnMenuShown(std::function<void()> shown);
     // The root item's label.
     std::string RootLabel() const;
     // How many items the tree view holds.
