@@ -73,8 +73,7 @@ std::string CommandRunner::ModuleOf(VESK::PluginBase* object) const {
 }
 
 std::string CommandRunner::FailurePrefix(VESK::PluginBase* object, const std::string& caption) const {
-    return u8"\"" + caption + u8"\" on #" + std::to_string(m_host.Index().IdOf(object)) + " " +
-           ObjectIndex::PathOf(object) + u8" [" + TypeNameOf(object) + " " + object->getGUID() + u8", module " +
+    return u8"\"" + caption + u8"\" on " + ShortLabel(object, m_host.Index()) + u8" [" + TypeNameOf(object) + " " + object->getGUID() + u8", module " +
            ModuleOf(object) + u8"] failed: ";
 }
 

@@ -96,7 +96,9 @@ public:
     struct Hooks {
         // Asked once onExecute has returned: true when the front end stopped
         // the command meanwhile (a script that ended inside a dialog); the
-        // batch is then dropped and nothing is kept. May be empty.
+        // batch is then dropped and nothing is kept in the store, while the
+        // tree keeps what the command made until ReloadTree, so a front end
+        // stops a command only as it ends. May be empty.
         std::function<bool()> stopped;
         // The label the command is kept under in the history (CP936), given
         // what it changed. Empty: the caption.

@@ -1,10 +1,15 @@
 // The host's module register in process: a refused module leaves nothing of
-// itself in the host's registries, and GUIDs are told well-formed or not.
+// itself in the host's registries, GUIDs are told well-formed or not, and a
+// module is found by its bare name or its path the way the system names it.
 #include "ModuleRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "SystemLibrary.h"
+#include "platform/testing/ScratchDir.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DLayerRootFactory.h"
 
@@ -57,6 +62,50 @@ TEST(ModuleRegistryTest, TellsRegistryFormGuids) {
         {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsRegistryGuid(c.text), c.wellFormed) << c.text;
+}
+
+// A bare name is a file of the current folder, as given or decorated the
+// way the system names modules; a name with a folder separator is a path
+// (either separator on Windows).
+TEST(ModuleRegistryTest, FindsAModuleByItsBareNameOrItsPath) {
+    test_system::ScratchDir dir;
+    const std::string decorated = std::string(system::kModulePrefix) + "copy" + system::kModuleSuffix;
+    std::filesystem::copy_file(GEO2D_EXAMPLES_MODULE, std::filesystem::u8path(dir.File(decorated)));
+    // Back to the folder the test started in, however the test ends.
+    struct InFolder {
+        explicit InFolder(const std::string& folder) { std::filesystem::current_path(std::filesystem::u8path(folder)); }
+        ~InFolder() { std::filesystem::current_path(before); }
+        std::filesystem::path before = std::filesystem::current_path();
+    } inFolder(dir.Path());
+    struct Case {
+        std::string name;
+        std::string found;
+    };
+    std::vector<Case> cases = {
+        {"copy", "./" + decorated},
+        {decorated, "./" + decorated},
+        {"nothing", ""},
+        {dir.File(decorated), dir.File(decorated)},
+        {"./" + decorated, "./" + decorated},
+    };
+#if defined(_WIN32)
+    cases.push_back({".\\" + decorated, ".\\" + decorated});
+#endif
+    for (const Case& c : cases) {
+        std::string tried;
+        EXPECT_EQ(FindModuleFile(c.name, &tried), c.found) << c.name << ": " << tried;
+    }
+    std::string tried;
+    FindModuleFile("nothing", &tried);
+    EXPECT_EQ(tried, "./nothing and ./" + std::string(system::kModulePrefix) + "nothing" + system::kModuleSuffix +
+                         " in the current folder");
+    VESK::ContainerCreator containers;
+    VESK::ElementCreator elements;
+    ModuleRegistry registry(containers, elements);
+    std::string error;
+    EXPECT_TRUE(registry.Load("copy", &error)) << error;
+    EXPECT_EQ(registry.Modules().at(0)->file, decorated);
+    EXPECT_TRUE(registry.DetachAll().empty());
 }
 
 }  // namespace

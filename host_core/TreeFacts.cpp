@@ -34,6 +34,22 @@ std::vector<VESK::PluginBase*> ChildrenOf(VESK::PluginBase* object) {
     return children;
 }
 
+std::string ShortLabel(VESK::PluginBase* object, const ObjectIndex& index) {
+    constexpr size_t kShown = 5;
+    std::vector<VESK::PluginBase*> names;  // nearest the object first
+    VESK::Container* parent = dynamic_cast<VESK::Container*>(object);
+    if (auto* element = dynamic_cast<VESK::Element*>(object)) {
+        names.push_back(element);
+        parent = element->getParentContainer();
+    }
+    for (VESK::Container* c = parent; c && c->getParent() && names.size() <= kShown; c = c->getParent())
+        names.push_back(c);
+    std::string path = names.size() > kShown ? "/…" : "";
+    if (names.size() > kShown) names.resize(kShown - 1);
+    for (size_t i = names.size(); i-- > 0;) path += "/" + EscapePathPart(names[i]->getDisplayName());
+    return "#" + std::to_string(index.IdOf(object)) + " " + (path.empty() ? "/" : path);
+}
+
 std::string TypeNameOf(VESK::PluginBase* object) {
     const std::string& guid = object->getGUID();
     if (dynamic_cast<VESK::Container*>(object)) {

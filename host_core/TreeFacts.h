@@ -36,6 +36,12 @@ ObjectFacts FactsOf(VESK::PluginBase* object, const ObjectIndex& index);
 // until the next command.
 std::vector<VESK::PluginBase*> ChildrenOf(VESK::PluginBase* object);
 
+// A one-line name of an object for messages: its short id and its path,
+// "#3 /Roads/Bridges"; a deep object's path is shortened to its last names
+// after "/…" ("#3000 /…/L2997/L2998/L2999/L3000"), so that a message stays
+// one short line and costs the same at any depth: the id names it exactly.
+std::string ShortLabel(VESK::PluginBase* object, const ObjectIndex& index);
+
 // The type name of an object (its factory's typeName); empty when none.
 std::string TypeNameOf(VESK::PluginBase* object);
 

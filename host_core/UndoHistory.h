@@ -31,7 +31,7 @@
 // States: idle, or recording (BeginCommand, then RecordCommand or
 // CancelCommand).
 //
-// An in-memory workspace (--memory) keeps no history: its commands run as
+// An in-memory workspace keeps no history: its commands run as
 // before, and undo, redo and history are refused with a message saying so.
 #pragma once
 

@@ -102,7 +102,7 @@ public:
 
 private:
     // The root's node as it was when its record is sound, else a fresh one
-    // as the shell makes it.
+    // as the host makes it.
     bool PlaceRoot() {
         const size_t root = m_loader.RootNode();
         const NodeId top = m_out.TopNode();

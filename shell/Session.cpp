@@ -191,8 +191,7 @@ void Session::Pick(const Command& command) {
     }
     // What failed is named from what is known before the call: the object
     // may be gone when an exception comes back.
-    std::string what = u8"\"" + ToUtf8(caption) + u8"\" on " + label + u8" [" + ToUtf8(TypeNameOf(object)) + " " +
-                       ToUtf8(object->getGUID()) + u8", module " + ModuleOf(object) + u8"] failed: ";
+    std::string what = ToShownUtf8(m_runner->FailurePrefix(object, caption));
     m_bCommandKept = false;
     try {
         RunPick(object, caption, label, what);
@@ -251,10 +250,6 @@ void Session::ReportFailure(const std::string& what, const std::string& outcome,
     // Without a tree there is nothing left to work on.
     m_bQuit = true;
     m_nStatus = 1;
-}
-
-std::string Session::ModuleOf(VESK::PluginBase* object) const {
-    return ToUtf8(m_runner->ModuleOf(object));
 }
 
 void Session::ListModules() {

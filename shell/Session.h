@@ -84,7 +84,6 @@ private:
                  const std::string& what);
     void FailWithException(const std::string& what);
     void ReportFailure(const std::string& what, const std::string& outcome, bool treeRebuilt);
-    std::string ModuleOf(VESK::PluginBase* object) const;
     void ListModules();
     void ListTypes();
     std::string MenuItem(VESK::PluginBase* object, const std::string& item);

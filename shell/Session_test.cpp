@@ -2,10 +2,13 @@
 // items at the top level, and what a dialog or message box takes while one
 // is open. A real host on an in-memory workspace with the example module;
 // the lines come from a scripted source that asks for completions at the
-// moment a person would press Tab.
+// moment a person would press Tab. And the session's edge: the host core's
+// CP936 messages reach the terminal converted once.
 #include "Session.h"
 
 #include <gtest/gtest.h>
+
+#include "TextCodec.h"
 
 #include <algorithm>
 #include <functional>
@@ -132,6 +135,29 @@ TEST_F(SessionCompletion, OffersWhatAnOpenDialogOrMessageBoxTakes) {
     EXPECT_TRUE(Has(box, "no"));
     EXPECT_FALSE(Has(box, "click"));
     EXPECT_TRUE(afterAnswer.empty());
+}
+
+// The host core's texts are CP936, with the names of objects and the paths
+// it was given inside them; they reach the terminal converted once, as
+// typed.
+TEST_F(SessionCompletion, NamesInTheCoresMessagesReachTheTerminalAsTyped) {
+    ScriptedSource source({u8"pick / 创建数据层", "click 1", u8"type 道路", "ok", u8"menu /道路/桥"});
+    Session* current = nullptr;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(source, &current), 2);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(u8"scripted:5: error: no object at /道路/桥 (tree shows the objects)"), std::string::npos) << err;
+}
+
+TEST(SessionEdge, PathsInTheCoresMessagesReachTheTerminalAsTyped) {
+    WorkspaceHost other;
+    HostOptions options;
+    options.inMemory = true;
+    options.modules = {u8"/没有/模块.so"};
+    options.systemText = ToCp936OrEscaped;
+    std::string error;
+    ASSERT_FALSE(other.Open(options, &error));
+    EXPECT_EQ(ToUtf8(error), u8"cannot find the module /没有/模块.so (looked for /没有/模块.so)");
 }
 
 }  // namespace

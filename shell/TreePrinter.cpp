@@ -10,7 +10,6 @@
 
 namespace geo2d::shell {
 
-using host::EscapePathPart;
 using host::ObjectIndex;
 namespace {
 
@@ -95,23 +94,9 @@ void DrawChildren(VESK::Container* top, const ObjectIndex& index, std::string* o
 
 }  // namespace
 
-// A deep object's path is shortened to its last names after "/…", so that a
-// message stays one short line and costs the same at any depth; the short
-// id names the object exactly.
+// The core's label, for the terminal.
 std::string Label(VESK::PluginBase* object, const ObjectIndex& index) {
-    constexpr size_t kShown = 5;
-    std::vector<VESK::PluginBase*> names;  // nearest the object first
-    VESK::Container* parent = dynamic_cast<VESK::Container*>(object);
-    if (auto* element = dynamic_cast<VESK::Element*>(object)) {
-        names.push_back(element);
-        parent = element->getParentContainer();
-    }
-    for (VESK::Container* c = parent; c && c->getParent() && names.size() <= kShown; c = c->getParent())
-        names.push_back(c);
-    std::string path = names.size() > kShown ? u8"/\u2026" : "";
-    if (names.size() > kShown) names.resize(kShown - 1);
-    for (size_t i = names.size(); i-- > 0;) path += "/" + ToShownUtf8(EscapePathPart(names[i]->getDisplayName()));
-    return "#" + std::to_string(index.IdOf(object)) + " " + (path.empty() ? "/" : path);
+    return ToShownUtf8(host::ShortLabel(object, index));
 }
 
 std::string DrawTree(VESK::Container* root, const ObjectIndex& index) {

@@ -62,7 +62,8 @@ TEST(SqliteStoreFiles, LinkingInNeverReplacesWhatIsThere) {
     EXPECT_EQ(ReadFile(target), "made");
     EXPECT_EQ(Exists(made), !kWindows);
 
-    EXPECT_NE(LinkIn(dir.File("absent"), dir.File("other"), taken), "");
+    // The system's reasons read alike on both.
+    EXPECT_EQ(LinkIn(dir.File("absent"), dir.File("other"), taken), "No such file or directory");
     EXPECT_FALSE(taken);
     EXPECT_FALSE(Exists(dir.File("other")));
 }
@@ -93,7 +94,7 @@ TEST(SqliteStoreFiles, TheMakersLockKeepsMakersApartButNotTheFilesWriters) {
     EXPECT_TRUE(again.TryLock());
 
     LockedFile nowhere(dir.File("missing/w.g2d.new"));
-    EXPECT_NE(nowhere.OpenError(), "");
+    EXPECT_EQ(nowhere.OpenError(), "No such file or directory");
     EXPECT_FALSE(nowhere.TryLock());
 }
 
