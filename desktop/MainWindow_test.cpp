@@ -142,7 +142,7 @@ TEST_F(MainWindowTest, InsertsTheRowsOfAnObjectOnlyOnceItIsOpened) {
     EXPECT_EQ(window.Tree().ItemCount(), 10011u);
 }
 
-TEST_F(MainWindowTest, ACommandChangesOnlyTheItemsItAnnounces) {
+TEST_F(MainWindowTest, ACommandChangesOnlyTheItemsItsChangesName) {
     FakeObject* layer = workspace->Make(workspace->root, "L", true);
     workspace->Make(layer, "a", false);
     FakeObject* closed = workspace->Make(workspace->root, "closed", true);
@@ -193,6 +193,33 @@ TEST_F(MainWindowTest, KeysRunTheMenuItemsTheyStandForWhenTheObjectOffersThem) {
     EXPECT_EQ(workspace->picks,
               (std::vector<std::string>{"e:重命名", "e:关闭", "e:打开", "e:删除节点"}));
     EXPECT_EQ(driver->TreeText(), u8"root\n");
+}
+
+}  // namespace
+}  // namespace geo2d::desktop
+
+namespace geo2d::desktop {
+namespace {
+
+// The recent list: newest first, each path once, five kept, and the same
+// list read back by the next program from the registry.
+TEST(RecentWorkspacesTest, KeepsTheLastFiveNewestFirstAcrossPrograms) {
+    const std::wstring key = L"Software\\Geo2D Layer Tree\\Desktop tests";
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    {
+        RecentWorkspaces recent(key);
+        EXPECT_TRUE(recent.Paths().empty());
+        for (const wchar_t* path : {L"a", L"b", L"c", L"b", L"d", L"e", L"f", L"g"}) recent.Add(path);
+        EXPECT_EQ(recent.Paths(), (std::vector<std::wstring>{L"g", L"f", L"e", L"d", L"b"}));
+    }
+    RecentWorkspaces again(key);
+    EXPECT_EQ(again.Paths(), (std::vector<std::wstring>{L"g", L"f", L"e", L"d", L"b"}));
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    // Without a key the list lives in memory only.
+    RecentWorkspaces memory(L"");
+    memory.Add(L"x");
+    EXPECT_EQ(memory.Paths(), (std::vector<std::wstring>{L"x"}));
+    EXPECT_TRUE(RecentWorkspaces(L"").Paths().empty());
 }
 
 }  // namespace
