@@ -358,7 +358,6 @@ bool MainWindow::OpenWorkspace(const std::wstring& path) {
         RefreshMenuBar();
         return false;
     }
-    m_path = full;
     if (!full.empty()) m_recent.Add(full);
     m_tree->Show(m_workspace.get());
     RefreshVisible();

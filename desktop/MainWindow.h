@@ -95,7 +95,6 @@ private:
 
     WorkspaceOpener& m_opener;
     RecentWorkspaces m_recent;
-    std::wstring m_path;
     std::unique_ptr<DesktopWorkspace> m_workspace;
     HWND m_window = nullptr;
     HWND m_visibleTitle = nullptr;
