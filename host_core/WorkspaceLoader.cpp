@@ -3,6 +3,9 @@
 // building, which needs the host framework and lives in WorkspaceRecord.cpp.
 #include "WorkspaceRecord.h"
 
+#include <string_view>
+#include <utility>
+
 namespace geo2d::host {
 
 const char* const kValueKind = "host:kind";
@@ -19,9 +22,16 @@ std::string Quoted(const std::string* text) { return text ? geo2d::nodestore::Qu
 
 }  // namespace
 
+// At most 9 digits, so that it fits an int; read here rather than by stoi,
+// once per object of a workspace being opened.
 int KeptId(const std::string& id) {
-    if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) return -1;
-    return std::stoi(id);
+    if (id.empty() || id.size() > 9) return -1;
+    int kept = 0;
+    for (char digit : id) {
+        if (digit < '0' || digit > '9') return -1;
+        kept = kept * 10 + (digit - '0');
+    }
+    return kept;
 }
 
 WorkspaceLoader::WorkspaceLoader(const geo2d::nodestore::StoreTree& tree, const std::string& rootName)
@@ -62,18 +72,22 @@ std::string WorkspaceLoader::Where(size_t node) const {
 }
 
 void WorkspaceLoader::ReadRecord(size_t node) {
+    // The names measured once: this runs for every value of every object.
+    using Field = const std::string* HostRecord::*;
+    static const std::pair<std::string_view, Field> kFields[] = {
+        {kValueKind, &HostRecord::kind},       {kValueType, &HostRecord::type},
+        {kValueObject, &HostRecord::object},   {kValueDisplay, &HostRecord::display},
+        {kValueVisible, &HostRecord::visible}, {kValueId, &HostRecord::id}};
     HostRecord& record = m_records[node];
     const auto& values = m_tree.Rows().values;
     for (const size_t* it = m_tree.ValuesBegin(node); it != m_tree.ValuesEnd(node); ++it) {
-        const std::string& name = values[*it].name;
+        const std::string_view name = values[*it].name;
         if (name.compare(0, 5, "host:") != 0) continue;
-        const std::string* value = &values[*it].value;
-        if (name == kValueKind) record.kind = value;
-        else if (name == kValueType) record.type = value;
-        else if (name == kValueObject) record.object = value;
-        else if (name == kValueDisplay) record.display = value;
-        else if (name == kValueVisible) record.visible = value;
-        else if (name == kValueId) record.id = value;
+        for (const auto& field : kFields)
+            if (name == field.first) {
+                record.*field.second = &values[*it].value;
+                break;
+            }
     }
 }
 
@@ -95,7 +109,8 @@ void WorkspaceLoader::CheckRecord(size_t node, size_t parent) {
         if (!value.second) problem(std::string("it has no ") + value.first);
     if (record.visible && *record.visible != "0" && *record.visible != "1")
         problem("its host:visible is " + Quoted(record.visible) + ", neither \"0\" nor \"1\"");
-    if (record.id && KeptId(*record.id) < 0) problem("its host:id " + Quoted(record.id) + " is not a short id");
+    record.keptId = record.id ? KeptId(*record.id) : -1;
+    if (record.id && record.keptId < 0) problem("its host:id " + Quoted(record.id) + " is not a short id");
     record.layer = record.kind && *record.kind == "layer";
     // Where it sits is no fault of its own: below an element it can still
     // be recovered elsewhere.

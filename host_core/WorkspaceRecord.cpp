@@ -161,9 +161,12 @@ void WorkspaceLoader::Restore(VESK::PluginBase* object, size_t node, const std::
     handle.OpenReadNode(storeName.c_str(), m_tree.Rows().nodes[node].id);
     if (record.layer) static_cast<VESK::CGeo2DBaseLayer*>(object)->setCPxNode(handle);
     else static_cast<VESK::CGeo2DBaseElement*>(object)->setCPxNode(handle);
-    index.Add(object, record.id ? KeptId(*record.id) : -1);
+    index.Add(object, record.keptId);
     object->setDisplayName(*record.display);
-    RestoreVisibility(object, *record.visible != "0");
+    // The object's kind is known here: no cast to find it, once per object.
+    const bool visible = *record.visible != "0";
+    if (record.layer) static_cast<VESK::Container*>(object)->VESK::Container::setVisible(visible, false);
+    else static_cast<VESK::Element*>(object)->VESK::Element::setVisible(visible);
 }
 
 // An object of a type no loaded module provides, kept in the store with

@@ -141,6 +141,8 @@ public:
         const std::string* display = nullptr;
         const std::string* visible = nullptr;
         const std::string* id = nullptr;
+        // The short id that id holds; -1 when it holds none.
+        int keptId = -1;
         bool layer = false;
         bool sound = false;
     };

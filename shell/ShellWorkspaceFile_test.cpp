@@ -204,6 +204,11 @@ const DamageCase kDamage[] = {
     {"RootNodeMissing", "DELETE FROM node WHERE id = 2; UPDATE node SET sub_count = 0 WHERE id = 1",
      "node row 3 (\"Roads\"): its parent 2 is no node"},
     {"RootNodeInACycle", "UPDATE node SET parent = 5 WHERE id = 2", "form a cycle of parents"},
+    // Ids far beyond the number of rows cost no room for that many.
+    {"FarOffNodeId", "UPDATE node SET id = 1099511627776 WHERE id = 5",
+     "(\"host:kind\"): its node 5 is no node"},
+    {"FarOffValueId", "UPDATE value SET id = 1099511627776, node = 99 WHERE node = 4 AND name = CAST('host:kind' AS BLOB)",
+     "value row 1099511627776 (\"host:kind\"): its node 99 is no node"},
 };
 
 class DamagedWorkspace : public ::testing::TestWithParam<DamageCase> {};

@@ -38,7 +38,10 @@ OPERATIONS = [
     (r"^AddObject$", "add one object", (1.3, 10 ** 5), False,
      "the durable commit (fsync of the write-ahead log) and the announcement to every listener, "
      "both in the floor"),
-    (r"reopen", "reopen", (1.5, 10 ** 4), True, ""),
+    (r"reopen", "reopen", (1.5, 10 ** 4), True,
+     "the opening checks, which the floor leaves out: the check of the file's pages (quick check) and "
+     "the comparison of each index with the rows read, each about a quarter of the floor; then the "
+     "element manager's map"),
     (r"delete", "\"删除所有数据层\" (delete all layers)", (2.0, 0), True, ""),
     (r"hide.*show|show.*hide", "hide all, then show all", (2.0, 0), True, ""),
     (r"hide", "hide all", (2.0, 0), True, ""),

@@ -18,13 +18,18 @@
 namespace VESK {
 namespace {
 
-// The name itself when it is free, else name#2, name#3... the first free.
+// Places the object under its name when that is free, else under name#2,
+// name#3... the first free. Each key is looked for once, and the search's
+// place is where a free key goes in: one descent of the map per key tried,
+// which is most of adding an object to a manager of a million.
 template <class Map>
-std::string freeKey(const Map& map, const std::string& name) {
-    if (map.count(name) == 0) return name;
+typename Map::iterator placeUnderFreeKey(Map& map, const std::string& name, typename Map::mapped_type object) {
+    auto at = map.lower_bound(name);
+    if (at == map.end() || at->first != name) return map.emplace_hint(at, name, object);
     for (unsigned long n = 2;; ++n) {
         std::string key = name + "#" + std::to_string(n);
-        if (map.count(key) == 0) return key;
+        at = map.lower_bound(key);
+        if (at == map.end() || at->first != key) return map.emplace_hint(at, std::move(key), object);
     }
 }
 
@@ -56,7 +61,7 @@ void ContainerManager::addContainer(Container* container) {
     if (container == nullptr || holds(container)) return;
     ContainerManager* former = container->m_pContainerManager;
     if (former != nullptr && former != this) former->removeContainer(container);
-    auto placed = m_containers.emplace(freeKey(m_containers, container->getName()), container).first;
+    auto placed = placeUnderFreeKey(m_containers, container->getName(), container);
     container->m_pManagerKey = &placed->first;
     container->m_pContainerManager = this;
 }
@@ -111,7 +116,7 @@ Element* ElementManager::createElement(const std::string& name, const std::strin
 void ElementManager::addElement(Element* element) {
     if (element == nullptr || element->m_pElementManager == this) return;
     if (ElementManager* former = element->m_pElementManager) former->forget(element);
-    auto placed = m_elements.emplace(freeKey(m_elements, element->getName()), element).first;
+    auto placed = placeUnderFreeKey(m_elements, element->getName(), element);
     element->m_pElementManager = this;
     element->m_pManagerKey = &placed->first;
 }

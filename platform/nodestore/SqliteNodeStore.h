@@ -30,6 +30,10 @@ struct sqlite3_stmt;
 
 namespace geo2d::nodestore {
 
+class ScanSink;
+template <typename Row>
+struct IndexSpec;
+
 class SqliteNodeStore : public NodeStoreBackend {
 public:
     // The format this build reads and writes.
@@ -108,10 +112,14 @@ private:
     // Each index entry against the rows read: the same key as its row, one
     // entry per row, no key twice in a unique index.
     void CheckIndexes(StoreRows& rows);
+    template <typename Row, typename IdOf>
+    std::string CompareIndex(const IndexSpec<Row>& index, const std::vector<Row>& rows, IdOf idOf);
+    // Runs sql, whose condition hands each row to sink (see the .cpp).
+    int Scan(const char* sql, ScanSink& sink);
     // Each gives "" on success, or why the file is refused.
     std::string CheckWorkspace();
     std::string CheckMarkerAndContents();
-    size_t HighestId(const char* sql);
+    size_t RowsExpected(const char* highestSql, const char* countSql, size_t plausible);
     bool ReadNodeRows(StoreRows& rows);
     bool ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes);
     std::string ForeignOrEmpty();
@@ -138,6 +146,10 @@ private:
     bool m_bInBatch = false;
     bool m_bOnlyChecked = false;
     bool m_bIndexesUnchecked = false;
+    // The connection's function that hands the rows of a scan to its sink
+    // (Scan), once registered, and the sink of the scan running.
+    bool m_bScanFunction = false;
+    ScanSink* m_pScanSink = nullptr;
     bool m_bKeepFile = false;
     // The write-ahead log that opening made (there was none before).
     std::string m_strNewWal;

@@ -439,9 +439,70 @@ const RefusalCase kRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Files, SqliteRefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Changes a table behind an index's back: the index is taken out of the
+// schema, the change made without it, and the index put back as it was. Its
+// pages stay sound, and only a comparison of the index with its table finds
+// that they disagree.
+void ChangeBehindIndex(const std::string& path, const std::string& index, const std::string& change) {
+    const std::string where = " FROM sqlite_schema WHERE name = '" + index + "'";
+    const std::string table = RawQuery(path, "SELECT tbl_name" + where);
+    const std::string root = RawQuery(path, "SELECT rootpage" + where);
+    const std::string sql = RawQuery(path, "SELECT sql" + where);
+    ASSERT_FALSE(sql.empty());
+    RawExec(path, "PRAGMA writable_schema=ON; DELETE" + where);
+    RawExec(path, change);
+    RawExec(path, "PRAGMA writable_schema=ON; INSERT INTO sqlite_schema VALUES('index', '" + index + "', '" + table +
+                      "', " + root + ", '" + sql + "')");
+}
+
+struct IndexDamage {
+    const char* name;
+    std::function<void(const std::string& path)> spoil;
+    // How the one problem the reading finds begins.
+    const char* problem;
+};
+
+void PrintTo(const IndexDamage& damage, std::ostream* out) { *out << damage.name; }
+
+// Each way an index can disagree with its table, each index once.
+const IndexDamage kIndexDamages[] = {
+    {"AnEntryWithAnotherKey", SpoilIndexEntry, "the file is corrupt (the index node_by_name disagrees with the table node at row "},
+    {"ARowWithAnotherKey",
+     [](const std::string& path) {
+         ChangeBehindIndex(path, "value_by_name", "UPDATE value SET name = x'4f54484552' WHERE id = 7");
+     },
+     "the file is corrupt (the index value_by_name disagrees with the table value at row 7)"},
+    {"ARowWithNoEntry",
+     [](const std::string& path) {
+         ChangeBehindIndex(path, "node_by_order",
+                           "UPDATE node SET sub_count = sub_count + 1 WHERE id = 2;"
+                           " INSERT INTO node(parent, ord, name, alias) VALUES(2, 99, x'6c617465', x'')");
+     },
+     "the file is corrupt (the index node_by_order disagrees with the table node: 32 entries for 33 rows)"},
+    {"AnEntryOfNoRow",
+     [](const std::string& path) { ChangeBehindIndex(path, "value_by_name", "DELETE FROM value WHERE id = 9"); },
+     "the file is corrupt (the index value_by_name disagrees with the table value at row 9)"},
+    // A unique index holding one key twice is what a file whose table holds
+    // two such rows would need to look sound.
+    {"OneKeyTwice",
+     [](const std::string& path) {
+         RawExec(path, "DROP INDEX value_by_name; UPDATE value SET node = (SELECT node FROM value WHERE id = 4) WHERE id = 5;"
+                       " CREATE INDEX value_by_name ON value(node, name)");
+         RawExec(path, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE UNIQUE INDEX value_by_name"
+                       " ON value(node, name)' WHERE name = 'value_by_name'");
+     },
+     "the file is corrupt (the index value_by_name disagrees with the table value: one key twice, at row 5)"},
+};
+
+class SqliteIndexDamageTest : public SqliteStoreTest, public ::testing::WithParamInterface<IndexDamage> {};
+
 // Opened to have all its rows read at once, a store leaves the comparison of
-// its indexes with its tables to that reading, which finds the same damage.
-TEST_F(SqliteStoreTest, ReadingTheRowsComparesEachIndexWithItsTable) {
+// its indexes with its tables to that reading, which finds the damage and
+// names it, writing nothing. Where the platforms may differ: the SQLite of
+// the Windows build counts each index's entries in its check of the pages as
+// well, and so refuses a row without an entry, or an entry of no row, at
+// opening already; the system's SQLite on Linux leaves that to the reading.
+TEST_P(SqliteIndexDamageTest, ReadingTheRowsFindsIt) {
     MakeWorkspace(30);
     std::string error;
     {
@@ -453,19 +514,46 @@ TEST_F(SqliteStoreTest, ReadingTheRowsComparesEachIndexWithItsTable) {
         EXPECT_EQ(rows.nodes.size(), 32u);
         EXPECT_EQ(rows.values.size(), 30u);
     }
-    SpoilIndexEntry(m_path);
+    GetParam().spoil(m_path);
+    ASSERT_NE(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
     const std::string before = ReadFile(m_path);
+    const bool pagesSeeIt = RawQuery(m_path, "PRAGMA quick_check") != "ok";
     {
         auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
-        ASSERT_TRUE(store) << error;
-        StoreRows rows;
-        ASSERT_TRUE(store->ReadRows(rows, nullptr));
-        ASSERT_EQ(rows.problems.size(), 1u);
-        EXPECT_EQ(rows.problems[0].find("the file is corrupt (the index node_by_name disagrees with the table node"), 0u)
-            << rows.problems[0];
-        store->KeepFileAsItIs();
+        if (pagesSeeIt) {
+            EXPECT_FALSE(store);
+            EXPECT_NE(error.find(": the file is corrupt ("), std::string::npos) << error;
+        } else {
+            ASSERT_TRUE(store) << error;
+            StoreRows rows;
+            ASSERT_TRUE(store->ReadRows(rows, nullptr));
+            ASSERT_EQ(rows.problems.size(), 1u) << ::testing::PrintToString(rows.problems);
+            EXPECT_EQ(rows.problems[0].find(GetParam().problem), 0u) << rows.problems[0];
+            store->KeepFileAsItIs();
+        }
     }
     EXPECT_EQ(ReadFile(m_path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, SqliteIndexDamageTest, ::testing::ValuesIn(kIndexDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Rows are taken inside SQLite's scan: what the taking throws (out of memory,
+// or the caller's progress) stops the scan and comes out of ReadRows once
+// SQLite is left, and the store stays open and readable, in no transaction.
+TEST_F(SqliteStoreTest, AnExceptionWhileRowsAreTakenLeavesTheStoreReadable) {
+    struct Stop {};
+    MakeWorkspace(20000);
+    std::string error;
+    auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+    ASSERT_TRUE(store) << error;
+    StoreRows rows;
+    EXPECT_THROW(store->ReadRows(rows, [](size_t, size_t) { throw Stop(); }), Stop);
+    ASSERT_TRUE(store->ReadRows(rows, nullptr)) << store->LastError();
+    EXPECT_EQ(rows.problems, std::vector<std::string>());
+    EXPECT_EQ(rows.values.size(), 20000u);
+    EXPECT_TRUE(store->BeginBatch()) << store->LastError();
+    EXPECT_TRUE(store->RollbackBatch());
 }
 
 // Within one process a workspace is open once: a second store and a second

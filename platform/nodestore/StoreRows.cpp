@@ -125,7 +125,11 @@ void StoreTree::CheckRows() {
             Problem(Describe(i) + (row.name.empty() ? ": its name is empty" : ": its name contains '/'"));
             m_bad[i] = 1;
         }
-        if (row.parent != row.id) m_parent[i] = Find(row.parent);
+        // Siblings come one after another as a rule: the last parent first.
+        if (row.parent == row.id) continue;
+        m_parent[i] = i > 0 && m_rows.nodes[i - 1].parent == row.parent && m_parent[i - 1] != kNone
+                          ? m_parent[i - 1]
+                          : Find(row.parent);
     }
 }
 
@@ -163,8 +167,11 @@ void StoreTree::GroupValues() {
     for (size_t v = 0; v < m_rows.values.size(); ++v) {
         const ValueRow& value = m_rows.values[v];
         if (!value.sound) continue;
-        // Values come grouped by node as a rule: the last owner first.
-        owner[v] = last != kNone && m_rows.nodes[last].id == value.node ? last : Find(value.node);
+        // Values come grouped by node, and nodes in the order of their ids,
+        // as a rule: the last owner first, then the node after it.
+        if (last != kNone && m_rows.nodes[last].id == value.node) owner[v] = last;
+        else if (last != kNone && last + 1 < count && m_rows.nodes[last + 1].id == value.node) owner[v] = last + 1;
+        else owner[v] = Find(value.node);
         last = owner[v];
         if (owner[v] == kNone) {
             Problem("value row " + std::to_string(value.row) + " (" + QuoteBytes(value.name) + "): its node " +
