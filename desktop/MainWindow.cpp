@@ -324,9 +324,15 @@ void MainWindow::RefreshMenuBar() {
     DrawMenuBar(m_window);
 }
 
-void MainWindow::RefreshTitle() {
-    const std::wstring title =
-        m_workspace ? L"Geo2D Layer Tree - " + FromLibraryText(m_workspace->Description()) : L"Geo2D Layer Tree";
+// The title names the workspace by its file name first, as a person scans a
+// task bar; the whole path is in the status line after opening.
+void MainWindow::RefreshTitle(const std::wstring& path) {
+    std::wstring title = L"Geo2D Layer Tree";
+    if (m_workspace) {
+        const size_t slash = path.find_last_of(L"\\/");
+        const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+        title = (path.empty() ? std::wstring(L"in-memory workspace") : name) + L" - " + title;
+    }
     SetWindowTextW(m_window, title.c_str());
 }
 
@@ -351,7 +357,7 @@ bool MainWindow::OpenWorkspace(const std::wstring& path) {
     }
     std::string error;
     m_workspace = m_opener.Open(ToUtf8(full), &error);
-    RefreshTitle();
+    RefreshTitle(full);
     if (!m_workspace) {
         SetStatus(L"cannot open " + (full.empty() ? std::wstring(L"an in-memory workspace") : full) + L": " +
                   FromLibraryText(error));

@@ -88,7 +88,7 @@ private:
     void Layout();
     void RefreshVisible();
     void RefreshMenuBar();
-    void RefreshTitle();
+    void RefreshTitle(const std::wstring& path);
     void SetStatus(const std::wstring& text);
     void ChooseAndOpen(bool create);
     void CloseWorkspace();
