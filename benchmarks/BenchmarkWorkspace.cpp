@@ -1,7 +1,9 @@
 // Workspaces of N objects for the benchmarks; see BenchmarkWorkspace.h.
 #include "BenchmarkWorkspace.h"
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <map>
@@ -9,7 +11,7 @@
 
 #include "ExampleModule.h"
 #include "WorkspaceRecord.h"
-#include "testing/ShellProcess.h"
+#include "platform/testing/ScratchDir.h"
 #include "elements/Geo2DBaseElement.h"
 #include "layers/Geo2DBaseLayer.h"
 
@@ -28,8 +30,8 @@ constexpr long kLayersPerBatch = 2000;
 }
 
 // The scratch folder of this process, removed when it ends.
-shell::testing::TempDir& Scratch() {
-    static shell::testing::TempDir folder;
+geo2d::test_system::ScratchDir& Scratch() {
+    static geo2d::test_system::ScratchDir folder;
     return folder;
 }
 
@@ -125,11 +127,15 @@ const std::string& WorkspaceFile(long objects) {
     return built.emplace(objects, path).first->second;
 }
 
-std::string ScratchPath(const std::string& name) { return Scratch().Path(name); }
+std::string ScratchPath(const std::string& name) { return Scratch().File(name); }
 
 long long HeapInUse() {
+#if defined(__GLIBC__)
     struct mallinfo2 info = ::mallinfo2();
     return static_cast<long long>(info.uordblks + info.hblkhd);
+#else
+    return -1;  // the C library keeps no such account (the desktop host's Windows build)
+#endif
 }
 
 VESK::Container* FirstLayer(host::WorkspaceHost& host) {

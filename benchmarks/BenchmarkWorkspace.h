@@ -35,7 +35,8 @@ const std::string& WorkspaceFile(long objects);
 std::string ScratchPath(const std::string& name);
 
 // The heap in use now (bytes), from the allocator's own accounting: every
-// allocation of the process, the C library's and SQLite's included.
+// allocation of the process, the C library's and SQLite's included; -1
+// where the C library keeps no such account (Windows).
 long long HeapInUse();
 
 // The first layer under the root: where the benchmarks add.

@@ -17,10 +17,12 @@ function(geo2d_target_defaults target)
   endif()
 endfunction()
 
-# geo2d_add_gtest(<name> SOURCES <files...> LIBRARIES <targets...>)
-# A GoogleTest executable registered with CTest, test by test.
+# geo2d_add_gtest(<name> SOURCES <files...> LIBRARIES <targets...>
+#                 [TEST_PROPERTIES <property value>...])
+# A GoogleTest executable registered with CTest, test by test; each test
+# gets TEST_PROPERTIES besides its time limit.
 function(geo2d_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;TEST_PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   geo2d_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest GTest::gtest_main)
@@ -31,5 +33,5 @@ function(geo2d_add_gtest name)
   if(CMAKE_CROSSCOMPILING)
     set(discovery POST_BUILD)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE ${discovery} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_MODE ${discovery} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 ${ARG_TEST_PROPERTIES})
 endfunction()

@@ -44,7 +44,10 @@ OPERATIONS = [
      "the floor) and the comparison of each index with the rows read (about two thirds); then building "
      "the objects through the modules' factories, each bound to its node and added to the element "
      "manager's map (about three quarters of the floor, which only allocates them)"),
-    (r"delete", "\"删除所有数据层\" (delete all layers)", (2.0, 0), True, ""),
+    (r"delete", "\"删除所有数据层\" (delete all layers)", (2.0, 0), True,
+     "one removal statement per layer (its node or subtree, the values and the parent's count "
+     "through the connection's trigger) where the floor deletes every row in two statements; "
+     "then the durable commit"),
     (r"hide.*show|show.*hide", "hide all, then show all", (2.0, 0), True, ""),
     (r"hide", "hide all", (2.0, 0), True, ""),
     (r"show", "show all", (2.0, 0), True, ""),
@@ -96,7 +99,11 @@ def parse_rows(paths):
     samples, context = {}, {}
     for path in paths:
         with open(path, encoding="utf-8") as f:
-            data = json.load(f)
+            text = f.read()
+        # A binary none of whose benchmarks the filter matched writes nothing.
+        if not text.strip():
+            continue
+        data = json.loads(text)
         context = data.get("context", context)
         for entry in data.get("benchmarks", []):
             if entry.get("error_occurred"):

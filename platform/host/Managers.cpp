@@ -67,8 +67,11 @@ void ContainerManager::addContainer(Container* container) {
 }
 
 void ContainerManager::removeContainer(Container* container) {
-    if (container == nullptr || !holds(container)) return;
-    m_containers.erase(m_containers.find(*container->m_pManagerKey));
+    if (container == nullptr || container->m_pManagerKey == nullptr) return;
+    // As holds(), with the entry found kept for the erase.
+    auto found = m_containers.find(*container->m_pManagerKey);
+    if (found == m_containers.end() || found->second != container) return;
+    m_containers.erase(found);
     container->m_pManagerKey = nullptr;
     if (m_pActive == container) m_pActive = nullptr;
     if (container->m_pContainerManager == this) container->m_pContainerManager = nullptr;

@@ -134,10 +134,28 @@ LRESULT CALLBACK SubclassProcedure(HWND window, UINT message, WPARAM wParam, LPA
     return CallWindowProcW(original, window, message, wParam, lParam);
 }
 
+// A modal dialog opens centred over its owner (over the work area when it
+// has none), kept inside the work area, as the framework's dialogs do; the
+// templates give no position of their own.
+void CenterOverOwner(HWND dialog) {
+    RECT area{}, box{}, over{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    if (!owner || !IsWindowVisible(owner) || IsIconic(owner) || !GetWindowRect(owner, &over)) over = area;
+    if (!GetWindowRect(dialog, &box)) return;
+    const LONG width = box.right - box.left, height = box.bottom - box.top;
+    LONG left = over.left + (over.right - over.left - width) / 2;
+    LONG top = over.top + (over.bottom - over.top - height) / 2;
+    left = std::max(area.left, std::min(left, area.right - width));
+    top = std::max(area.top, std::min(top, area.bottom - height));
+    SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM, LPARAM lParam) {
     if (message != WM_INITDIALOG) return FALSE;
     auto* events = reinterpret_cast<ModalDialogEvents*>(lParam);
     Running().push_back(RunningDialog{window, events});
+    CenterOverOwner(window);
     Subclass(window);
     try {
         if (events->Opened(window)) PostMessageW(window, WaitingForInputMessage(), 0, 0);

@@ -97,12 +97,14 @@ bool MountedStore::PathOf(NodeId node, std::string& path) {
     // the node below it does.
     std::vector<std::string> names;
     std::string joined;
+    NodeId parentOfNode = kNoNode;
     for (NodeId at = node; at != top; ) {
         NodeId parent = kNoNode;
         std::string name;
         if (names.size() == static_cast<size_t>(kMaxDepth) || !m_pStore->GetParentAndName(at, parent, name) ||
             parent == kNoNode)
             return false;
+        if (names.empty()) parentOfNode = parent;
         names.push_back(std::move(name));
         auto above = m_recentPaths.find(parent);
         if (above != m_recentPaths.end()) {
@@ -112,6 +114,10 @@ bool MountedStore::PathOf(NodeId node, std::string& path) {
         at = parent;
     }
     for (auto it = names.rbegin(); it != names.rend(); ++it) joined += "/" + *it;
+    // The parent's path too, which the node's siblings need next (a walk
+    // of sub-nodes after the entries were forgotten).
+    if (parentOfNode != top && m_recentPaths.count(parentOfNode) == 0)
+        RememberPath(parentOfNode, joined.substr(0, joined.size() - names.front().size() - 1));
     RememberPath(node, joined);
     path = joined;
     m_nLastPathNode = node;

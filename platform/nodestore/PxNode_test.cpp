@@ -488,6 +488,49 @@ TEST_P(PxNodeTest, ManySiblingsComeAndGoWhileTheWalkAndTheLookupsStayRight) {
     EXPECT_EQ(At("/Layer/s2").GetValue("Text", value), 0);
 }
 
+// A walk that has taken its first steps sees every change made to the tree
+// after them: a store that reads sub-nodes ahead must not answer from what
+// it read before the change.
+TEST_P(PxNodeTest, AWalkSeesWhatChangesAfterItsFirstSteps) {
+    struct Case {
+        const char* name;
+        std::function<void(CPlexor& store)> change;
+        std::vector<std::string> restOfWalk;
+        const char* urlOfC3;
+    };
+    const Case cases[] = {
+        {"a sub-node added", [&](CPlexor&) { Make("/P", "new"); }, {"c2", "c3", "c4", "new"}, "rpk://_PxWorkSpace/P/c3"},
+        {"a later sub-node removed", [](CPlexor& store) { store.Remove("/P/c3"); }, {"c2", "c4"}, nullptr},
+        {"a later sub-node given its own URL", [&](CPlexor&) { At("/P/c3").SetURL("own"); }, {"c2", "c3", "c4"}, "own"},
+        {"the walked node removed", [](CPlexor& store) { store.Remove("/P"); }, {}, nullptr},
+        {"the sub-node just walked removed", [](CPlexor& store) { store.Remove("/P/c1"); }, {"c2", "c3", "c4"},
+         "rpk://_PxWorkSpace/P/c3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPxNode walked = Make("/", "P");
+        for (const char* child : {"c0", "c1", "c2", "c3", "c4"}) Make("/P", child);
+        CString name;
+        ASSERT_GT(walked.FirstSubNode(name), 0);
+        ASSERT_GT(walked.NextSubNode(name), 0);
+        ASSERT_EQ(name, "c1");
+        CPlexor* store = AcquirePlexor(kWorkspaceStore);
+        ASSERT_NE(store, nullptr);
+        c.change(*store);
+        std::vector<std::string> rest;
+        CPxNode c3;
+        CString url;
+        while (walked.NextSubNode(name) > 0) {
+            rest.push_back(name.str());
+            if (name == "c3" && c3.Open(&walked, name) > 0) c3.GetURL(url);
+        }
+        EXPECT_EQ(rest, c.restOfWalk);
+        EXPECT_EQ(url, c.urlOfC3 ? c.urlOfC3 : "");
+        store->Remove("/P");
+        EXPECT_EQ(ReleasePlexor(kWorkspaceStore), 1);
+    }
+}
+
 TEST_P(PxNodeTest, RemoveTakesTheSubtreeAndSparesTheTopAndLookAlikes) {
     Make("/", "Roads");
     Make("/Roads", "Bridges");

@@ -160,8 +160,10 @@ int ReadTouchedRows(const std::string& changeset, TouchedRows& touched) {
 std::unique_ptr<SqliteChangeLog> SqliteChangeLog::ForStore(const std::string& name) {
     auto* store = dynamic_cast<SqliteNodeStore*>(FindStore(name));
     if (!store) return nullptr;
-    return std::unique_ptr<SqliteChangeLog>(new SqliteChangeLog(store->Connection()));
+    return std::unique_ptr<SqliteChangeLog>(new SqliteChangeLog(*store));
 }
+
+SqliteChangeLog::SqliteChangeLog(SqliteNodeStore& store) : m_store(store), m_pDb(store.Connection()) {}
 
 SqliteChangeLog::~SqliteChangeLog() { CancelCapture(); }
 
@@ -276,6 +278,12 @@ SqliteChangeLog::Applied SqliteChangeLog::Apply(const std::string& changeset, bo
         buffer = inverse;
     }
     std::unique_ptr<void, decltype(&sqlite3_free)> ownedInverse(inverse, &sqlite3_free);
+    // The changeset deletes every row it removes itself: the store's removal
+    // trigger must not take values or counts along as well.
+    if (!m_store.SuspendRemovalTrigger()) {
+        Fail(m_store.LastError());
+        return Applied::Failed;
+    }
     int conflicts = 0;
     int rc = sqlite3changeset_apply(m_pDb, size, buffer, OnlyCapturedTables, RefuseConflict, &conflicts);
     if (rc == SQLITE_OK) return Applied::Done;

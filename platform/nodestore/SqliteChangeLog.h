@@ -35,6 +35,8 @@ struct sqlite3_session;
 
 namespace geo2d::nodestore {
 
+class SqliteNodeStore;
+
 struct HistoryRow {
     long long number = 0;
     std::string label;
@@ -83,13 +85,14 @@ public:
     std::string LastError() const { return m_strError; }
 
 private:
-    explicit SqliteChangeLog(sqlite3* db) : m_pDb(db) {}
+    explicit SqliteChangeLog(SqliteNodeStore& store);
     bool Exec(const char* sql);
     bool Fail(const std::string& what);
     bool FailFromDb();
     bool HasTable(bool& has);
     bool NodeOfValueRow(long long row, NodeId& node);
 
+    SqliteNodeStore& m_store;
     sqlite3* m_pDb;
     sqlite3_session* m_pSession = nullptr;
     std::string m_strError;

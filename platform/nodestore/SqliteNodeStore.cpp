@@ -72,18 +72,26 @@ constexpr char kSchema[] =
 // connection's own trigger (in its temporary schema, never in the file)
 // takes each removed node's values with it and its parent's count of
 // sub-nodes down. Counts of nodes that go as well do not matter; the one
-// count that stays is that of the removed node's parent, lowered once. The
-// trigger acts only while Remove runs (geo2d_removing() is true then), so
-// that no other change of the file, a change set applied back for one, is
-// ever doubled by it.
+// count that stays is that of the removed node's parent, lowered once.
+//
+// Nothing in the statement can fail halfway but running out of memory or
+// disk or an I/O error, which roll the whole transaction back, so SQLite
+// keeps no journal of its own for it (a journal of every page the statement
+// touches, per removed node, cost more than the removal). That holds only
+// while the trigger calls no function and can meet no constraint: hence no
+// WHEN clause and the update "OR IGNORE" (the count is never NULL and is not
+// indexed, so nothing is ever ignored). Without a WHEN clause the trigger
+// would double any other deletion of node rows on the connection, a
+// changeset applied back for one: SuspendRemovalTrigger takes it away for
+// that, and the next removal makes it again.
 constexpr char kRemoveSubtree[] =
     "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT node.id FROM node JOIN sub ON node.parent = sub.id)"
     " DELETE FROM node WHERE id IN (SELECT id FROM sub)";
 constexpr char kRemovalTrigger[] =
-    "CREATE TEMP TRIGGER IF NOT EXISTS geo2d_node_removed AFTER DELETE ON main.node WHEN geo2d_removing()"
+    "CREATE TEMP TRIGGER IF NOT EXISTS geo2d_node_removed AFTER DELETE ON main.node"
     " BEGIN"
     " DELETE FROM value WHERE node = old.id;"
-    " UPDATE node SET sub_count = sub_count - 1 WHERE id = old.parent;"
+    " UPDATE OR IGNORE node SET sub_count = sub_count - 1 WHERE id = old.parent;"
     " END";
 
 // The first 100 bytes of an SQLite file; false when the file is shorter or
@@ -304,8 +312,17 @@ public:
             m_store.Fail(std::string("cannot bind a parameter: ") + sqlite3_errstr(m_nBindError));
             return m_nBindError;
         }
+        m_store.CheckBatchStillOpen();
+        if (m_store.m_bBatchLost && sqlite3_get_autocommit(m_store.m_pDb)) {
+            m_store.Fail("the batch was lost (" + m_store.m_strLostBecause + ")");
+            return SQLITE_ABORT;
+        }
         int rc = sqlite3_step(m_pStmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) m_store.FailFromDb();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            m_store.FailFromDb();
+            m_store.NoteUndoneChanges();
+            m_store.CheckBatchStillOpen();
+        }
         return rc;
     }
     bool Done() { return Step() == SQLITE_DONE; }
@@ -353,7 +370,9 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, 
 }
 
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Adopt(sqlite3* db) {
-    return std::unique_ptr<SqliteNodeStore>(new SqliteNodeStore(db));
+    std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(db));
+    if (db) store->WatchRollbacks();
+    return store;
 }
 
 std::string SqliteNodeStore::FreshWorkspaceStatements() { return FreshWorkspaceSql(); }
@@ -392,6 +411,7 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string
         error = prefix + (db ? sqlite3_errmsg(db) : "out of memory");
         return nullptr;
     }
+    store->WatchRollbacks();
     // Until the file is accepted, closing must not checkpoint a foreign
     // write-ahead log into it; a file only checked is never accepted.
     store->KeepFileAsItIs();
@@ -521,6 +541,10 @@ bool SqliteNodeStore::Exec(const char* sql) {
     int rc = sqlite3_exec(m_pDb, sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) Fail(message ? message : sqlite3_errstr(rc));
     sqlite3_free(message);
+    if (rc != SQLITE_OK) {
+        NoteUndoneChanges();
+        CheckBatchStillOpen();
+    }
     return rc == SQLITE_OK;
 }
 
@@ -545,49 +569,97 @@ bool SqliteNodeStore::FinishChange(bool ok) {
     std::string error = m_strError;
     { Query undo(*this, "ROLLBACK TO change"); undo.Done(); }
     { Query release(*this, "RELEASE change"); release.Done(); }
+    NoteUndoneChanges();
+    m_bRemovalTriggerReady = false;
     m_strError = error;
     return false;
 }
 
-// The switch, registered on the first removal, and the trigger, made again
-// whenever it is missing: it is made inside the caller's batch, and a batch
-// rolled back takes it away again. A store that only reads has neither.
+// The hook counts every rollback of a transaction, SQLite's own after a
+// failure included; a trigger made inside the transaction went with it.
+void SqliteNodeStore::WatchRollbacks() {
+    auto rolledBack = [](void* context) {
+        auto* store = static_cast<SqliteNodeStore*>(context);
+        store->NoteUndoneChanges();
+        store->m_bRemovalTriggerReady = false;
+    };
+    sqlite3_rollback_hook(m_pDb, rolledBack, this);
+}
+
+SqliteNodeStore::Stamp SqliteNodeStore::Now() const {
+    Stamp now;
+    now.changes = sqlite3_total_changes(m_pDb);
+    now.undone = m_nUndoneChanges;
+    return now;
+}
+
+void SqliteNodeStore::Remember(NodeId node, NodeId parent, const std::string& name, const Query& q, int urlColumn) {
+    m_known.id = node;
+    m_known.parent = parent;
+    m_known.name = name;
+    m_known.hasUrl = !q.IsNull(urlColumn);
+    m_known.url = q.Bytes(urlColumn);
+    m_known.stamp = Now();
+}
+
+int SqliteNodeStore::ReadNode(NodeId node) {
+    if (Knows(node)) return SQLITE_ROW;
+    Query q(*this, "SELECT parent, name, url FROM node WHERE id = ?1");
+    const int rc = q.Bind(1, node).Step();
+    if (rc == SQLITE_ROW) Remember(node, q.Int(0), q.Bytes(1), q, 2);
+    return rc;
+}
+
+void SqliteNodeStore::CheckBatchStillOpen() {
+    if (!m_bInBatch || m_bBatchLost || !sqlite3_get_autocommit(m_pDb)) return;
+    m_bBatchLost = true;
+    m_strLostBecause = m_strError.empty() ? std::string(sqlite3_errmsg(m_pDb)) : m_strError;
+    // What the batch's caller does until it ends goes into a transaction
+    // that is never committed; should even that fail, every statement is
+    // refused (Query::Step).
+    sqlite3_exec(m_pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+}
+
+bool SqliteNodeStore::SuspendRemovalTrigger() {
+    m_bRemovalTriggerReady = false;
+    return Exec("DROP TRIGGER IF EXISTS temp.geo2d_node_removed");
+}
+
+// The trigger, made again whenever it may be missing: it is made inside the
+// caller's batch, and a batch rolled back takes it away again, as does
+// SuspendRemovalTrigger. A store that only reads has none.
 bool SqliteNodeStore::PrepareSubtreeRemoval() {
-    if (!m_bRemovalSwitch) {
-        auto removing = [](sqlite3_context* context, int, sqlite3_value**) {
-            auto* store = static_cast<SqliteNodeStore*>(sqlite3_user_data(context));
-            sqlite3_result_int(context, store->m_bRemoving ? 1 : 0);
-        };
-        if (sqlite3_create_function_v2(m_pDb, "geo2d_removing", 0, SQLITE_UTF8, this, removing, nullptr, nullptr,
-                                       nullptr) != SQLITE_OK)
-            return FailFromDb();
-        m_bRemovalSwitch = true;
-    }
-    Query trigger(*this, "SELECT 1 FROM temp.sqlite_master WHERE type = 'trigger' AND name = 'geo2d_node_removed'");
-    const int rc = trigger.Step();
-    if (rc == SQLITE_ROW) return true;
-    return rc == SQLITE_DONE && Exec(kRemovalTrigger);
+    if (m_bRemovalTriggerReady) return true;
+    if (!Exec(kRemovalTrigger)) return false;
+    m_bRemovalTriggerReady = true;
+    return true;
 }
 
 NodeId SqliteNodeStore::TopNode() { return kTopId; }
 
+// The row last read answers for its node while nothing has changed since:
+// a walk that finds a sub-node, then asks for its URL, its path and whether
+// it exists, reads its row once.
 bool SqliteNodeStore::Exists(NodeId node) {
+    if (Knows(node)) return true;
     Query q(*this, "SELECT 1 FROM node WHERE id = ?1");
     return q.Bind(1, node).Step() == SQLITE_ROW;
 }
 
 bool SqliteNodeStore::GetParentAndName(NodeId node, NodeId& parent, std::string& name) {
-    Query q(*this, "SELECT parent, name FROM node WHERE id = ?1");
-    int rc = q.Bind(1, node).Step();
+    int rc = ReadNode(node);
     if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? Fail("no such node") : false;
-    parent = q.Int(0);
-    name = q.Bytes(1);
+    parent = m_known.parent;
+    name = m_known.name;
     return true;
 }
 
 NodeId SqliteNodeStore::FindSubNode(NodeId parent, const std::string& name) {
-    Query q(*this, "SELECT id FROM node WHERE parent = ?1 AND name = ?2");
-    return q.Bind(1, parent).Bind(2, name).Step() == SQLITE_ROW ? q.Int(0) : kNoNode;
+    if (m_known.parent == parent && m_known.name == name && Knows(m_known.id)) return m_known.id;
+    Query q(*this, "SELECT id, url FROM node WHERE parent = ?1 AND name = ?2");
+    if (q.Bind(1, parent).Bind(2, name).Step() != SQLITE_ROW) return kNoNode;
+    Remember(q.Int(0), parent, name, q, 1);
+    return m_known.id;
 }
 
 NodeId SqliteNodeStore::CreateSubNode(NodeId parent, const std::string& name) {
@@ -623,33 +695,83 @@ long long SqliteNodeStore::CountSubNodes(NodeId node) {
     return -1;
 }
 
+// A walk's first step reads one sub-node; every further one reads the next
+// few ahead, so that a walk over many sub-nodes asks once for each run of
+// them, removals of its own sub-nodes in between included. A walk whose
+// run went out of date (it changes the tree in other ways as it goes) reads
+// one at a time.
 Step SqliteNodeStore::NextSubNode(NodeId parent, long long after, SubNodeEntry& entry) {
-    Query q(*this, "SELECT id, ord, name FROM node WHERE parent = ?1 AND ord > ?2 ORDER BY ord LIMIT 1");
-    int rc = q.Bind(1, parent).Bind(2, after).Step();
-    if (rc == SQLITE_ROW) {
-        entry.id = q.Int(0);
-        entry.order = q.Int(1);
-        entry.name = q.Bytes(2);
-        return Step::Found;
-    }
+    if (NextFromRun(parent, after, entry)) return Step::Found;
+    const bool runWentStale = m_run.parent == parent && !(m_run.stamp == Now());
+    const char* const sql = after == 0 || runWentStale
+        ? "SELECT id, ord, name, url FROM node WHERE parent = ?1 AND ord > ?2 ORDER BY ord LIMIT 1"
+        : "SELECT id, ord, name, url FROM node WHERE parent = ?1 AND ord > ?2 ORDER BY ord LIMIT 64";
+    Query q(*this, sql);
+    q.Bind(1, parent).Bind(2, after);
+    const int rc = ReadRun(parent, after, q);
+    if (NextFromRun(parent, after, entry)) return Step::Found;
     if (rc != SQLITE_DONE) return Step::Failed;
     if (Exists(parent)) return Step::End;
     Fail("no such node");
     return Step::Failed;
 }
 
+int SqliteNodeStore::ReadRun(NodeId parent, long long after, Query& q) {
+    m_run = SiblingRun();
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
+        KnownRow row;
+        row.id = q.Int(0);
+        row.order = q.Int(1);
+        row.parent = parent;
+        row.name = q.Bytes(2);
+        row.hasUrl = !q.IsNull(3);
+        row.url = q.Bytes(3);
+        m_run.entries.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        m_run.entries.clear();
+        return rc;
+    }
+    m_run.parent = parent;
+    m_run.after = after;
+    m_run.stamp = Now();
+    return rc;
+}
+
+bool SqliteNodeStore::NextFromRun(NodeId parent, long long after, SubNodeEntry& entry) {
+    if (m_run.parent != parent || parent == kNoNode || after < m_run.after || !(m_run.stamp == Now())) return false;
+    for (const KnownRow& row : m_run.entries) {
+        if (row.order <= after || row.id == kNoNode) continue;
+        entry.id = row.id;
+        entry.order = row.order;
+        entry.name = row.name;
+        m_known = row;
+        m_known.stamp = Now();
+        return true;
+    }
+    return false;
+}
+
+// A removal that took one of the run's own entries leaves the others as
+// they were (it takes that entry's subtree, never a sibling); any other
+// removal may have taken the run's parent, and the run is read again. The
+// entry removed stays in place as a gap (kNoNode).
+void SqliteNodeStore::KeepRunAcross(NodeId removed, bool runWasCurrent) {
+    auto& entries = m_run.entries;
+    auto gone = std::find_if(entries.begin(), entries.end(), [removed](const KnownRow& row) { return row.id == removed; });
+    if (!runWasCurrent || gone == entries.end()) {
+        m_run = SiblingRun();
+        return;
+    }
+    gone->id = kNoNode;
+    m_run.stamp = Now();
+}
+
 bool SqliteNodeStore::Remove(NodeId node) {
     if (node == kTopId) return Fail("the top node cannot be removed");
     if (!PrepareSubtreeRemoval()) return false;
-    // The switch is off again however the statements end, an exception
-    // included.
-    struct Switch {
-        bool& on;
-        explicit Switch(bool& flag) : on(flag) { on = true; }
-        Switch(const Switch&) = delete;
-        Switch& operator=(const Switch&) = delete;
-        ~Switch() { on = false; }
-    } removing(m_bRemoving);
+    const bool runWasCurrent = m_run.stamp == Now();
     bool ok;
     {
         // A node without sub-nodes (most are) needs no walk of its subtree.
@@ -660,6 +782,7 @@ bool SqliteNodeStore::Remove(NodeId node) {
         Query subtree(*this, kRemoveSubtree);
         ok = subtree.Bind(1, node).Done() && (sqlite3_changes(m_pDb) > 0 || Fail("no such node"));
     }
+    if (ok) KeepRunAcross(node, runWasCurrent);
     return ok;
 }
 
@@ -678,11 +801,10 @@ bool SqliteNodeStore::SetAlias(NodeId node, const std::string& alias) {
 }
 
 bool SqliteNodeStore::GetOwnUrl(NodeId node, bool& hasOwn, std::string& url) {
-    Query q(*this, "SELECT url FROM node WHERE id = ?1");
-    int rc = q.Bind(1, node).Step();
+    int rc = ReadNode(node);
     if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? Fail("no such node") : false;
-    hasOwn = !q.IsNull(0);
-    url = q.Bytes(0);
+    hasOwn = m_known.hasUrl;
+    url = m_known.url;
     return true;
 }
 
@@ -742,6 +864,11 @@ bool SqliteNodeStore::BeginBatch() {
 bool SqliteNodeStore::CommitBatch() {
     if (!m_bInBatch) return Fail("no batch is open");
     m_bInBatch = false;
+    if (m_bBatchLost) {
+        m_bBatchLost = false;
+        if (!sqlite3_get_autocommit(m_pDb)) Exec("ROLLBACK");
+        return Fail("the changes were rolled back after a failure (" + m_strLostBecause + ")");
+    }
     if (Exec("COMMIT")) return true;
     // A commit that failed leaves nothing of the batch behind.
     std::string error = m_strError;
@@ -752,7 +879,9 @@ bool SqliteNodeStore::CommitBatch() {
 bool SqliteNodeStore::RollbackBatch() {
     if (!m_bInBatch) return Fail("no batch is open");
     m_bInBatch = false;
-    return Exec("ROLLBACK");
+    const bool lost = m_bBatchLost;
+    m_bBatchLost = false;
+    return (lost && sqlite3_get_autocommit(m_pDb)) || Exec("ROLLBACK");
 }
 
 std::string SqliteNodeStore::LastError() const { return m_strError; }

@@ -9,9 +9,10 @@
 //   exactly, NUL bytes included, and no text is ever part of an SQL string.
 // - Outside a batch every change is its own transaction, committed with
 //   synchronous=FULL in WAL mode before the call returns; inside a batch the
-//   changes become durable together at CommitBatch. Each compound change
-//   (creating a sub-node, removing a subtree) runs under a savepoint, so a
-//   failure in the middle leaves nothing half-done.
+//   changes become durable together at CommitBatch. Creating a sub-node
+//   runs under a savepoint and removing a subtree is one statement, so a
+//   failure in the middle leaves nothing half-done; a failure that takes the
+//   whole transaction with it loses the batch, which then commits nothing.
 //
 // States: open and idle, or open in a batch (between BeginBatch and
 // CommitBatch/RollbackBatch). Destroying the store in a batch rolls the batch
@@ -102,6 +103,10 @@ public:
     // The connection, for the change log of this workspace
     // (SqliteChangeLog.h), which keeps its table in the same file.
     sqlite3* Connection() const { return m_pDb; }
+    // Takes the connection's removal trigger away until the next Remove, so
+    // that rows deleted by anything else (a changeset applied back) are
+    // deleted exactly as that says. Inside or outside a batch.
+    bool SuspendRemovalTrigger();
 
 private:
     class Query;
@@ -138,9 +143,58 @@ private:
     // The removal of a subtree in one statement (see Remove).
     bool PrepareSubtreeRemoval();
 
+    // What tells whether the row last read (m_known) is still as read: the
+    // connection's count of changed rows and the store's count of changes
+    // taken back (rollbacks, failed statements).
+    struct Stamp {
+        long long changes = -1;
+        long long undone = -1;
+        bool operator==(const Stamp& other) const { return changes == other.changes && undone == other.undone; }
+    };
+    Stamp Now() const;
+    void WatchRollbacks();
+    void NoteUndoneChanges() { ++m_nUndoneChanges; }
+    // The node row last read, as long as nothing changed since.
+    struct KnownRow {
+        NodeId id = kNoNode;
+        NodeId parent = kNoNode;
+        std::string name;
+        bool hasUrl = false;
+        std::string url;
+        Stamp stamp;
+        long long order = 0;  // in a run of sub-nodes only
+    };
+    bool Knows(NodeId node) const { return node != kNoNode && m_known.id == node && m_known.stamp == Now(); }
+    void Remember(NodeId node, NodeId parent, const std::string& name, const Query& q, int urlColumn);
+    // Sub-nodes read ahead by a walk: every sub-node of parent whose order
+    // key lies in (after, the last entry's], in order, as of stamp; kept
+    // across the removals of its own entries, which leave gaps (id kNoNode).
+    struct SiblingRun {
+        NodeId parent = kNoNode;
+        long long after = 0;
+        std::vector<KnownRow> entries;
+        Stamp stamp;
+    };
+    bool NextFromRun(NodeId parent, long long after, SubNodeEntry& entry);
+    // SQLITE_DONE when the run was read, else the failure.
+    int ReadRun(NodeId parent, long long after, Query& q);
+    void KeepRunAcross(NodeId removed, bool runWasCurrent);
+    // SQLITE_ROW with m_known holding the node's row, SQLITE_DONE when there
+    // is no such node, or the failure.
+    int ReadNode(NodeId node);
+    // A failed statement inside a batch may have taken the whole transaction
+    // with it (SQLite rolls back on running out of memory or disk, and on
+    // I/O errors); the batch is then lost, and nothing after it may commit
+    // on its own.
+    void CheckBatchStillOpen();
+
     sqlite3* m_pDb;
-    bool m_bRemovalSwitch = false;
-    bool m_bRemoving = false;
+    bool m_bRemovalTriggerReady = false;
+    KnownRow m_known;
+    SiblingRun m_run;
+    long long m_nUndoneChanges = 0;
+    bool m_bBatchLost = false;
+    std::string m_strLostBecause;
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
     int m_nPrepareError = 0;
     bool m_bInBatch = false;

@@ -701,6 +701,115 @@ TEST_F(SqliteStoreTest, ADiscardedBatchLeavesNothingBehind) {
               "[/Kept] alias=[] url=[rpk://_PxWorkSpace/Kept]\n");
 }
 
+// A handle that has just read its node (a walk reads a sub-node's row once
+// for its URL, its path and whether it exists) still sees every way the node
+// can go or change afterwards.
+TEST_F(SqliteStoreTest, WhatAHandleReadJustBeforeNeverOutlivesTheNode) {
+    struct Case {
+        const char* name;
+        // Makes /n, reads it through the handle, then takes it away.
+        std::function<void(CPxNode& top, CPxNode& n)> takeAway;
+        const char* dumpAfter;
+    };
+    auto readAll = [](CPxNode& n) {
+        CString text;
+        n.GetURL(text);
+        n.GetPxPath(text);
+        EXPECT_TRUE(n.IsBound());
+    };
+    const Case cases[] = {
+        {"removed through the store",
+         [&](CPxNode& top, CPxNode& n) {
+             top.CreateSubNode("n", n);
+             readAll(n);
+             AcquirePlexor(kWorkspaceStore)->Remove("/n");
+             EXPECT_EQ(ReleasePlexor(kWorkspaceStore), 1);
+         },
+         ""},
+        {"made in a batch that was dropped",
+         [&](CPxNode& top, CPxNode& n) {
+             ASSERT_NE(AcquirePlexor(kWorkspaceStore), nullptr);
+             top.CreateSubNode("n", n);
+             readAll(n);
+             EXPECT_TRUE(ReleaseDiscardingBatch(kWorkspaceStore));
+         },
+         ""},
+        {"deleted by another statement on the connection",
+         [&](CPxNode& top, CPxNode& n) {
+             top.CreateSubNode("n", n);
+             readAll(n);
+             sqlite3* db = dynamic_cast<SqliteNodeStore*>(FindStore(kWorkspaceStore))->Connection();
+             ASSERT_EQ(sqlite3_exec(db, "DELETE FROM node WHERE id <> 1; UPDATE node SET sub_count = 0 WHERE id = 1",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_path);
+        MountOrFail();
+        CPxNode top, n;
+        top.OpenPath(kWorkspaceStore, "/");
+        c.takeAway(top, n);
+        CString text;
+        EXPECT_FALSE(n.IsBound());
+        EXPECT_EQ(n.GetURL(text), 0);
+        EXPECT_EQ(n.GetPxPath(text), 0);
+        EXPECT_EQ(top.GetSubNodeNum(1), 0);
+        EXPECT_EQ(DumpStore(kWorkspaceStore), std::string("[/] alias=[] url=[rpk://_PxWorkSpace/]\n") + c.dumpAfter);
+        UnmountOrFail();
+    }
+}
+
+// A row changed by another statement on the connection is read again.
+TEST_F(SqliteStoreTest, AHandleReadsARowChangedBehindItsBackAgain) {
+    MountOrFail();
+    CPxNode top, n;
+    top.OpenPath(kWorkspaceStore, "/");
+    top.CreateSubNode("n", n);
+    CString url;
+    ASSERT_GT(n.GetURL(url), 0);
+    EXPECT_EQ(url, "rpk://_PxWorkSpace/n");
+    sqlite3* db = dynamic_cast<SqliteNodeStore*>(FindStore(kWorkspaceStore))->Connection();
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE node SET url = CAST('own' AS BLOB) WHERE name = CAST('n' AS BLOB)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_GT(n.GetURL(url), 0);
+    EXPECT_EQ(url, "own");
+}
+
+// Running out of disk in the middle of a batch makes SQLite roll back the
+// whole transaction: the batch is lost, what comes after in it is never
+// committed on its own, and its release reports the failure.
+TEST_F(SqliteStoreTest, AFailureThatTakesTheTransactionLosesTheWholeBatch) {
+    MountOrFail();
+    CPxNode top, kept, node;
+    top.OpenPath(kWorkspaceStore, "/");
+    top.CreateSubNode("Kept", kept);
+    const std::string before = DumpStore(kWorkspaceStore);
+    sqlite3* db = dynamic_cast<SqliteNodeStore*>(FindStore(kWorkspaceStore))->Connection();
+    ASSERT_NE(AcquirePlexor(kWorkspaceStore), nullptr);
+    top.CreateSubNode("InBatch", node);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(node.SetValue("big", std::string(100000, 'x').c_str(), nullptr), 0);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count = 1000000", nullptr, nullptr, nullptr), SQLITE_OK);
+    top.CreateSubNode("After", node);
+    AcquirePlexor(kWorkspaceStore)->Remove("/Kept");
+    ReleasePlexor(kWorkspaceStore);
+    EXPECT_EQ(ReleasePlexor(kWorkspaceStore), 0);
+    EXPECT_NE(FindStore(kWorkspaceStore)->LastError().find("rolled back after a failure"), std::string::npos)
+        << FindStore(kWorkspaceStore)->LastError();
+    UnmountOrFail();
+    MountOrFail();
+    EXPECT_EQ(DumpStore(kWorkspaceStore), before);
+    // The store works on as before.
+    top.OpenPath(kWorkspaceStore, "/");
+    EXPECT_GT(top.CreateSubNode("Later", node), 0);
+    UnmountOrFail();
+    EXPECT_EQ(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
+}
+
 #if !defined(_WIN32)
 // The child acknowledges each change (single ones and batches of three)
 // once its call has returned; killed at an arbitrary moment, it has lost

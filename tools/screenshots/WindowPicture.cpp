@@ -1,6 +1,7 @@
 // The window is repainted at once (frame, client area and every control),
 // then copied from its own device context, which on Windows and under Wine
-// holds what the window and its children drew.
+// holds what the window and its children drew; or, with what lies over it,
+// from the screen's.
 #include "WindowPicture.h"
 
 #include <windows.h>
@@ -43,7 +44,43 @@ bool WriteBitmap(HDC source, int width, int height, const char* path) {
     return std::fclose(out) == 0 && written;
 }
 
+// Paints a window over the one pictured (lParam) afresh; the pictured one
+// paints what it has not painted yet (a modal loop that has not gone idle
+// yet has left it so).
+BOOL CALLBACK RepaintOver(HWND window, LPARAM pictured) {
+    if (!IsWindowVisible(window)) return TRUE;
+    const UINT fresh = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME;
+    if (window == reinterpret_cast<HWND>(pictured)) DrawMenuBar(window);  // drawn over when it lost the activation
+    RedrawWindow(window, nullptr, nullptr,
+                 (window == reinterpret_cast<HWND>(pictured) ? 0 : fresh) | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return TRUE;
+}
+
 }  // namespace
+
+bool SaveScreenPicture(void* handle, const char* path) {
+    HWND window = static_cast<HWND>(handle);
+    if (!IsWindow(window)) return false;
+    EnumThreadWindows(GetCurrentThreadId(), &RepaintOver, reinterpret_cast<LPARAM>(window));
+    // What the windows drew reaches the screen when the thread next looks
+    // for messages (Wine hands its windows' surfaces to the display then).
+    GdiFlush();
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    HDC screen = GetDC(nullptr);
+    HDC area = CreateCompatibleDC(screen);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    HBITMAP copy = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previous = SelectObject(area, copy);
+    BitBlt(area, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    bool saved = WriteBitmap(area, width, height, path);
+    SelectObject(area, previous);
+    DeleteObject(copy);
+    DeleteDC(area);
+    ReleaseDC(nullptr, screen);
+    return saved;
+}
 
 bool SaveWindowPicture(void* handle, const char* path) {
     HWND window = static_cast<HWND>(handle);

@@ -5,3 +5,7 @@
 
 // True when the picture was written. window is an HWND.
 bool SaveWindowPicture(void* window, const char* path);
+// The same from the screen where the window is, with whatever lies over it
+// (its dialogs, message boxes and popup menus), which are painted first;
+// the window itself shows what it last painted.
+bool SaveScreenPicture(void* window, const char* path);

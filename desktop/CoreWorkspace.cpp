@@ -1,0 +1,164 @@
+// The workspace on the host core (see CoreWorkspace.h): the core's
+// WorkspaceHost, UndoHistory and CommandRunner, its facts of an object, its
+// menus and its visible-elements query, passed on in the windows' plain
+// types. What a command changed comes from the core's change list of it.
+#include "CoreWorkspace.h"
+
+#include "CommandRunner.h"
+#include "MenuCommands.h"
+#include "TreeFacts.h"
+#include "UndoHistory.h"
+#include "WorkspaceHost.h"
+
+namespace geo2d::desktop {
+namespace {
+
+VESK::PluginBase* ObjectOf(ObjectHandle handle) {
+    return static_cast<VESK::PluginBase*>(const_cast<void*>(handle));
+}
+ObjectHandle HandleOf(const VESK::PluginBase* object) { return object; }
+
+template <class Objects>
+std::vector<ObjectHandle> HandlesOf(const Objects& objects) {
+    std::vector<ObjectHandle> handles;
+    handles.reserve(objects.size());
+    for (const VESK::PluginBase* object : objects) handles.push_back(HandleOf(object));
+    return handles;
+}
+
+VESK::Container* ParentOf(VESK::PluginBase* object) {
+    if (auto* container = dynamic_cast<VESK::Container*>(object)) return container->getParent();
+    if (auto* element = dynamic_cast<VESK::Element*>(object)) return element->getParentContainer();
+    return nullptr;
+}
+
+class CoreWorkspace final : public DesktopWorkspace {
+public:
+    CoreWorkspace() = default;
+    CoreWorkspace(const CoreWorkspace&) = delete;
+    CoreWorkspace& operator=(const CoreWorkspace&) = delete;
+    ~CoreWorkspace() override {
+        m_runner.reset();
+        m_undo.reset();
+        m_host.Close();
+    }
+
+    bool Open(const CoreWorkspaceOptions& options, std::string* error) {
+        host::HostOptions hostOptions;
+        hostOptions.inMemory = options.path.empty();
+        hostOptions.workspacePath = options.path;
+        hostOptions.modules = options.modules;
+        hostOptions.systemText = options.systemText;
+        if (!m_host.Open(hostOptions, error)) return false;
+        m_undo = std::make_unique<host::UndoHistory>(m_host, nodestore::HistoryBounds{});
+        m_runner = std::make_unique<host::CommandRunner>(m_host, *m_undo);
+        return true;
+    }
+
+    ObjectHandle Root() const override { return HandleOf(m_host.Root()); }
+    ObjectFacts Facts(ObjectHandle handle) const override {
+        const host::ObjectFacts facts = host::FactsOf(ObjectOf(handle), m_host.Index());
+        return ObjectFacts{facts.displayName, facts.alias, !facts.visible, facts.layer, facts.children};
+    }
+    ObjectHandle Parent(ObjectHandle handle) const override { return HandleOf(ParentOf(ObjectOf(handle))); }
+    ObjectHandle RowBefore(ObjectHandle handle) const override {
+        VESK::Container* parent = ParentOf(ObjectOf(handle));
+        if (!parent) return nullptr;
+        // The last rows are the ones new objects take: looked at first.
+        const std::vector<VESK::PluginBase*> rows = host::ChildrenOf(parent);
+        for (size_t i = rows.size(); i-- > 0;)
+            if (HandleOf(rows[i]) == handle) return i > 0 ? HandleOf(rows[i - 1]) : nullptr;
+        return nullptr;
+    }
+    std::vector<ObjectHandle> Rows(ObjectHandle handle) const override {
+        return HandlesOf(host::ChildrenOf(ObjectOf(handle)));
+    }
+    std::vector<MenuEntry> Menu(ObjectHandle handle) override {
+        std::vector<MenuEntry> entries;
+        for (const host::MenuEntry& entry : host::MenuOf(ObjectOf(handle)))
+            entries.push_back(MenuEntry{entry.separator ? MenuEntry::Kind::Separator : MenuEntry::Kind::Command,
+                                        entry.caption, {}});
+        return entries;
+    }
+
+    CommandOutcome Run(ObjectHandle handle, const std::string& caption) override {
+        VESK::PluginBase* object = ObjectOf(handle);
+        // Named before the call: the object may be gone after it.
+        const std::string named = caption + " on " + NameOf(object);
+        host::CommandRunner::Hooks hooks;
+        hooks.label = [&named](const host::CommandChanges& changes) { return named + Counts(changes); };
+        return Outcome(m_runner->Pick(object, caption, hooks), "done: " + named);
+    }
+    CommandOutcome Undo() override { return Outcome(m_runner->Undo(1), "undone"); }
+    CommandOutcome Redo() override { return Outcome(m_runner->Redo(1), "redone"); }
+
+    std::vector<std::string> VisibleElements() override {
+        std::vector<std::string> names;
+        for (VESK::Element* element : host::QueryVisibleElements()) names.push_back(element->getDisplayName());
+        return names;
+    }
+    bool CanUndo() const override { return HistoryHas(false); }
+    bool CanRedo() const override { return HistoryHas(true); }
+    std::string Description() const override { return m_host.WorkspaceDescription(); }
+
+private:
+    // "#3 /Roads", as the shell names objects.
+    std::string NameOf(VESK::PluginBase* object) {
+        return "#" + std::to_string(m_host.Index().IdOf(object)) + " " + host::ObjectIndex::PathOf(object);
+    }
+
+    bool HistoryHas(bool undone) const {
+        std::vector<nodestore::HistoryRow> rows;
+        std::string error;
+        if (!m_undo || !m_undo->Rows(&rows, &error)) return false;
+        for (const nodestore::HistoryRow& row : rows)
+            if (row.undone == undone) return true;
+        return false;
+    }
+
+    static std::string Counts(const host::CommandChanges& changes) {
+        std::string counts;
+        if (!changes.added.empty()) counts += "; added " + std::to_string(changes.added.size());
+        if (!changes.removed.empty()) counts += "; removed " + std::to_string(changes.removed.size());
+        if (!changes.changed.empty()) counts += "; changed " + std::to_string(changes.changed.size());
+        return counts.empty() ? "; nothing changed" : counts;
+    }
+
+    static CommandOutcome Outcome(const host::CommandResult& result, const std::string& done) {
+        using Kind = host::CommandResult::Kind;
+        CommandOutcome outcome;
+        outcome.succeeded = result.kind == Kind::Done;
+        outcome.treeRebuilt = result.kind == Kind::Failed;
+        if (!outcome.treeRebuilt) {
+            outcome.changes.added = HandlesOf(result.changes.added);
+            outcome.changes.removed = HandlesOf(result.changes.removed);
+            outcome.changes.changed = HandlesOf(result.changes.changed);
+        }
+        if (result.kind != Kind::Done) {
+            outcome.summary = result.message;
+            return outcome;
+        }
+        outcome.summary = done;
+        // Undo and redo name the commands they took back or brought back.
+        for (const nodestore::HistoryRow& step : result.steps)
+            outcome.summary += " " + std::to_string(step.number) + ": " + step.label;
+        if (result.steps.empty()) outcome.summary += Counts(result.changes);
+        return outcome;
+    }
+
+    // Mutable: reading an object's facts goes through the host's index,
+    // which the host hands out non-const only.
+    mutable host::WorkspaceHost m_host;
+    std::unique_ptr<host::UndoHistory> m_undo;
+    std::unique_ptr<host::CommandRunner> m_runner;
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopWorkspace> OpenCoreWorkspace(const CoreWorkspaceOptions& options, std::string* error) {
+    auto workspace = std::make_unique<CoreWorkspace>();
+    if (!workspace->Open(options, error)) return nullptr;
+    return workspace;
+}
+
+}  // namespace geo2d::desktop

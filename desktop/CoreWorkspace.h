@@ -1,0 +1,33 @@
+// The desktop host's workspace on the host core: the core's WorkspaceHost
+// (store, modules, tree), its undo history and its command runner, seen by
+// the windows through DesktopWorkspace. The core's texts are CP936 already
+// and pass through unchanged.
+//
+// Compiled against the framework's headers only (never <windows.h>): see
+// DesktopWorkspace.h. Every call comes on the user-interface thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DesktopWorkspace.h"
+
+namespace geo2d::desktop {
+
+struct CoreWorkspaceOptions {
+    // The SQLite workspace file, UTF-8; empty: an in-memory workspace.
+    std::string path;
+    // Modules loaded beside the library (paths, UTF-8).
+    std::vector<std::string> modules;
+    // UTF-8 texts of the system (paths, a loader's reason) as CP936.
+    std::function<std::string(const std::string&)> systemText;
+};
+
+// Opens the workspace; one at a time per process (the framework's workspace
+// is a singleton). Null with the reason (CP936) in *error when it cannot;
+// the file is then left as it was found.
+std::unique_ptr<DesktopWorkspace> OpenCoreWorkspace(const CoreWorkspaceOptions& options, std::string* error);
+
+}  // namespace geo2d::desktop

@@ -1,0 +1,143 @@
+// The desktop host's workspace on the host core, as the windows see it
+// (DesktopWorkspace): the shell's scenario of building, renaming, hiding,
+// deleting with No and Yes, deleting all, reopening and undoing, with what
+// each command changed, for the windows to follow. Dialogs and message
+// boxes are answered through the scripted seam.
+//
+// Runs wherever the host core is built; the windows on top of it are tested
+// under Wine (MainWindow_test.cpp).
+#include "CoreWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/ScriptedModalAnswerer.h"
+#include "platform/testing/ScratchDir.h"
+#include "resources/resource.h"
+
+namespace geo2d::desktop {
+namespace {
+
+using geo2d::mfc::ScriptedModalAnswerer;
+
+class CoreWorkspaceTest : public ::testing::Test {
+protected:
+    void Open() {
+        workspace.reset();
+        CoreWorkspaceOptions options;
+        options.path = folder.File("w.geo2d");
+        options.modules = {GEO2D_EXAMPLES_MODULE};
+        std::string error;
+        workspace = OpenCoreWorkspace(options, &error);
+        ASSERT_NE(workspace, nullptr) << error;
+    }
+
+    ObjectHandle Row(ObjectHandle parent, const std::string& name) {
+        for (ObjectHandle row : workspace->Rows(parent))
+            if (workspace->Facts(row).displayName == name) return row;
+        return nullptr;
+    }
+
+    // "name(alias)-" for a hidden one, rows in [].
+    std::string Tree(ObjectHandle object) {
+        const ObjectFacts facts = workspace->Facts(object);
+        std::string text = facts.displayName;
+        if (!facts.alias.empty() && facts.alias != facts.displayName) text += "(" + facts.alias + ")";
+        if (facts.hidden) text += "-";
+        const std::vector<ObjectHandle> rows = workspace->Rows(object);
+        EXPECT_EQ(rows.size(), facts.rows);
+        if (rows.empty()) return text;
+        text += "[";
+        for (size_t i = 0; i < rows.size(); ++i) text += (i ? "," : "") + Tree(rows[i]);
+        return text + "]";
+    }
+
+    CommandOutcome Add(ObjectHandle object, const std::string& caption, UINT dialog, int row, const std::string& name) {
+        ScriptedModalAnswerer answerer;
+        answerer.ExpectDialog(dialog).ClickRow(row).Type(name).Ok();
+        CommandOutcome outcome = workspace->Run(object, caption);
+        EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+        return outcome;
+    }
+
+    CommandOutcome Delete(ObjectHandle object, const std::string& caption, int answer) {
+        ScriptedModalAnswerer answerer;
+        answerer.ExpectMessageBox(answer).WithText("确实要删除吗？");
+        CommandOutcome outcome = workspace->Run(object, caption);
+        EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+        return outcome;
+    }
+
+    geo2d::test_system::ScratchDir folder;
+    std::unique_ptr<DesktopWorkspace> workspace;
+};
+
+TEST_F(CoreWorkspaceTest, TheShellsScenarioThroughTheWindowsView) {
+    Open();
+    ObjectHandle root = workspace->Root();
+    // The root's menu as the library publishes it, its separator included.
+    std::vector<std::string> menu;
+    for (const MenuEntry& entry : workspace->Menu(root))
+        menu.push_back(entry.kind == MenuEntry::Kind::Separator ? "-" : entry.caption);
+    EXPECT_EQ(menu, (std::vector<std::string>{"重命名", "创建数据层", "显示所有数据层", "隐藏所有数据层", "-",
+                                              "删除所有数据层"}));
+
+    CommandOutcome first = Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
+    EXPECT_EQ(first.summary, "done: 创建数据层 on #0 /; added 1");
+    ObjectHandle roads = Row(root, "Roads");
+    EXPECT_EQ(first.changes.added, (std::vector<ObjectHandle>{roads}));
+    Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 1, "Sat");
+    Add(roads, "添加节点", IDD_ADDELEMENT_DIALOG, 0, "p1");
+    // A child layer goes before the elements: its row follows the last child layer's.
+    CommandOutcome labels = Add(roads, "添加图层", IDD_ADDCONTAINER_DIALOG, 2, "Labels");
+    ASSERT_EQ(labels.changes.added.size(), 1u);
+    EXPECT_EQ(workspace->RowBefore(labels.changes.added[0]), nullptr);
+    EXPECT_EQ(workspace->RowBefore(Row(roads, "p1")), labels.changes.added[0]);
+    EXPECT_EQ(workspace->Parent(labels.changes.added[0]), roads);
+    Add(Row(roads, "Labels"), "添加节点", IDD_ADDELEMENT_DIALOG, 0, "t1");
+    EXPECT_EQ(workspace->VisibleElements(), (std::vector<std::string>{"p1", "t1"}));
+
+    ObjectHandle p1 = Row(roads, "p1");
+    EXPECT_EQ(workspace->Run(p1, "关闭").changes.changed, (std::vector<ObjectHandle>{p1}));
+    workspace->Run(Row(root, "Sat"), "关闭");
+    {
+        ScriptedModalAnswerer answerer;
+        answerer.ExpectDialog(IDD_CHANGENAME_DIALOG).Clear().Type("Main roads").Ok();
+        // The alias lives in the node: the change list names the layer all the same.
+        CommandOutcome renamed = workspace->Run(roads, "重命名");
+        EXPECT_EQ(renamed.changes.changed, (std::vector<ObjectHandle>{roads}));
+        EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+    }
+    EXPECT_EQ(workspace->VisibleElements(), (std::vector<std::string>{"t1"}));
+    const std::string built = "二维图层[Roads(Main roads)[Labels[t1],p1-],Sat-]";
+    EXPECT_EQ(Tree(root), built);
+
+    EXPECT_EQ(Delete(p1, "删除节点", IDNO).summary, "done: 删除节点 on #3 /Roads/p1; nothing changed");
+    EXPECT_EQ(Delete(p1, "删除节点", IDYES).changes.removed, (std::vector<ObjectHandle>{p1}));
+
+    // Reopened: the same tree, from the file.
+    Open();
+    EXPECT_EQ(Tree(workspace->Root()), "二维图层[Roads(Main roads)[Labels[t1]],Sat-]");
+    EXPECT_TRUE(workspace->CanUndo());
+    EXPECT_FALSE(workspace->CanRedo());
+    // The deletion taken back, across the restart: the point in its place again.
+    CommandOutcome undone = workspace->Undo();
+    EXPECT_EQ(undone.summary, "undone 9: 删除节点 on #3 /Roads/p1; removed 1");
+    EXPECT_EQ(undone.changes.added.size(), 1u);
+    EXPECT_EQ(Tree(workspace->Root()), "二维图层[Roads(Main roads)[Labels[t1],p1-],Sat-]");
+    EXPECT_TRUE(workspace->CanRedo());
+
+    Delete(workspace->Root(), "删除所有数据层", IDNO);
+    CommandOutcome all = Delete(workspace->Root(), "删除所有数据层", IDYES);
+    EXPECT_EQ(all.summary, "done: 删除所有数据层 on #0 /; removed 5");
+    EXPECT_EQ(all.changes.removed.size(), 5u);
+    EXPECT_EQ(Tree(workspace->Root()), "二维图层");
+    Open();
+    EXPECT_EQ(Tree(workspace->Root()), "二维图层");
+}
+
+}  // namespace
+}  // namespace geo2d::desktop

@@ -1,0 +1,158 @@
+// The desktop host end to end, as a person uses it: the real main window on
+// a real workspace file (the host core, the library and the example
+// module), driven through real input messages to the real tree view and
+// popup menus, the library's real dialogs and message boxes answered from
+// inside their modal loops, and the tree, the side pane and the status bar
+// read back from the controls. The shell's scenarios, through the window.
+//
+// Windows only (under Wine and Xvfb in the Windows build).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CoreWorkspace.h"
+#include "platform/mfc/ScriptedModalAnswerer.h"
+#include "platform/testing/ScratchDir.h"
+#include "resources/resource.h"
+#include "testing/DesktopSession.h"
+
+namespace geo2d::desktop {
+namespace {
+
+using geo2d::mfc::DialogView;
+using geo2d::mfc::ScriptedModalAnswerer;
+using testing::DesktopSession;
+using testing::Key;
+using Path = std::vector<std::string>;
+
+const std::string kRoot = u8"二维图层";
+
+class Opener final : public WorkspaceOpener {
+public:
+    std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) override {
+        CoreWorkspaceOptions options;
+        options.path = path;
+        options.modules = {GEO2D_EXAMPLES_MODULE};
+        return OpenCoreWorkspace(options, error);
+    }
+};
+
+class DesktopEndToEndTest : public ::testing::Test {
+protected:
+    DesktopEndToEndTest() { answerer.SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; }); }
+
+    void Start() {
+        session.reset();
+        session = std::make_unique<DesktopSession>(opener, folder.File("w.geo2d"));
+        ASSERT_TRUE(session->Opened()) << session->Status();
+    }
+
+    // An add dialog answered: row `row` of its type list, then the name.
+    void Add(const Path& object, const std::string& caption, UINT dialog, int row, const std::string& name) {
+        answerer.ExpectDialog(dialog).ClickRow(row).Type(name).Ok();
+        ASSERT_TRUE(session->Pick(object, caption)) << caption;
+        EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+    }
+
+    void Build() {
+        Add({kRoot}, u8"创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
+        Add({kRoot}, u8"创建数据层", IDD_ADDCONTAINER_DIALOG, 1, "Sat");
+        Add({kRoot, "Roads"}, u8"添加节点", IDD_ADDELEMENT_DIALOG, 0, "p1");
+        Add({kRoot, "Roads"}, u8"添加图层", IDD_ADDCONTAINER_DIALOG, 2, "Labels");
+        Add({kRoot, "Roads", "Labels"}, u8"添加节点", IDD_ADDELEMENT_DIALOG, 0, "t1");
+    }
+
+    geo2d::test_system::ScratchDir folder;
+    Opener opener;
+    ScriptedModalAnswerer answerer;
+    std::unique_ptr<DesktopSession> session;
+};
+
+TEST_F(DesktopEndToEndTest, BuildsATreeThroughTheWindowAndReopensItUnchanged) {
+    Start();
+    // The root's menu as the library publishes it, its separator included.
+    ASSERT_TRUE(session->Pick({kRoot}, ""));
+    EXPECT_EQ(session->LastMenu(), (std::vector<std::string>{u8"重命名", u8"创建数据层", u8"显示所有数据层",
+                                                             u8"隐藏所有数据层", "-", u8"删除所有数据层"}));
+    Build();
+    EXPECT_EQ(session->Status().find(u8"done: 添加节点 on #4 /Roads/Labels; added 1"), 0u) << session->Status();
+    EXPECT_EQ(session->VisiblePane(), (std::vector<std::string>{"p1", "t1"}));
+
+    // Space hides, the menu key opens the menu, F2 renames.
+    ASSERT_TRUE(session->Press({kRoot, "Sat"}, Key::Space));
+    ASSERT_TRUE(session->Press({kRoot, "Roads", "p1"}, Key::Menu, u8"关闭"));
+    DialogView renaming;
+    answerer.ExpectDialog(IDD_CHANGENAME_DIALOG).Capture(&renaming).Clear().Type("Main roads").Ok();
+    ASSERT_TRUE(session->Press({kRoot, "Roads"}, Key::Rename));
+    EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+    EXPECT_EQ(renaming.caption, "重命名");
+
+    const std::string tree = u8"二维图层\n  Roads (Main roads)\n    Labels\n      t1\n    p1 (hidden)\n  Sat (hidden)\n";
+    EXPECT_EQ(session->Tree(), tree);
+    EXPECT_EQ(session->VisiblePane(), (std::vector<std::string>{"t1"}));
+    EXPECT_EQ(session->Status(), u8"done: 重命名 on #1 /Roads; changed 1");
+
+    // Started again on the same file: the same tree, nothing asked.
+    Start();
+    EXPECT_EQ(session->Tree(), tree);
+    EXPECT_EQ(session->VisiblePane(), (std::vector<std::string>{"t1"}));
+    EXPECT_TRUE(answerer.MessageBoxes().empty());
+}
+
+// Each deletion asks, owned by the main window; No changes nothing.
+TEST_F(DesktopEndToEndTest, DeletingAsksFirstAndNoChangesNothing) {
+    Start();
+    Build();
+    const std::string built = session->Tree();
+    struct Case {
+        Path object;
+        Key key;
+        const char* caption;  // through the popup menu when not null
+        int answer;
+        std::string tree;
+    };
+    const Case cases[] = {
+        {{kRoot, "Roads", "p1"}, Key::Delete, nullptr, IDNO, built},
+        {{kRoot, "Roads", "p1"}, Key::Delete, nullptr, IDYES, u8"二维图层\n  Roads\n    Labels\n      t1\n  Sat\n"},
+        {{kRoot, "Sat"}, Key::Menu, u8"删除图层", IDYES, u8"二维图层\n  Roads\n    Labels\n      t1\n"},
+        {{kRoot}, Key::Delete, nullptr, IDNO, u8"二维图层\n  Roads\n    Labels\n      t1\n"},
+        {{kRoot}, Key::Menu, u8"删除所有数据层", IDYES, u8"二维图层\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object.back() + (c.answer == IDYES ? " yes" : " no"));
+        answerer.Reset();
+        answerer.ExpectMessageBox(c.answer).WithText("确实要删除吗？").WithCaption("提示");
+        if (c.caption) ASSERT_TRUE(session->Pick(c.object, c.caption)) << ::testing::PrintToString(session->LastMenu());
+        else ASSERT_TRUE(session->Press(c.object, c.key));
+        EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+        ASSERT_EQ(answerer.MessageBoxes().size(), 1u);
+        EXPECT_EQ(answerer.MessageBoxes()[0].owner, session->Window());
+        EXPECT_EQ(session->Tree(), c.tree);
+    }
+    EXPECT_TRUE(session->VisiblePane().empty());
+    Start();
+    EXPECT_EQ(session->Tree(), u8"二维图层\n");
+}
+
+TEST_F(DesktopEndToEndTest, UndoAndRedoFromTheKeyboardCarryOnAfterARestart) {
+    Start();
+    Add({kRoot}, u8"创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
+    Add({kRoot, "Roads"}, u8"添加节点", IDD_ADDELEMENT_DIALOG, 1, "line");
+    answerer.ExpectMessageBox(IDYES);
+    ASSERT_TRUE(session->Pick({kRoot}, u8"删除所有数据层"));
+    EXPECT_EQ(session->Tree(), u8"二维图层\n");
+
+    Start();
+    ASSERT_TRUE(session->Shortcut(Key::Undo));
+    EXPECT_EQ(session->Status(), u8"undone 3: 删除所有数据层 on #0 /; removed 2");
+    EXPECT_EQ(session->Tree(), u8"二维图层\n  Roads\n    line\n");
+    EXPECT_EQ(session->VisiblePane(), (std::vector<std::string>{"line"}));
+    ASSERT_TRUE(session->Shortcut(Key::Redo));
+    EXPECT_EQ(session->Tree(), u8"二维图层\n");
+    EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+}
+
+}  // namespace
+}  // namespace geo2d::desktop

@@ -1,0 +1,111 @@
+// What the desktop host's windows need of a workspace, in plain types: the
+// window side is compiled against the real Windows headers, which cannot
+// share a translation unit with the framework's own declarations of the
+// Win32 subset, so objects cross as opaque handles and texts as bytes.
+//
+// The windows keep handles only as keys of their items and ask about an
+// object only while it lives: after each command the workspace tells them
+// which objects it added, removed and changed (TreeChanges), and a removed
+// object's handle serves only to find its item. Every call comes on the
+// user-interface thread, between commands. Texts are CP936, the library's and the host core's alike; the
+// windows convert them once (WindowText.h).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace geo2d::desktop {
+
+// An object of the tree (a VESK::PluginBase*, never dereferenced by the
+// windows); null is no object.
+using ObjectHandle = const void*;
+
+// What a tree item shows of an object.
+struct ObjectFacts {
+    std::string displayName;
+    std::string alias;  // the alias its node keeps; "" when it has none
+    bool hidden = false;
+    bool isContainer = false;
+    std::size_t rows = 0;  // child containers and elements below it
+};
+
+// One item of an object's menu, as its registerFunctions published it.
+struct MenuEntry {
+    enum class Kind { Command, Separator, Submenu };
+    Kind kind = Kind::Command;
+    std::string caption;
+    std::vector<MenuEntry> items;  // a submenu's own
+};
+
+// What a command did to the tree, for the windows to update only the items
+// it touched.
+struct TreeChanges {
+    // Objects added and still there, in the order they came (a subtree top
+    // down).
+    std::vector<ObjectHandle> added;
+    // Every object of each removed subtree, top down: gone, never to be
+    // asked about.
+    std::vector<ObjectHandle> removed;
+    // Objects still there, not added, whose display name, visibility or
+    // alias changed.
+    std::vector<ObjectHandle> changed;
+};
+
+// What a command did.
+struct CommandOutcome {
+    // False when the command failed (an exception out of the library, the
+    // store refused); the workspace is then as it was before the command.
+    bool succeeded = true;
+    // One line saying what happened, for the status bar.
+    std::string summary;
+    // True when the host built its tree afresh (after a failed command): the
+    // objects the windows knew are gone, and changes says nothing.
+    bool treeRebuilt = false;
+    TreeChanges changes;
+};
+
+class DesktopWorkspace {
+public:
+    virtual ~DesktopWorkspace() = default;
+
+    // The root; the same handle until the tree is rebuilt.
+    virtual ObjectHandle Root() const = 0;
+    // Precondition for the next five: object is in the tree.
+    virtual ObjectFacts Facts(ObjectHandle object) const = 0;
+    // Null for the root.
+    virtual ObjectHandle Parent(ObjectHandle object) const = 0;
+    // The row just before it among its parent's rows; null when it is first.
+    virtual ObjectHandle RowBefore(ObjectHandle object) const = 0;
+    // Child containers first, then elements, each in their own order.
+    virtual std::vector<ObjectHandle> Rows(ObjectHandle object) const = 0;
+    // The object's menu as it publishes it now (emptied, registerFunctions).
+    virtual std::vector<MenuEntry> Menu(ObjectHandle object) = 0;
+    // Carries out the menu item `caption` of object as one command: its
+    // dialogs and message boxes open as the library opens them.
+    virtual CommandOutcome Run(ObjectHandle object, const std::string& caption) = 0;
+    // The names of the visible elements, as the library's query answers.
+    virtual std::vector<std::string> VisibleElements() = 0;
+
+    virtual bool CanUndo() const = 0;
+    virtual bool CanRedo() const = 0;
+    virtual CommandOutcome Undo() = 0;
+    virtual CommandOutcome Redo() = 0;
+
+    // The file, or "(in memory)", for the title bar.
+    virtual std::string Description() const = 0;
+};
+
+// How a host opens workspaces for its windows.
+class WorkspaceOpener {
+public:
+    virtual ~WorkspaceOpener() = default;
+    // Opens the workspace file at path (UTF-8, as SQLite opens it), made
+    // when it does not exist; an empty path: an in-memory workspace. Null
+    // with the reason (CP936) in *error when it cannot. The current
+    // workspace is closed before.
+    virtual std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) = 0;
+};
+
+}  // namespace geo2d::desktop

@@ -1,0 +1,396 @@
+// The main window (see MainWindow.h). Keys and right clicks reach it from
+// inside the tree view's own handling of them; the command they stand for
+// is posted to this window and runs from its own message, once the tree
+// view has finished with the key.
+#include "MainWindow.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cassert>
+#include <exception>
+
+#include "ObjectMenu.h"
+#include "WindowText.h"
+
+namespace geo2d::desktop {
+namespace {
+
+const wchar_t kWindowClass[] = L"Geo2D.DesktopMain";
+// Posted by the tree's key handling: wParam the virtual key.
+constexpr UINT kRunKeyMessage = WM_APP + 1;
+
+// The keys a person presses on a selected object and the menu items they
+// stand for, the first one the object offers taken.
+const std::vector<std::string> kRenameItems = {"重命名"};
+const std::vector<std::string> kDeleteItems = {"删除图层", "删除节点", "删除所有数据层"};
+const std::vector<std::string> kHideItems = {"关闭"};
+const std::vector<std::string> kShowItems = {"打开"};
+
+bool Offers(const std::vector<MenuEntry>& entries, const std::string& caption) {
+    for (const MenuEntry& entry : entries) {
+        if (entry.kind == MenuEntry::Kind::Command && entry.caption == caption) return true;
+        if (entry.kind == MenuEntry::Kind::Submenu && Offers(entry.items, caption)) return true;
+    }
+    return false;
+}
+
+void RegisterWindowClass() {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcW;  // replaced by MainWindow's once it exists
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);
+    registered = true;
+}
+
+HMENU MakeMenuBar(HMENU* file, HMENU* edit) {
+    HMENU bar = CreateMenu();
+    *file = CreatePopupMenu();
+    *edit = CreatePopupMenu();
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(*file), L"&File");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(*edit), L"&Edit");
+    AppendMenuW(*edit, MF_STRING, kCommandUndo, L"&Undo\tCtrl+Z");
+    AppendMenuW(*edit, MF_STRING, kCommandRedo, L"&Redo\tCtrl+Y");
+    return bar;
+}
+
+HACCEL MakeShortcuts() {
+    ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'N', kCommandNew},
+                    {FVIRTKEY | FCONTROL, 'O', kCommandOpen},
+                    {FVIRTKEY | FCONTROL, 'Z', kCommandUndo},
+                    {FVIRTKEY | FCONTROL, 'Y', kCommandRedo}};
+    return CreateAcceleratorTableW(keys, static_cast<int>(sizeof keys / sizeof keys[0]));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(WorkspaceOpener& opener, std::wstring recentKey)
+    : m_opener(opener), m_recent(std::move(recentKey)), m_shortcuts(MakeShortcuts()) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    RegisterWindowClass();
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    m_window = CreateWindowExW(0, kWindowClass, L"Geo2D Layer Tree", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                               CW_USEDEFAULT, CW_USEDEFAULT, 900, 600, nullptr, MakeMenuBar(&m_fileMenu, &m_editMenu),
+                               instance, nullptr);
+    assert(m_window && "the main window is made");
+    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainWindow::Procedure));
+
+    m_tree = std::make_unique<WorkspaceTree>(m_window, kTreeId);
+    m_visibleTitle = CreateWindowExW(0, L"STATIC", L"Visible elements", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_window,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVisibleTitleId)), instance, nullptr);
+    m_visibleList = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
+                                        LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                                    0, 0, 0, 0, m_window,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVisibleListId)), instance, nullptr);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH | LVCF_TEXT;
+    column.cx = 250;
+    column.pszText = const_cast<wchar_t*>(L"Name");
+    ListView_InsertColumn(m_visibleList, 0, &column);
+    m_statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                                  m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)), instance,
+                                  nullptr);
+    // The dialog font for the side pane's title, as the other controls have it.
+    SendMessageW(m_visibleTitle, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    RefreshMenuBar();
+    Layout();
+}
+
+MainWindow::~MainWindow() {
+    if (m_tree) m_tree->Show(nullptr);
+    m_workspace.reset();
+    if (IsWindow(m_window)) DestroyWindow(m_window);
+    DestroyAcceleratorTable(m_shortcuts);
+}
+
+LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    // No exception crosses user32: what escapes a handler ends up in the
+    // status bar.
+    try {
+        return self->OnMessage(message, wParam, lParam);
+    } catch (const std::exception& exception) {
+        self->SetStatus(L"error: " + FromLibraryText(exception.what()));
+    } catch (...) {
+        self->SetStatus(L"error: an exception of unknown type");
+    }
+    return 0;
+}
+
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        Layout();
+        return 0;
+    case WM_SETFOCUS:
+        if (m_tree) SetFocus(m_tree->Handle());
+        return 0;
+    case WM_NOTIFY: {
+        LRESULT result = 0;
+        if (OnNotify(*reinterpret_cast<NMHDR*>(lParam), &result)) return result;
+        break;
+    }
+    case WM_CONTEXTMENU:
+        OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+        return 0;
+    case kRunKeyMessage:
+        OnTreeKey(static_cast<WORD>(wParam));
+        return 0;
+    case WM_COMMAND:
+        if (lParam == 0) {
+            OnCommand(LOWORD(wParam));
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        DestroyWindow(m_window);
+        return 0;
+    case WM_DESTROY:
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+        if (m_closed) m_closed();
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(m_window, message, wParam, lParam);
+}
+
+bool MainWindow::TranslateShortcut(MSG& msg) {
+    return IsWindow(m_window) && TranslateAcceleratorW(m_window, m_shortcuts, &msg) != 0;
+}
+
+bool MainWindow::OnNotify(NMHDR& header, LRESULT* result) {
+    if (m_tree && m_tree->Notify(header, result)) return true;
+    if (m_tree && header.hwndFrom == m_tree->Handle() && header.code == TVN_KEYDOWN) {
+        const WORD key = reinterpret_cast<NMTVKEYDOWN&>(header).wVKey;
+        const bool shifted = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        const bool ours = key == VK_F2 || key == VK_DELETE || key == VK_SPACE || key == VK_APPS ||
+                          (key == VK_F10 && shifted);
+        if (ours) PostMessageW(m_window, kRunKeyMessage, key, 0);
+        *result = ours ? TRUE : FALSE;  // no incremental search on our keys
+        return true;
+    }
+    if (header.hwndFrom == m_visibleList && header.code == LVN_GETDISPINFOW) {
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
+        if ((item.mask & LVIF_TEXT) && item.iItem >= 0 && static_cast<size_t>(item.iItem) < m_visible.size() &&
+            item.cchTextMax > 0) {
+            m_shownRow = FromLibraryText(m_visible[static_cast<size_t>(item.iItem)]);
+            lstrcpynW(item.pszText, m_shownRow.c_str(), item.cchTextMax);
+        }
+        *result = 0;
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::OnCommand(UINT id) {
+    switch (id) {
+    case kCommandNew: ChooseAndOpen(true); return;
+    case kCommandOpen: ChooseAndOpen(false); return;
+    case kCommandExit: DestroyWindow(m_window); return;
+    case kCommandUndo:
+    case kCommandRedo: {
+        if (!m_workspace || m_inCommand) return;
+        const bool undo = id == kCommandUndo;
+        if (!(undo ? m_workspace->CanUndo() : m_workspace->CanRedo())) return;
+        m_inCommand = true;
+        CommandOutcome outcome = undo ? m_workspace->Undo() : m_workspace->Redo();
+        m_inCommand = false;
+        AfterCommand(outcome);
+        return;
+    }
+    default:
+        if (id >= kCommandRecentFirst && id < kCommandRecentFirst + m_recent.Paths().size()) {
+            const std::wstring path = m_recent.Paths()[id - kCommandRecentFirst];
+            OpenWorkspace(path);
+        }
+        return;
+    }
+}
+
+void MainWindow::OnContextMenu(HWND from, LPARAM at) {
+    if (!m_workspace || !m_tree || from != m_tree->Handle()) return;
+    POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    ObjectHandle object = nullptr;
+    if (at == -1) {  // the menu key or Shift+F10: the selected object's menu, at its item
+        object = m_tree->Selected();
+        RECT rect{};
+        HTREEITEM item = object ? m_tree->ItemOf(object) : nullptr;
+        if (!item || !TreeView_GetItemRect(m_tree->Handle(), item, &rect, TRUE)) return;
+        point = POINT{rect.left, rect.bottom};
+        ClientToScreen(m_tree->Handle(), &point);
+    } else {
+        object = m_tree->ObjectAt(point);
+        if (object) TreeView_SelectItem(m_tree->Handle(), m_tree->ItemOf(object));
+    }
+    if (object) ShowObjectMenu(object, point);
+}
+
+bool MainWindow::OnTreeKey(WORD key) {
+    ObjectHandle object = m_tree ? m_tree->Selected() : nullptr;
+    if (!m_workspace || !object || m_inCommand) return false;
+    switch (key) {
+    case VK_F2: RunFirstOffered(object, kRenameItems); return true;
+    case VK_DELETE: RunFirstOffered(object, kDeleteItems); return true;
+    case VK_SPACE: RunFirstOffered(object, m_workspace->Facts(object).hidden ? kShowItems : kHideItems); return true;
+    default: OnContextMenu(m_tree->Handle(), -1); return true;
+    }
+}
+
+void MainWindow::ShowObjectMenu(ObjectHandle object, POINT at) {
+    if (m_inCommand) return;
+    ObjectMenu menu(m_workspace->Menu(object));
+    if (const std::string* caption = menu.Track(m_window, at)) RunCommand(object, *caption);
+}
+
+void MainWindow::RunFirstOffered(ObjectHandle object, const std::vector<std::string>& captions) {
+    const std::vector<MenuEntry> menu = m_workspace->Menu(object);
+    for (const std::string& caption : captions)
+        if (Offers(menu, caption)) return RunCommand(object, caption);
+    MessageBeep(MB_OK);
+}
+
+void MainWindow::RunCommand(ObjectHandle object, const std::string& caption) {
+    if (!m_workspace || m_inCommand) return;
+    m_inCommand = true;
+    CommandOutcome outcome;
+    try {
+        outcome = m_workspace->Run(object, caption);
+    } catch (...) {
+        m_inCommand = false;
+        throw;
+    }
+    m_inCommand = false;
+    AfterCommand(outcome);
+}
+
+void MainWindow::AfterCommand(const CommandOutcome& outcome) {
+    if (outcome.treeRebuilt) m_tree->Show(m_workspace.get());
+    else m_tree->Apply(outcome.changes);
+    ++m_commandsRun;
+    RefreshVisible();
+    RefreshMenuBar();
+    SetStatus(FromLibraryText(outcome.summary));
+}
+
+void MainWindow::Layout() {
+    if (!m_tree) return;
+    RECT client{};
+    GetClientRect(m_window, &client);
+    SendMessageW(m_statusBar, WM_SIZE, 0, 0);
+    RECT status{};
+    GetWindowRect(m_statusBar, &status);
+    const int height = client.bottom - (status.bottom - status.top);
+    const int split = client.right * 3 / 5;
+    const int title = 20;
+    MoveWindow(m_tree->Handle(), 0, 0, split - 2, height, TRUE);
+    MoveWindow(m_visibleTitle, split + 4, 2, client.right - split - 4, title - 4, TRUE);
+    MoveWindow(m_visibleList, split, title, client.right - split, height - title, TRUE);
+    ListView_SetColumnWidth(m_visibleList, 0, client.right - split - 8);
+}
+
+void MainWindow::RefreshVisible() {
+    m_visible = m_workspace ? m_workspace->VisibleElements() : std::vector<std::string>();
+    ListView_SetItemCountEx(m_visibleList, static_cast<int>(m_visible.size()), 0);
+    InvalidateRect(m_visibleList, nullptr, TRUE);
+}
+
+void MainWindow::RefreshMenuBar() {
+    while (GetMenuItemCount(m_fileMenu) > 0) DeleteMenu(m_fileMenu, 0, MF_BYPOSITION);
+    AppendMenuW(m_fileMenu, MF_STRING, kCommandNew, L"&New...\tCtrl+N");
+    AppendMenuW(m_fileMenu, MF_STRING, kCommandOpen, L"&Open...\tCtrl+O");
+    if (!m_recent.Paths().empty()) AppendMenuW(m_fileMenu, MF_SEPARATOR, 0, nullptr);
+    for (size_t i = 0; i < m_recent.Paths().size(); ++i) {
+        const std::wstring text = L"&" + std::to_wstring(i + 1) + L" " + m_recent.Paths()[i];
+        AppendMenuW(m_fileMenu, MF_STRING, kCommandRecentFirst + i, text.c_str());
+    }
+    AppendMenuW(m_fileMenu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(m_fileMenu, MF_STRING, kCommandExit, L"E&xit");
+    const bool canUndo = m_workspace && m_workspace->CanUndo();
+    const bool canRedo = m_workspace && m_workspace->CanRedo();
+    EnableMenuItem(m_editMenu, kCommandUndo, MF_BYCOMMAND | (canUndo ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(m_editMenu, kCommandRedo, MF_BYCOMMAND | (canRedo ? MF_ENABLED : MF_GRAYED));
+    DrawMenuBar(m_window);
+}
+
+// The title names the workspace by its file name first, as a person scans a
+// task bar; the whole path is in the status line after opening.
+void MainWindow::RefreshTitle(const std::wstring& path) {
+    std::wstring title = L"Geo2D Layer Tree";
+    if (m_workspace) {
+        const size_t slash = path.find_last_of(L"\\/");
+        const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+        title = (path.empty() ? std::wstring(L"in-memory workspace") : name) + L" - " + title;
+    }
+    SetWindowTextW(m_window, title.c_str());
+}
+
+void MainWindow::SetStatus(const std::wstring& text) {
+    SendMessageW(m_statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void MainWindow::CloseWorkspace() {
+    m_tree->Show(nullptr);
+    m_workspace.reset();
+    m_visible.clear();
+    RefreshVisible();
+}
+
+bool MainWindow::OpenWorkspace(const std::wstring& path) {
+    if (m_inCommand) return false;
+    CloseWorkspace();
+    std::wstring full = path;
+    if (!path.empty()) {
+        wchar_t buffer[MAX_PATH * 2] = {0};
+        if (GetFullPathNameW(path.c_str(), MAX_PATH * 2, buffer, nullptr) > 0) full = buffer;
+    }
+    std::string error;
+    m_workspace = m_opener.Open(ToUtf8(full), &error);
+    RefreshTitle(full);
+    if (!m_workspace) {
+        SetStatus(L"cannot open " + (full.empty() ? std::wstring(L"an in-memory workspace") : full) + L": " +
+                  FromLibraryText(error));
+        RefreshMenuBar();
+        return false;
+    }
+    if (!full.empty()) m_recent.Add(full);
+    m_tree->Show(m_workspace.get());
+    RefreshVisible();
+    RefreshMenuBar();
+    SetStatus(L"opened " + FromLibraryText(m_workspace->Description()));
+    return true;
+}
+
+void MainWindow::ChooseAndOpen(bool create) {
+    if (m_inCommand) return;
+    wchar_t file[MAX_PATH * 2] = {0};
+    OPENFILENAMEW choice{};
+    choice.lStructSize = sizeof choice;
+    choice.hwndOwner = m_window;
+    choice.lpstrFilter = L"Workspaces (*.geo2d)\0*.geo2d\0All files (*.*)\0*.*\0";
+    choice.lpstrFile = file;
+    choice.nMaxFile = MAX_PATH * 2;
+    choice.lpstrDefExt = L"geo2d";
+    choice.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | (create ? 0 : OFN_FILEMUSTEXIST);
+    if (!(create ? GetSaveFileNameW(&choice) : GetOpenFileNameW(&choice))) return;
+    // A new workspace is a new file: one there already is opened by Open,
+    // never overwritten here.
+    if (create && GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES) {
+        SetStatus(std::wstring(file) + L" exists already; File > Open opens it");
+        return;
+    }
+    OpenWorkspace(file);
+}
+
+}  // namespace geo2d::desktop

@@ -1,0 +1,114 @@
+// The desktop host's main window: the workspace tree on the left, the
+// visible elements on the right, the last command's result in the status
+// bar; File (New, Open, the recent workspaces, Exit) and Edit (Undo, Redo)
+// in the menu bar. A right click on an object, or the menu key, opens the
+// object's popup menu; F2 renames, Delete deletes, Space shows or hides the
+// selected object through the same menu items. Every pick runs as one
+// command of the workspace, its dialogs and message boxes owned by this
+// window, and afterwards only the tree items it changed are updated.
+//
+// The window owns the workspace it shows and opens others through its
+// WorkspaceOpener. States: no workspace (after a failed open) or one; a
+// command runs only with one, and never while another runs.
+//
+// Everything runs on the user-interface thread that made the window.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DesktopWorkspace.h"
+#include "RecentWorkspaces.h"
+#include "WorkspaceTree.h"
+
+namespace geo2d::desktop {
+
+// Command ids of the menu bar.
+enum MainCommand : UINT {
+    kCommandNew = 100,
+    kCommandOpen,
+    kCommandExit,
+    kCommandUndo,
+    kCommandRedo,
+    kCommandRecentFirst = 200,  // + index in RecentWorkspaces
+};
+
+// Child ids.
+enum MainChild : int { kTreeId = 1, kVisibleListId = 2, kStatusBarId = 3, kVisibleTitleId = 4 };
+
+class MainWindow {
+public:
+    // Makes the window (not yet shown). recentKey: where the recent list is
+    // kept (see RecentWorkspaces). The opener is borrowed for the window's life.
+    MainWindow(WorkspaceOpener& opener, std::wstring recentKey);
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+    ~MainWindow();
+
+    // Opens a workspace (path empty: in memory) in place of the current one.
+    // False when it could not be opened; the status bar says why and the
+    // window shows no workspace.
+    bool OpenWorkspace(const std::wstring& path);
+
+    // Called once the window is destroyed (the program ends its loop).
+    void OnClosed(std::function<void()> closed) { m_closed = std::move(closed); }
+
+    HWND Handle() const { return m_window; }
+    HWND TreeHandle() const { return m_tree ? m_tree->Handle() : nullptr; }
+    HWND VisibleList() const { return m_visibleList; }
+    HWND StatusBar() const { return m_statusBar; }
+    WorkspaceTree& Tree() { return *m_tree; }
+    DesktopWorkspace* Workspace() const { return m_workspace.get(); }
+    const RecentWorkspaces& Recent() const { return m_recent; }
+    // How many commands (picks, undos, redos) have run and been shown.
+    int CommandsRun() const { return m_commandsRun; }
+
+    // Keyboard shortcuts of the menu bar; call for each message of the
+    // thread's loop before translating it. True when it was one.
+    bool TranslateShortcut(MSG& msg);
+
+    // The menu item caption of object as one command, with everything
+    // after it (tree, side pane, status bar, Edit menu).
+    void RunCommand(ObjectHandle object, const std::string& caption);
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    bool OnNotify(NMHDR& header, LRESULT* result);
+    void OnCommand(UINT id);
+    void OnContextMenu(HWND from, LPARAM at);
+    bool OnTreeKey(WORD key);
+    void ShowObjectMenu(ObjectHandle object, POINT at);
+    void RunFirstOffered(ObjectHandle object, const std::vector<std::string>& captions);
+    void AfterCommand(const CommandOutcome& outcome);
+    void Layout();
+    void RefreshVisible();
+    void RefreshMenuBar();
+    void RefreshTitle(const std::wstring& path);
+    void SetStatus(const std::wstring& text);
+    void ChooseAndOpen(bool create);
+    void CloseWorkspace();
+
+    WorkspaceOpener& m_opener;
+    RecentWorkspaces m_recent;
+    std::unique_ptr<DesktopWorkspace> m_workspace;
+    HWND m_window = nullptr;
+    HWND m_visibleTitle = nullptr;
+    HWND m_visibleList = nullptr;
+    HWND m_statusBar = nullptr;
+    HMENU m_fileMenu = nullptr;
+    HMENU m_editMenu = nullptr;
+    HACCEL m_shortcuts = nullptr;
+    std::unique_ptr<WorkspaceTree> m_tree;
+    std::vector<std::string> m_visible;  // CP936, the side pane's rows
+    std::wstring m_shownRow;             // the text handed out for one row
+    bool m_inCommand = false;
+    int m_commandsRun = 0;
+    std::function<void()> m_closed;
+};
+
+}  // namespace geo2d::desktop

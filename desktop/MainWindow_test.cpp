@@ -1,0 +1,226 @@
+// The main window on a workspace of its own kind (FakeWorkspace): what the
+// tree view, the popup menus, the keys, the side pane and the status bar do
+// with whatever workspace they show, driven through real input messages
+// under the real controls. The library's own workspace runs through the
+// same window in DesktopEndToEnd_test.cpp.
+//
+// Windows only: the desktop host is a Win32 program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "MainWindow.h"
+#include "testing/DesktopDriver.h"
+
+namespace geo2d::desktop {
+namespace {
+
+// A tree of plain objects whose menu and commands the test sets.
+struct FakeObject {
+    std::string name, alias;
+    bool hidden = false, container = true;
+    FakeObject* parent = nullptr;
+    std::vector<FakeObject*> rows;
+};
+
+class FakeWorkspace final : public DesktopWorkspace {
+public:
+    FakeWorkspace() { root = Make(nullptr, u8"root", true); }
+
+    FakeObject* Make(FakeObject* parent, const std::string& name, bool container) {
+        objects.push_back(std::make_unique<FakeObject>());
+        FakeObject* object = objects.back().get();
+        object->name = name;
+        object->container = container;
+        object->parent = parent;
+        if (parent) parent->rows.push_back(object);
+        return object;
+    }
+    // What a command does, told as the host core tells it.
+    void Add(FakeObject* parent, const std::string& name) { changes.added.push_back(Make(parent, name, false)); }
+    void Remove(FakeObject* object) {
+        changes.removed.push_back(object);
+        auto& rows = object->parent->rows;
+        rows.erase(std::find(rows.begin(), rows.end(), object));
+    }
+
+    static FakeObject* Of(ObjectHandle object) { return const_cast<FakeObject*>(static_cast<const FakeObject*>(object)); }
+
+    ObjectHandle Root() const override { return root; }
+    ObjectFacts Facts(ObjectHandle handle) const override {
+        const FakeObject* object = Of(handle);
+        return ObjectFacts{object->name, object->alias, object->hidden, object->container, object->rows.size()};
+    }
+    ObjectHandle Parent(ObjectHandle handle) const override { return Of(handle)->parent; }
+    ObjectHandle RowBefore(ObjectHandle handle) const override {
+        const auto& rows = Of(handle)->parent->rows;
+        auto at = std::find(rows.begin(), rows.end(), Of(handle));
+        return at == rows.begin() ? nullptr : *(at - 1);
+    }
+    std::vector<ObjectHandle> Rows(ObjectHandle handle) const override {
+        return std::vector<ObjectHandle>(Of(handle)->rows.begin(), Of(handle)->rows.end());
+    }
+    std::vector<MenuEntry> Menu(ObjectHandle) override { return menu; }
+    CommandOutcome Run(ObjectHandle handle, const std::string& caption) override {
+        picks.push_back(Of(handle)->name + ":" + caption);
+        FakeObject* object = Of(handle);
+        changes = TreeChanges{};
+        if (caption == "关闭" || caption == "打开") {
+            object->hidden = caption == "关闭";
+            changes.changed.push_back(object);
+        } else if (caption == "重命名") {
+            object->alias = "renamed";
+            changes.changed.push_back(object);
+        } else if (caption == "添加节点") {
+            Add(object, "new");
+        } else if (caption == "删除节点") {
+            Remove(object);
+        }
+        return CommandOutcome{true, "did " + std::to_string(picks.size()), false, changes};
+    }
+    std::vector<std::string> VisibleElements() override { return {"e1", "e2"}; }
+    bool CanUndo() const override { return false; }
+    bool CanRedo() const override { return false; }
+    CommandOutcome Undo() override { return {}; }
+    CommandOutcome Redo() override { return {}; }
+    std::string Description() const override { return "fake"; }
+
+    std::vector<std::unique_ptr<FakeObject>> objects;
+    FakeObject* root;
+    std::vector<MenuEntry> menu;
+    std::vector<std::string> picks;
+    TreeChanges changes;  // the last command's
+};
+
+// Hands out the workspace the test made, once.
+class FakeOpener final : public WorkspaceOpener {
+public:
+    std::unique_ptr<DesktopWorkspace> Open(const std::string&, std::string* error) override {
+        if (!next) *error = "no workspace";
+        return std::move(next);
+    }
+    std::unique_ptr<FakeWorkspace> next;
+};
+
+MenuEntry Command(const std::string& caption) { return MenuEntry{MenuEntry::Kind::Command, caption, {}}; }
+MenuEntry Separator() { return MenuEntry{MenuEntry::Kind::Separator, "", {}}; }
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        auto made = std::make_unique<FakeWorkspace>();
+        workspace = made.get();
+        opener.next = std::move(made);
+    }
+    void Open() {
+        ASSERT_TRUE(window.OpenWorkspace(L""));
+        driver = std::make_unique<testing::DesktopDriver>(window);
+    }
+
+    FakeOpener opener;
+    FakeWorkspace* workspace;
+    MainWindow window{opener, L""};
+    std::unique_ptr<testing::DesktopDriver> driver;
+};
+
+TEST_F(MainWindowTest, InsertsTheRowsOfAnObjectOnlyOnceItIsOpened) {
+    // Many objects, reached one level at a time.
+    for (int layer = 0; layer < 10; ++layer) {
+        FakeObject* parent = workspace->Make(workspace->root, "L" + std::to_string(layer), true);
+        for (int element = 0; element < 10000; ++element) workspace->Make(parent, "e", false);
+    }
+    workspace->root->rows[3]->hidden = true;
+    workspace->root->rows[3]->alias = "别名";
+    Open();
+    EXPECT_EQ(window.Tree().ItemCount(), 11u);
+    EXPECT_EQ(driver->TreeText(), u8"root\n  L0 +\n  L1 +\n  L2 +\n  L3 (别名) (hidden) +\n  L4 +\n  L5 +\n  L6 +\n"
+                                  u8"  L7 +\n  L8 +\n  L9 +\n");
+    ASSERT_NE(driver->Reach({u8"root", u8"L1", u8"e"}), nullptr);
+    EXPECT_EQ(window.Tree().ItemCount(), 10011u);
+}
+
+TEST_F(MainWindowTest, ACommandChangesOnlyTheItemsItsChangesName) {
+    FakeObject* layer = workspace->Make(workspace->root, "L", true);
+    workspace->Make(layer, "a", false);
+    FakeObject* closed = workspace->Make(workspace->root, "closed", true);
+    workspace->Make(closed, "b", false);
+    workspace->menu = {Command("添加节点"), Command("删除节点"), Command("关闭"), Command("打开"), Command("重命名")};
+    Open();
+    HTREEITEM item = driver->Reach({u8"root", u8"L"});
+    ASSERT_NE(item, nullptr);
+    // An object not opened yet gets no item for its new row: it is inserted
+    // with the others once it is opened.
+    ASSERT_TRUE(driver->PickFromMenu(driver->Reach({u8"root", u8"closed"}), u8"添加节点"));
+    EXPECT_EQ(window.Tree().ItemCount(), 3u);
+    ASSERT_TRUE(driver->Click(item));
+    driver->PressKey(VK_RIGHT);
+    ASSERT_TRUE(driver->PickFromMenu(item, u8"添加节点"));
+    ASSERT_TRUE(driver->PickFromMenu(driver->Reach({u8"root", u8"L", u8"a"}), u8"删除节点"));
+    ASSERT_TRUE(driver->PickFromMenu(item, u8"关闭"));
+    EXPECT_EQ(driver->TreeText(), u8"root\n  L (hidden)\n    new\n  closed +\n");
+    EXPECT_EQ(driver->Status(), "did 4");
+    EXPECT_EQ(driver->VisiblePane(), (std::vector<std::string>{"e1", "e2"}));
+    EXPECT_EQ(driver->LastMenuOwner(), window.Handle());
+}
+
+TEST_F(MainWindowTest, ThePopupMenuShowsTheObjectsItemsAndSeparatorsAsPublished) {
+    workspace->menu = {Command("重命名"), Separator(), Command("A&B"),
+                       MenuEntry{MenuEntry::Kind::Submenu, "more", {Command("x")}}, Command("关闭")};
+    Open();
+    HTREEITEM root = driver->Reach({u8"root"});
+    ASSERT_TRUE(driver->PickFromMenu(root, u8"A&B"));
+    EXPECT_EQ(driver->LastMenu(), (std::vector<std::string>{u8"重命名", "-", "A&B", "more >", u8"关闭"}));
+    EXPECT_EQ(workspace->picks, (std::vector<std::string>{"root:A&B"}));
+    // Dismissed: nothing runs.
+    ASSERT_TRUE(driver->PickFromMenu(root, ""));
+    ASSERT_TRUE(driver->PickWithMenuKey(u8"关闭"));
+    EXPECT_EQ(workspace->picks, (std::vector<std::string>{"root:A&B", "root:关闭"}));
+}
+
+TEST_F(MainWindowTest, KeysRunTheMenuItemsTheyStandForWhenTheObjectOffersThem) {
+    FakeObject* element = workspace->Make(workspace->root, "e", false);
+    workspace->menu = {Command("重命名"), Command("关闭"), Command("打开"), Command("删除节点")};
+    Open();
+    ASSERT_TRUE(driver->Click(driver->Reach({u8"root", u8"e"})));
+    ASSERT_TRUE(driver->RunKey(VK_F2));
+    ASSERT_TRUE(driver->RunKey(VK_SPACE));
+    ASSERT_TRUE(driver->RunKey(VK_SPACE));
+    EXPECT_FALSE(element->hidden);
+    ASSERT_TRUE(driver->RunKey(VK_DELETE));
+    EXPECT_EQ(workspace->picks,
+              (std::vector<std::string>{"e:重命名", "e:关闭", "e:打开", "e:删除节点"}));
+    EXPECT_EQ(driver->TreeText(), u8"root\n");
+}
+
+}  // namespace
+}  // namespace geo2d::desktop
+
+namespace geo2d::desktop {
+namespace {
+
+// The recent list: newest first, each path once, five kept, and the same
+// list read back by the next program from the registry.
+TEST(RecentWorkspacesTest, KeepsTheLastFiveNewestFirstAcrossPrograms) {
+    const std::wstring key = L"Software\\Geo2D Layer Tree\\Desktop tests";
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    {
+        RecentWorkspaces recent(key);
+        EXPECT_TRUE(recent.Paths().empty());
+        for (const wchar_t* path : {L"a", L"b", L"c", L"b", L"d", L"e", L"f", L"g"}) recent.Add(path);
+        EXPECT_EQ(recent.Paths(), (std::vector<std::wstring>{L"g", L"f", L"e", L"d", L"b"}));
+    }
+    RecentWorkspaces again(key);
+    EXPECT_EQ(again.Paths(), (std::vector<std::wstring>{L"g", L"f", L"e", L"d", L"b"}));
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    // Without a key the list lives in memory only.
+    RecentWorkspaces memory(L"");
+    memory.Add(L"x");
+    EXPECT_EQ(memory.Paths(), (std::vector<std::wstring>{L"x"}));
+    EXPECT_TRUE(RecentWorkspaces(L"").Paths().empty());
+}
+
+}  // namespace
+}  // namespace geo2d::desktop

@@ -1,0 +1,83 @@
+// The tree view of the workspace: one item per object the person has
+// reached, filled lazily (an object's rows are inserted when its item is
+// first expanded) and kept up to date from each command's TreeChanges, so
+// that a command touches only the items it changed.
+//
+// Invariants: Items() holds exactly the objects that have an item, and each
+// item's lParam is its object; Filled() holds the containers whose rows are
+// all inserted, and a filled container's items are in row order. An item's
+// label, hidden state (TVIS_CUT) and child mark are those of its object as
+// of the last Apply. The control never asks for texts (no callbacks), so it
+// never needs an object that went.
+//
+// States: empty (no workspace) or showing one; Show switches. Every call
+// comes on the user-interface thread.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "DesktopWorkspace.h"
+
+namespace geo2d::desktop {
+
+class WorkspaceTree final {
+public:
+    // Makes the tree view as child `id` of parent.
+    WorkspaceTree(HWND parent, int id);
+    WorkspaceTree(const WorkspaceTree&) = delete;
+    WorkspaceTree& operator=(const WorkspaceTree&) = delete;
+    ~WorkspaceTree();
+
+    HWND Handle() const { return m_window; }
+
+    // Shows workspace (null: nothing), the root expanded and selected.
+    // The workspace is borrowed until the next Show.
+    void Show(DesktopWorkspace* workspace);
+    // Brings the items in line with what a command did.
+    void Apply(const TreeChanges& changes);
+
+    // The parent's WM_NOTIFY from the tree view. Answers whether it was
+    // handled and, then, *result.
+    bool Notify(NMHDR& header, LRESULT* result);
+
+    // The object of the selected item; null when none.
+    ObjectHandle Selected() const;
+    // Selects (and shows) the object's item, expanding its ancestors; the
+    // object must be in the tree. False when it has no item reachable.
+    bool Select(ObjectHandle object);
+    // The object under a point in screen coordinates; null when none.
+    ObjectHandle ObjectAt(POINT screen) const;
+    // The item of an object; null when it has none.
+    HTREEITEM ItemOf(ObjectHandle object) const;
+    // How many items the control holds.
+    size_t ItemCount() const { return m_items.size(); }
+
+    // The label an object's item shows: "name" or "name (alias)" when the
+    // node's alias differs from the display name; CP936.
+    static std::string Label(const ObjectFacts& facts);
+
+private:
+    void Remove(ObjectHandle object);
+    void Add(ObjectHandle object);
+    void SortRows(HTREEITEM item, ObjectHandle object);
+    HTREEITEM Insert(HTREEITEM parent, HTREEITEM after, ObjectHandle object);
+    void Fill(HTREEITEM item, ObjectHandle object);
+    void Update(HTREEITEM item, ObjectHandle object);
+    LRESULT CustomDraw(NMTVCUSTOMDRAW& draw) const;
+
+    HWND m_window;
+    DesktopWorkspace* m_workspace = nullptr;
+    std::unordered_map<ObjectHandle, HTREEITEM> m_items;
+    std::unordered_set<ObjectHandle> m_filled;
+    // During Apply: objects whose item needs its label and child mark
+    // again, and filled containers whose items need sorting into row order.
+    std::unordered_set<ObjectHandle> m_stale;
+    std::unordered_set<ObjectHandle> m_unsorted;
+};
+
+}  // namespace geo2d::desktop

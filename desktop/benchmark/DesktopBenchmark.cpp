@@ -1,0 +1,145 @@
+// The desktop host's benchmark: opening a workspace of 10^5 objects in the
+// main window and adding one layer to it through the window (a right click
+// on the root, "创建数据层" chosen in its popup menu, the add dialog
+// answered, the tree updated), each against the same on an empty
+// workspace, which is its floor; and opening it in the window against
+// opening it through the host core alone, which shows what the window
+// itself costs.
+//
+// Google Benchmark is not built for the Windows build (Debian ships it for
+// the build machine only, without its sources), so this program measures
+// on its own and reports what a Google Benchmark row reports: the time per
+// iteration (the median of the runs) and the counters floor_seconds, ratio
+// and objects, as a table or, with --benchmark_format=json, as Google
+// Benchmark's JSON. Run by hand under Wine and Xvfb; times under Wine say
+// little about Windows, the ratios more.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchmarkWorkspace.h"
+#include "CoreWorkspace.h"
+#include "platform/mfc/ScriptedModalAnswerer.h"
+#include "resources/resource.h"
+#include "testing/DesktopSession.h"
+
+namespace {
+
+using geo2d::desktop::testing::DesktopSession;
+
+constexpr long kObjects = 100000;
+constexpr int kRuns = 5;
+
+class Opener final : public geo2d::desktop::WorkspaceOpener {
+public:
+    std::unique_ptr<geo2d::desktop::DesktopWorkspace> Open(const std::string& path, std::string* error) override {
+        geo2d::desktop::CoreWorkspaceOptions options;
+        options.path = path;
+        options.modules = {GEO2D_EXAMPLES_MODULE};
+        return geo2d::desktop::OpenCoreWorkspace(options, error);
+    }
+};
+
+struct Row {
+    std::string name;
+    double seconds = 0, floorSeconds = 0;
+    long objects = 0;
+};
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double Seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+[[noreturn]] void Die(const std::string& why) {
+    std::fprintf(stderr, "geo2d_desktop_benchmark: %s\n", why.c_str());
+    std::exit(1);
+}
+
+// Opening the workspace file in a new main window, until its tree shows.
+double OpenTime(Opener& opener, const std::string& file) {
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        std::unique_ptr<DesktopSession> session;
+        times.push_back(Seconds([&] { session = std::make_unique<DesktopSession>(opener, file); }));
+        if (!session->Opened()) Die("cannot open " + file + ": " + session->Status());
+    }
+    return Median(times);
+}
+
+// Opening the same file through the host core alone, no window: what the
+// window adds to the opening is the rest.
+double OpenWithoutWindowTime(Opener& opener, const std::string& file) {
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        std::string error;
+        std::unique_ptr<geo2d::desktop::DesktopWorkspace> workspace;
+        times.push_back(Seconds([&] { workspace = opener.Open(file, &error); }));
+        if (!workspace) Die("cannot open " + file + ": " + error);
+    }
+    return Median(times);
+}
+
+// One layer added through the window, as a person adds it.
+double AddLayerTime(Opener& opener, const std::string& file) {
+    DesktopSession session(opener, file);
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        geo2d::mfc::ScriptedModalAnswerer answerer;
+        answerer.ExpectDialog(IDD_ADDCONTAINER_DIALOG).ClickRow(0).Type("Added").Ok();
+        bool picked = false;
+        times.push_back(Seconds([&] { picked = session.Pick({session.RootLabel()}, u8"创建数据层"); }));
+        if (!picked || !answerer.Satisfied())
+            Die("the layer was not added to " + file + ": " + answerer.Report() + " (status: " + session.Status() + ", root " + session.RootLabel() + ")");
+    }
+    return Median(times);
+}
+
+void Report(const std::vector<Row>& rows, bool json) {
+    if (!json) {
+        std::printf("%-32s %14s %14s %8s %8s\n", "Benchmark", "Time", "floor", "ratio", "objects");
+        for (const Row& row : rows)
+            std::printf("%-32s %11.3f ms %11.3f ms %8.2f %8ld\n", row.name.c_str(), row.seconds * 1e3,
+                        row.floorSeconds * 1e3, row.seconds / row.floorSeconds, row.objects);
+        return;
+    }
+    std::printf("{\n  \"context\": {\"executable\": \"geo2d_desktop_benchmark\", \"library_build_type\": \"release\"},\n"
+                "  \"benchmarks\": [\n");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        std::printf("    {\"name\": \"%s\", \"run_name\": \"%s\", \"run_type\": \"iteration\", \"iterations\": %d, "
+                    "\"real_time\": %.9g, \"cpu_time\": %.9g, \"time_unit\": \"s\", \"floor_seconds\": %.9g, "
+                    "\"ratio\": %.6g, \"objects\": %ld}%s\n",
+                    row.name.c_str(), row.name.c_str(), kRuns, row.seconds, row.seconds, row.floorSeconds,
+                    row.seconds / row.floorSeconds, row.objects, i + 1 < rows.size() ? "," : "");
+    }
+    std::printf("  ]\n}\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool json = false;
+    for (int i = 1; i < argc; ++i) json |= std::string(argv[i]) == "--benchmark_format=json";
+    Opener opener;
+    const std::string& empty = geo2d::bench::WorkspaceFile(0);
+    const std::string& large = geo2d::bench::WorkspaceFile(kObjects);
+    const std::string suffix = "/" + std::to_string(kObjects);
+    std::vector<Row> rows;
+    const double open = OpenTime(opener, large);
+    rows.push_back(Row{"BM_DesktopOpen" + suffix, open, OpenTime(opener, empty), kObjects});
+    rows.push_back(Row{"BM_DesktopOpenOverCore" + suffix, open, OpenWithoutWindowTime(opener, large), kObjects});
+    rows.push_back(Row{"BM_DesktopAddLayer" + suffix, AddLayerTime(opener, large), AddLayerTime(opener, empty), kObjects});
+    Report(rows, json);
+    return 0;
+}

@@ -1,0 +1,143 @@
+// Pictures of the desktop host as a person sees it, made by
+// tools/render-desktop-screenshots: the main window with a populated tree,
+// an object's popup menu open over it, and each of the library's three
+// dialogs and the deletion question over the main window. The workspace is
+// built through the window the way the end-to-end test builds it; an
+// answerer takes each picture once a dialog is filled in, then closes it.
+//
+//   geo2d_desktop_screenshots.exe <folder>
+// writes desktop-main.bmp, desktop-popup-menu.bmp,
+// desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp
+// and desktop-question.bmp there. Exit status 0 when every one was made.
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CoreWorkspace.h"
+#include "WindowPicture.h"
+#include "platform/mfc/ModalSeam.h"
+#include "platform/testing/ScratchDir.h"
+#include "testing/DesktopSession.h"
+
+namespace {
+
+using geo2d::desktop::testing::DesktopSession;
+using geo2d::desktop::testing::Key;
+using geo2d::mfc::DialogAction;
+
+std::string g_folder = ".";
+void* g_window = nullptr;
+int g_failures = 0;
+
+void Save(const std::string& picture) {
+    const std::string path = g_folder + "/" + picture + ".bmp";
+    if (SaveScreenPicture(g_window, path.c_str())) return;
+    std::fprintf(stderr, "geo2d_desktop_screenshots: %s not saved\n", path.c_str());
+    ++g_failures;
+}
+
+void Check(bool done, const std::string& what) {
+    if (done) return;
+    std::fprintf(stderr, "geo2d_desktop_screenshots: %s failed\n", what.c_str());
+    ++g_failures;
+}
+
+// What to do with the next dialog or message box: the actions before the
+// picture (none for a box), its name ("" for none), the actions that end
+// it, or a box's answer.
+struct Shot {
+    std::vector<DialogAction> before;
+    std::string picture;
+    std::vector<DialogAction> after;
+    int answer = IDOK;
+};
+
+class PictureTaker final : public geo2d::mfc::ModalAnswerer {
+public:
+    PictureTaker() : m_previous(geo2d::mfc::SetModalAnswerer(this)) {}
+    ~PictureTaker() override { geo2d::mfc::SetModalAnswerer(m_previous); }
+    PictureTaker(const PictureTaker&) = delete;
+    PictureTaker& operator=(const PictureTaker&) = delete;
+
+    void Expect(Shot shot) { m_shots.push_back(std::move(shot)); }
+
+    void RunDialog(geo2d::mfc::RunningDialog& dialog) override {
+        Shot shot = Next();
+        for (const DialogAction& action : shot.before) Check(dialog.Perform(action).done, action.Describe());
+        if (!shot.picture.empty()) Save(shot.picture);
+        for (const DialogAction& action : shot.after)
+            if (!dialog.HasEnded()) Check(dialog.Perform(action).done, action.Describe());
+    }
+    int AnswerMessageBox(const geo2d::mfc::MessageBoxRequest&) override {
+        Shot shot = Next();
+        if (!shot.picture.empty()) Save(shot.picture);
+        return shot.answer;
+    }
+
+private:
+    Shot Next() {
+        Check(!m_shots.empty(), "a dialog or box nobody expected");
+        if (m_shots.empty()) return Shot{{}, "", {DialogAction::Cancel()}, IDNO};
+        Shot shot = m_shots.front();
+        m_shots.pop_front();
+        return shot;
+    }
+
+    std::deque<Shot> m_shots;
+    geo2d::mfc::ModalAnswerer* m_previous;
+};
+
+class Opener final : public geo2d::desktop::WorkspaceOpener {
+public:
+    std::unique_ptr<geo2d::desktop::DesktopWorkspace> Open(const std::string& path, std::string* error) override {
+        geo2d::desktop::CoreWorkspaceOptions options;
+        options.path = path;
+        options.modules = {GEO2D_EXAMPLES_MODULE};
+        return geo2d::desktop::OpenCoreWorkspace(options, error);
+    }
+};
+
+Shot Adding(int row, const std::string& name, const std::string& picture = std::string()) {
+    return Shot{{DialogAction::ClickRow(row), DialogAction::Type(name)}, picture, {DialogAction::Ok()}, IDOK};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) g_folder = argv[1];
+    geo2d::test_system::ScratchDir scratch;
+    Opener opener;
+    PictureTaker taker;
+    DesktopSession session(opener, scratch.File("pictures.geo2d"));
+    g_window = session.Window();
+    const std::string root = u8"二维图层";
+
+    taker.Expect(Adding(0, "Roads", "desktop-add-container"));
+    Check(session.Pick({root}, u8"创建数据层"), "adding Roads");
+    taker.Expect(Adding(1, "Satellite"));
+    Check(session.Pick({root}, u8"创建数据层"), "adding Satellite");
+    taker.Expect(Adding(2, "Labels"));
+    Check(session.Pick({root, "Roads"}, u8"添加图层"), "adding Labels");
+    taker.Expect(Adding(0, "Bridge", "desktop-add-element"));
+    Check(session.Pick({root, "Roads"}, u8"添加节点"), "adding Bridge");
+    taker.Expect(Adding(1, "Ring road"));
+    Check(session.Pick({root, "Roads"}, u8"添加节点"), "adding Ring road");
+    taker.Expect(Adding(0, "北京"));  // typed text is CP936, as the dialogs take it
+    Check(session.Pick({root, "Roads", "Labels"}, u8"添加节点"), "adding 北京");
+    Check(session.Press({root, "Satellite"}, Key::Space), "hiding Satellite");
+    Check(session.Press({root, "Roads", "Bridge"}, Key::Space), "hiding Bridge");
+    taker.Expect(Shot{{DialogAction::Clear(), DialogAction::Type("Main roads")}, "desktop-rename", {DialogAction::Ok()}, IDOK});
+    Check(session.Press({root, "Roads"}, Key::Rename), "renaming Roads");
+
+    session.Tree();  // everything opened
+    Check(session.Press({root, "Roads (Main roads)", "Ring road"}, Key::Menu, ""), "selecting Ring road");
+    Save("desktop-main");
+    session.OnMenuShown([] { Save("desktop-popup-menu"); });
+    Check(session.Pick({root, "Roads (Main roads)"}, ""), "the popup menu");
+    session.OnMenuShown(nullptr);
+    taker.Expect(Shot{{}, "desktop-question", {}, IDNO});
+    Check(session.Press({root, "Roads (Main roads)", "Ring road"}, Key::Delete), "the deletion question");
+    return g_failures == 0 ? 0 : 1;
+}

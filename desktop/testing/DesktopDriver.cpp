@@ -1,0 +1,311 @@
+// The desktop driver (see DesktopDriver.h). Tree view clicks are posted as a
+// press and its release together: the tree view's press handler waits for
+// the release in its own loop before it selects the item or, for the right
+// button, asks for the context menu. A popup menu is driven from the
+// WM_ENTERIDLE its loop sends the owner each time it has handled what was
+// queued: one key per step, the highlight read back from the menu, until
+// the wanted item is highlighted and Enter chooses it.
+#include "testing/DesktopDriver.h"
+
+#include <cassert>
+
+#include "WindowText.h"
+
+namespace geo2d::desktop::testing {
+namespace {
+
+DesktopDriver* g_driver = nullptr;
+
+std::string ItemText(HMENU menu, UINT position, UINT* type, UINT* state, HMENU* submenu) {
+    wchar_t text[256] = {0};
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING | MIIM_SUBMENU;
+    info.dwTypeData = text;
+    info.cch = 255;
+    GetMenuItemInfoW(menu, position, TRUE, &info);
+    *type = info.fType;
+    *state = info.fState;
+    *submenu = info.hSubMenu;
+    // A caption's '&' is doubled in the item's text.
+    std::wstring caption;
+    for (const wchar_t* at = text; *at; ++at) {
+        if (*at == L'&' && at[1] == L'&') ++at;
+        caption += *at;
+    }
+    return ToUtf8(caption);
+}
+
+void PostKey(HWND window, WORD key) {
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(window, WM_KEYDOWN, key, 1 | scan);
+    PostMessageW(window, WM_KEYUP, key, 1 | scan | 0xC0000000);
+}
+
+}  // namespace
+
+// The mouse is one for the whole display, and test programs run side by
+// side on it: a driver holds the display's mouse for its life, so that no
+// other program's driver moves it between a click and the menu it opens.
+// Waiting for it runs this thread's messages, within a bound.
+static HANDLE TakeTheMouse() {
+    HANDLE mouse = CreateMutexW(nullptr, FALSE, L"Geo2D.DesktopDriver.Mouse");
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD spent = GetTickCount() - start;
+        const DWORD bound = 120000;
+        if (spent >= bound) return mouse;  // the clicks may then go astray, and the test says so
+        DWORD woke = MsgWaitForMultipleObjectsEx(1, &mouse, bound - spent, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0 || woke == WAIT_ABANDONED_0) return mouse;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+DesktopDriver::DesktopDriver(MainWindow& window) : m_window(window), m_mouse(TakeTheMouse()) {
+    assert(!g_driver && "one driver at a time");
+    g_driver = this;
+    m_original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        window.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DesktopDriver::WatchProcedure)));
+    ShowWindow(window.Handle(), SW_SHOWNORMAL);
+    SetForegroundWindow(window.Handle());
+    Settle();
+}
+
+DesktopDriver::~DesktopDriver() {
+    if (IsWindow(m_window.Handle()))
+        SetWindowLongPtrW(m_window.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_original));
+    g_driver = nullptr;
+    ReleaseMutex(m_mouse);
+    CloseHandle(m_mouse);
+}
+
+LRESULT CALLBACK DesktopDriver::WatchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DesktopDriver* driver = g_driver;
+    if (message == WM_ENTERMENULOOP) driver->m_inMenu = driver->m_menuEntered = true;
+    if (message == WM_CANCELMODE && driver->m_inMenu) driver->m_menuCancelled = true;
+    if (message == WM_EXITMENULOOP) driver->m_inMenu = false;
+    if (message == WM_ENTERIDLE && wParam == MSGF_MENU && driver) {
+        HWND menuWindow = lParam ? reinterpret_cast<HWND>(lParam) : FindWindowW(L"#32768", nullptr);
+        if (menuWindow) {
+            driver->m_lastMenuOwner = window;
+            driver->StepMenu(menuWindow);
+        }
+    }
+    return CallWindowProcW(driver->m_original, window, message, wParam, lParam);
+}
+
+void DesktopDriver::StepMenu(HWND menuWindow) {
+    auto menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+    if (!menu) return;
+    const int count = GetMenuItemCount(menu);
+    if (!m_menuOpened) {
+        m_menuOpened = true;
+        m_lastMenu.clear();
+        for (int i = 0; i < count; ++i) {
+            UINT type = 0, state = 0;
+            HMENU submenu = nullptr;
+            std::string text = ItemText(menu, static_cast<UINT>(i), &type, &state, &submenu);
+            m_lastMenu.push_back((type & MFT_SEPARATOR) ? "-" : submenu ? text + " >" : text);
+        }
+        if (m_menuShown) m_menuShown();
+    }
+    if (!m_menuPending) return;  // a step already taken waits to be handled
+    int highlighted = -1, wanted = -1;
+    for (int i = 0; i < count; ++i) {
+        UINT type = 0, state = 0;
+        HMENU submenu = nullptr;
+        std::string text = ItemText(menu, static_cast<UINT>(i), &type, &state, &submenu);
+        if (state & MFS_HILITE) highlighted = i;
+        if (!(type & MFT_SEPARATOR) && !m_wanted.empty() && text == m_wanted) wanted = i;
+    }
+    // Each step moves the highlight by one; twice round the menu is enough.
+    const bool lost = wanted < 0 || ++m_menuSteps > 2 * count + 2;
+    if (lost) m_menuFailed = !m_wanted.empty();
+    if (lost || highlighted == wanted) m_menuPending = false;
+    PostKey(menuWindow, lost ? VK_ESCAPE : highlighted == wanted ? VK_RETURN : VK_DOWN);
+}
+
+bool DesktopDriver::WaitUntil(const std::function<bool()>& condition, DWORD boundMilliseconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) return condition();
+            if (!m_window.TranslateShortcut(msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            if (condition()) return true;
+        }
+        if (condition()) return true;
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= boundMilliseconds) return false;
+        MsgWaitForMultipleObjectsEx(0, nullptr, boundMilliseconds - spent, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+void DesktopDriver::Settle() {
+    WaitUntil([] { return (HIWORD(GetQueueStatus(QS_ALLPOSTMESSAGE | QS_INPUT)) == 0); }, 10000);
+}
+
+void DesktopDriver::PostClick(HTREEITEM item, UINT down, UINT up, WPARAM buttons) {
+    HWND tree = m_window.TreeHandle();
+    TreeView_EnsureVisible(tree, item);
+    RECT rect{};
+    TreeView_GetItemRect(tree, item, &rect, TRUE);
+    POINT point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    const LPARAM at = MAKELPARAM(point.x, point.y);
+    // The mouse is where the person clicks: the messages carry its position.
+    ClientToScreen(tree, &point);
+    SetCursorPos(point.x, point.y);
+    PostMessageW(tree, down, buttons, at);
+    PostMessageW(tree, up, 0, at);
+}
+
+bool DesktopDriver::Click(HTREEITEM item) {
+    PostClick(item, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+    HWND tree = m_window.TreeHandle();
+    return WaitUntil([tree, item] { return TreeView_GetSelection(tree) == item; });
+}
+
+void DesktopDriver::PressKey(WORD key) {
+    PostKey(m_window.TreeHandle(), key);
+    Settle();
+}
+
+HTREEITEM DesktopDriver::Reach(const std::vector<std::string>& path) {
+    HWND tree = m_window.TreeHandle();
+    HTREEITEM item = TreeView_GetRoot(tree);
+    for (size_t level = 0; item && level < path.size(); ++level) {
+        if (level > 0) {
+            // Open the parent as a person does: select it, press Right.
+            if (!Click(item)) return nullptr;
+            PressKey(VK_RIGHT);
+            item = TreeView_GetChild(tree, item);
+        }
+        while (item && Label(item) != path[level]) item = TreeView_GetNextSibling(tree, item);
+    }
+    return item;
+}
+
+// The system may cancel a menu before the person reaches the item: the
+// focus change of a window that went just before (a message box) reaches
+// this thread from the display as a WM_CANCELMODE, which ends the menu's
+// loop. The person then opens the menu again; so does the driver, a few
+// times at most.
+bool DesktopDriver::OpenMenuAndChoose(const std::function<void()>& open, const std::string& caption) {
+    const int before = CommandsRun();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_wanted = caption;
+        m_menuPending = true;
+        m_menuOpened = false;
+        m_menuFailed = false;
+        m_menuCancelled = false;
+        m_menuEntered = false;
+        m_menuSteps = 0;
+        open();
+        const bool ended = WaitUntil([&] {
+            if (!m_menuEntered || m_inMenu) return false;
+            return m_menuCancelled || m_menuFailed || caption.empty() || CommandsRun() > before;
+        });
+        Settle();
+        const bool cancelled = m_menuCancelled && m_menuPending;
+        m_menuPending = false;
+        if (!cancelled)
+            return ended && m_menuOpened && !m_menuFailed && (caption.empty() || CommandsRun() > before);
+    }
+    return false;
+}
+
+bool DesktopDriver::PickFromMenu(HTREEITEM item, const std::string& caption) {
+    return OpenMenuAndChoose([&] { PostClick(item, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON); }, caption);
+}
+
+bool DesktopDriver::PickWithMenuKey(const std::string& caption) {
+    return OpenMenuAndChoose([&] { PostKey(m_window.TreeHandle(), VK_APPS); }, caption);
+}
+
+bool DesktopDriver::RunKey(WORD key) {
+    const int before = CommandsRun();
+    PostKey(m_window.TreeHandle(), key);
+    return WaitUntil([&] { return CommandsRun() > before; });
+}
+
+bool DesktopDriver::RunShortcut(WORD key) {
+    const int before = CommandsRun();
+    SetForegroundWindow(m_window.Handle());
+    SetFocus(m_window.TreeHandle());
+    INPUT keys[4] = {};
+    const WORD sequence[4] = {VK_CONTROL, key, key, VK_CONTROL};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = sequence[i];
+        keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+    }
+    if (SendInput(4, keys, sizeof(INPUT)) != 4) return false;
+    return WaitUntil([&] { return CommandsRun() > before; });
+}
+
+std::string DesktopDriver::Label(HTREEITEM item) const {
+    wchar_t text[512] = {0};
+    TVITEMW read{};
+    read.mask = TVIF_TEXT;
+    read.hItem = item;
+    read.pszText = text;
+    read.cchTextMax = 511;
+    TreeView_GetItem(m_window.TreeHandle(), &read);
+    return ToUtf8(text);
+}
+
+bool DesktopDriver::IsHidden(HTREEITEM item) const {
+    return (TreeView_GetItemState(m_window.TreeHandle(), item, TVIS_CUT) & TVIS_CUT) != 0;
+}
+
+std::string DesktopDriver::TreeText() const {
+    HWND tree = m_window.TreeHandle();
+    std::string text;
+    std::function<void(HTREEITEM, int)> draw = [&](HTREEITEM item, int depth) {
+        for (; item; item = TreeView_GetNextSibling(tree, item)) {
+            TVITEMW read{};
+            read.mask = TVIF_CHILDREN | TVIF_STATE;
+            read.stateMask = TVIS_EXPANDED;
+            read.hItem = item;
+            TreeView_GetItem(tree, &read);
+            const bool expanded = (read.state & TVIS_EXPANDED) != 0;
+            text += std::string(static_cast<size_t>(depth) * 2, ' ') + Label(item) + (IsHidden(item) ? " (hidden)" : "") +
+                    (read.cChildren && !expanded ? " +" : "") + "\n";
+            if (expanded) draw(TreeView_GetChild(tree, item), depth + 1);
+        }
+    };
+    draw(TreeView_GetRoot(tree), 0);
+    return text;
+}
+
+std::vector<std::string> DesktopDriver::VisiblePane() const {
+    HWND list = m_window.VisibleList();
+    std::vector<std::string> rows;
+    const int count = ListView_GetItemCount(list);
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[512] = {0};
+        ListView_GetItemText(list, i, 0, text, 511);
+        rows.push_back(ToUtf8(text));
+    }
+    return rows;
+}
+
+std::string DesktopDriver::Status() const {
+    HWND bar = m_window.StatusBar();
+    const auto length = LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, 0, 0));
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    return ToUtf8(text);
+}
+
+int DesktopDriver::CommandsRun() const { return m_window.CommandsRun(); }
+
+}  // namespace geo2d::desktop::testing

@@ -1,0 +1,108 @@
+// Drives the desktop host's main window as a person does, from the test's
+// own thread (the window's user-interface thread): real input messages to
+// the real controls (clicks in an item's rectangle, keys to the tree view,
+// keys to the popup menu while its own loop runs), and the window read back
+// through the controls' own messages. Dialogs and message boxes are
+// answered by a ScriptedModalAnswerer the test installs.
+//
+// No sleeps: every wait runs the thread's messages until the window shows
+// what is waited for, bounded in time, and says whether it came.
+//
+// One driver per main window at a time; it watches the window's popup menus
+// by subclassing it for the driver's life, and holds the display's mouse
+// meanwhile (test programs run side by side on one display). Texts in and
+// out are UTF-8.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MainWindow.h"
+
+namespace geo2d::desktop::testing {
+
+class DesktopDriver {
+public:
+    explicit DesktopDriver(MainWindow& window);
+    DesktopDriver(const DesktopDriver&) = delete;
+    DesktopDriver& operator=(const DesktopDriver&) = delete;
+    ~DesktopDriver();
+
+    // Runs the thread's messages until condition() holds (true) or the
+    // bound has passed (false).
+    bool WaitUntil(const std::function<bool()>& condition, DWORD boundMilliseconds = 10000);
+    // Runs the messages already queued, and what they cause.
+    void Settle();
+
+    // The item at a path of labels from the root item ("" parts are not
+    // allowed): each level is reached as a person does, its parent selected
+    // by a click and opened with the Right arrow key. Null when no item has
+    // that label.
+    HTREEITEM Reach(const std::vector<std::string>& path);
+    // A left click in the middle of the item's label; waits until selected.
+    bool Click(HTREEITEM item);
+    // A key pressed and released on the tree view.
+    void PressKey(WORD key);
+    // A right click on the item: its popup menu opens, and the driver
+    // chooses `caption` in it with the arrow keys and Enter (an empty
+    // caption: Esc). Waits until the command, if one was chosen, has run.
+    // False when the menu did not open, lacked the caption, or the command
+    // did not end.
+    bool PickFromMenu(HTREEITEM item, const std::string& caption);
+    // The same through the menu key on the selected item.
+    bool PickWithMenuKey(const std::string& caption);
+    // A key that runs a command on the selected item (F2, Delete, Space);
+    // waits until the command has run.
+    bool RunKey(WORD key);
+    // Ctrl and the key, typed on the keyboard (system input to the window
+    // in front, this one), as the window's shortcuts take them; waits until
+    // the command has run.
+    bool RunShortcut(WORD key);
+
+    // The items of the last popup menu, in order: captions, "-" for a
+    // separator, "caption >" for a submenu.
+    const std::vector<std::string>& LastMenu() const { return m_lastMenu; }
+    // Called once each popup menu is shown, before the driver acts on it.
+    void OnMenuShown(std::function<void()> shown) { m_menuShown = std::move(shown); }
+    // The window that owned the last popup menu.
+    HWND LastMenuOwner() const { return m_lastMenuOwner; }
+
+    // The tree as the control holds it, one item a line, indented two
+    // blanks a level: "label", "label (hidden)" for a hidden object, "+" at
+    // the end of an item with rows not yet shown (collapsed).
+    std::string TreeText() const;
+    std::string Label(HTREEITEM item) const;
+    bool IsHidden(HTREEITEM item) const;
+    // The side pane's rows and the status bar's text.
+    std::vector<std::string> VisiblePane() const;
+    std::string Status() const;
+    // How many commands the window has run so far.
+    int CommandsRun() const;
+
+private:
+    static LRESULT CALLBACK WatchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void StepMenu(HWND menuWindow);
+    bool OpenMenuAndChoose(const std::function<void()>& open, const std::string& caption);
+    void PostClick(HTREEITEM item, UINT down, UINT up, WPARAM buttons);
+
+    MainWindow& m_window;
+    HANDLE m_mouse;
+    WNDPROC m_original = nullptr;
+    std::string m_wanted;
+    bool m_menuPending = false;
+    bool m_menuOpened = false;
+    bool m_menuFailed = false;
+    bool m_inMenu = false;
+    bool m_menuEntered = false;
+    bool m_menuCancelled = false;
+    int m_menuSteps = 0;
+    std::vector<std::string> m_lastMenu;
+    std::function<void()> m_menuShown;
+    HWND m_lastMenuOwner = nullptr;
+};
+
+}  // namespace geo2d::desktop::testing

@@ -1,0 +1,63 @@
+// A person at the desktop host in plain types (see DesktopSession.h).
+#include "testing/DesktopSession.h"
+
+#include "MainWindow.h"
+#include "WindowText.h"
+#include "testing/DesktopDriver.h"
+
+namespace geo2d::desktop::testing {
+
+DesktopSession::DesktopSession(WorkspaceOpener& opener, const std::string& path)
+    : m_window(std::make_unique<MainWindow>(opener, L"")) {
+    m_opened = m_window->OpenWorkspace(FromUtf8(path));
+    m_driver = std::make_unique<DesktopDriver>(*m_window);
+}
+
+DesktopSession::~DesktopSession() {
+    m_driver.reset();
+    m_window.reset();
+}
+
+bool DesktopSession::Opened() const { return m_opened; }
+void* DesktopSession::Window() const { return m_window->Handle(); }
+
+bool DesktopSession::Pick(const std::vector<std::string>& path, const std::string& caption) {
+    HTREEITEM item = m_driver->Reach(path);
+    return item && m_driver->PickFromMenu(item, caption);
+}
+
+bool DesktopSession::Press(const std::vector<std::string>& path, Key key, const std::string& menuCaption) {
+    HTREEITEM item = m_driver->Reach(path);
+    if (!item || !m_driver->Click(item)) return false;
+    switch (key) {
+    case Key::Rename: return m_driver->RunKey(VK_F2);
+    case Key::Delete: return m_driver->RunKey(VK_DELETE);
+    case Key::Space: return m_driver->RunKey(VK_SPACE);
+    case Key::Menu: return m_driver->PickWithMenuKey(menuCaption);
+    default: return false;
+    }
+}
+
+bool DesktopSession::Shortcut(Key key) {
+    return m_driver->RunShortcut(key == Key::Undo ? 'Z' : 'Y');
+}
+
+std::string DesktopSession::Tree() {
+    HWND tree = m_window->TreeHandle();
+    if (HTREEITEM root = TreeView_GetRoot(tree); root && m_driver->Click(root)) m_driver->PressKey(VK_MULTIPLY);
+    return m_driver->TreeText();
+}
+
+std::vector<std::string> DesktopSession::VisiblePane() const { return m_driver->VisiblePane(); }
+std::string DesktopSession::Status() const { return m_driver->Status(); }
+const std::vector<std::string>& DesktopSession::LastMenu() const { return m_driver->LastMenu(); }
+void DesktopSession::OnMenuShown(std::function<void()> shown) { m_driver->OnMenuShown(std::move(shown)); }
+
+std::string DesktopSession::RootLabel() const {
+    HTREEITEM root = TreeView_GetRoot(m_window->TreeHandle());
+    return root ? m_driver->Label(root) : std::string();
+}
+
+size_t DesktopSession::Items() const { return m_window->Tree().ItemCount(); }
+
+}  // namespace geo2d::desktop::testing

@@ -1,0 +1,74 @@
+// A person at the desktop host, for tests written against the framework's
+// headers (which cannot meet the real Windows headers in one translation
+// unit): a main window on a workspace, driven through DesktopDriver's real
+// input, in plain types. Objects are named by their path of tree labels
+// from the root ({"二维图层", "Roads"}); texts in and out are UTF-8.
+//
+// Everything runs on the test's thread, the window's user-interface
+// thread; dialogs and message boxes are answered by the answerer the test
+// installs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DesktopWorkspace.h"
+
+namespace geo2d::desktop {
+class MainWindow;
+class WorkspaceOpener;
+}  // namespace geo2d::desktop
+
+namespace geo2d::desktop::testing {
+
+class DesktopDriver;
+
+enum class Key { Rename, Delete, Space, Menu, Undo, Redo };
+
+class DesktopSession {
+public:
+    // Opens the workspace at path (UTF-8; empty: in memory) through opener
+    // in a new main window, shown.
+    DesktopSession(WorkspaceOpener& opener, const std::string& path);
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+    ~DesktopSession();
+
+    // Whether the workspace opened; the status bar says why not.
+    bool Opened() const;
+    // The main window's handle (an HWND).
+    void* Window() const;
+
+    // Right-clicks the object's item and chooses caption in its popup menu
+    // (UTF-8; empty: Esc). False when the item, the menu or the caption was
+    // not there, or the command did not end.
+    bool Pick(const std::vector<std::string>& path, const std::string& caption);
+    // Selects the object's item with a click and presses the key (F2,
+    // Delete, Space, the menu key) on the tree. False when the item was
+    // not there or no command ran.
+    bool Press(const std::vector<std::string>& path, Key key, const std::string& menuCaption = std::string());
+    // Ctrl+Z, Ctrl+Y: through the window's keyboard shortcuts. False when no command ran.
+    bool Shortcut(Key key);
+
+    // The tree as DesktopDriver::TreeText draws it, every item opened first
+    // by the keyboard (the numeric keypad's '*' on the root).
+    std::string Tree();
+    std::vector<std::string> VisiblePane() const;
+    std::string Status() const;
+    const std::vector<std::string>& LastMenu() const;
+    // Called once each popup menu is shown, before it is acted on.
+    void OnMenuShown(std::function<void()> shown);
+    // The root item's label.
+    std::string RootLabel() const;
+    // How many items the tree view holds.
+    size_t Items() const;
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<DesktopDriver> m_driver;
+    bool m_opened = false;
+};
+
+}  // namespace geo2d::desktop::testing
