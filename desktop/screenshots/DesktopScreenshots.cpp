@@ -89,16 +89,6 @@ private:
     geo2d::mfc::ModalAnswerer* m_previous;
 };
 
-class Opener final : public geo2d::desktop::WorkspaceOpener {
-public:
-    std::unique_ptr<geo2d::desktop::DesktopWorkspace> Open(const std::string& path, std::string* error) override {
-        geo2d::desktop::CoreWorkspaceOptions options;
-        options.path = path;
-        options.modules = {GEO2D_EXAMPLES_MODULE};
-        return geo2d::desktop::OpenCoreWorkspace(options, error);
-    }
-};
-
 Shot Adding(int row, const std::string& name, const std::string& picture = std::string()) {
     return Shot{{DialogAction::ClickRow(row), DialogAction::Type(name)}, picture, {DialogAction::Ok()}, IDOK};
 }
@@ -108,7 +98,7 @@ Shot Adding(int row, const std::string& name, const std::string& picture = std::
 int main(int argc, char** argv) {
     if (argc > 1) g_folder = argv[1];
     geo2d::test_system::ScratchDir scratch;
-    Opener opener;
+    geo2d::desktop::CoreWorkspaceOpener opener = geo2d::desktop::OpenerWithModule(GEO2D_EXAMPLES_MODULE);
     PictureTaker taker;
     DesktopSession session(opener, scratch.File("pictures.geo2d"));
     g_window = session.Window();
