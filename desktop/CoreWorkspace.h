@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DesktopWorkspace.h"
@@ -29,5 +30,26 @@ struct CoreWorkspaceOptions {
 // is a singleton). Null with the reason (CP936) in *error when it cannot;
 // the file is then left as it was found.
 std::unique_ptr<DesktopWorkspace> OpenCoreWorkspace(const CoreWorkspaceOptions& options, std::string* error);
+
+// Opens every workspace with the same modules and system texts: the
+// program's opener and its tests'.
+class CoreWorkspaceOpener final : public WorkspaceOpener {
+public:
+    explicit CoreWorkspaceOpener(CoreWorkspaceOptions options) : m_options(std::move(options)) {}
+    std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) override {
+        m_options.path = path;
+        return OpenCoreWorkspace(m_options, error);
+    }
+
+private:
+    CoreWorkspaceOptions m_options;
+};
+
+// An opener with the one module given (a path, UTF-8) beside the library.
+inline CoreWorkspaceOpener OpenerWithModule(const std::string& module) {
+    CoreWorkspaceOptions options;
+    options.modules = {module};
+    return CoreWorkspaceOpener(std::move(options));
+}
 
 }  // namespace geo2d::desktop

@@ -29,16 +29,6 @@ using Path = std::vector<std::string>;
 
 const std::string kRoot = u8"二维图层";
 
-class Opener final : public WorkspaceOpener {
-public:
-    std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) override {
-        CoreWorkspaceOptions options;
-        options.path = path;
-        options.modules = {GEO2D_EXAMPLES_MODULE};
-        return OpenCoreWorkspace(options, error);
-    }
-};
-
 class DesktopEndToEndTest : public ::testing::Test {
 protected:
     DesktopEndToEndTest() { answerer.SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; }); }
@@ -65,7 +55,7 @@ protected:
     }
 
     geo2d::test_system::ScratchDir folder;
-    Opener opener;
+    CoreWorkspaceOpener opener = OpenerWithModule(GEO2D_EXAMPLES_MODULE);
     ScriptedModalAnswerer answerer;
     std::unique_ptr<DesktopSession> session;
 };

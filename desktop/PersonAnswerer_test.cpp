@@ -58,16 +58,6 @@ void Type(HWND dialog, int editId, const wchar_t* text) {
 
 void Press(HWND window, int buttonId) { PostMessageW(GetDlgItem(window, buttonId), BM_CLICK, 0, 0); }
 
-class Opener final : public WorkspaceOpener {
-public:
-    std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) override {
-        CoreWorkspaceOptions options;
-        options.path = path;
-        options.modules = {GEO2D_EXAMPLES_MODULE};
-        return OpenCoreWorkspace(options, error);
-    }
-};
-
 class PersonAnswererTest : public ::testing::Test {
 protected:
     PersonAnswererTest() { g_hook = SetWindowsHookExW(WH_CBT, &WatchFront, nullptr, GetCurrentThreadId()); }
@@ -78,7 +68,7 @@ protected:
 
     PersonAnswering person;
     geo2d::test_system::ScratchDir folder;
-    Opener opener;
+    CoreWorkspaceOpener opener = OpenerWithModule(GEO2D_EXAMPLES_MODULE);
 };
 
 TEST_F(PersonAnswererTest, TheDialogsAndTheQuestionWaitForWhatThePersonDoes) {

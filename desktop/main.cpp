@@ -40,16 +40,12 @@ std::vector<std::string> ModulesBeside() {
     return {ToUtf8(module)};
 }
 
-class CoreOpener final : public WorkspaceOpener {
-public:
-    std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) override {
-        CoreWorkspaceOptions options;
-        options.path = path;
-        options.modules = ModulesBeside();
-        options.systemText = [](const std::string& utf8) { return ToLibraryText(FromUtf8(utf8)); };
-        return OpenCoreWorkspace(options, error);
-    }
-};
+CoreWorkspaceOptions ProgramWorkspaces() {
+    CoreWorkspaceOptions options;
+    options.modules = ModulesBeside();
+    options.systemText = [](const std::string& utf8) { return ToLibraryText(FromUtf8(utf8)); };
+    return options;
+}
 
 }  // namespace
 
@@ -63,7 +59,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
         MessageBoxW(nullptr, text.c_str(), L"geo2d-desktop", options.help ? MB_OK : MB_OK | MB_ICONERROR);
         return options.help ? 0 : 1;
     }
-    CoreOpener opener;
+    CoreWorkspaceOpener opener(ProgramWorkspaces());
     MainWindow window(opener, L"Software\\Geo2D Layer Tree\\Desktop");
     window.OnClosed([] { PostQuitMessage(0); });
     window.OpenWorkspace(options.inMemory ? std::wstring() : options.workspacePath);

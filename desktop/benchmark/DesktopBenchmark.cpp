@@ -34,16 +34,6 @@ using geo2d::desktop::testing::DesktopSession;
 constexpr long kObjects = 100000;
 constexpr int kRuns = 5;
 
-class Opener final : public geo2d::desktop::WorkspaceOpener {
-public:
-    std::unique_ptr<geo2d::desktop::DesktopWorkspace> Open(const std::string& path, std::string* error) override {
-        geo2d::desktop::CoreWorkspaceOptions options;
-        options.path = path;
-        options.modules = {GEO2D_EXAMPLES_MODULE};
-        return geo2d::desktop::OpenCoreWorkspace(options, error);
-    }
-};
-
 struct Row {
     std::string name;
     double seconds = 0, floorSeconds = 0;
@@ -67,7 +57,7 @@ double Seconds(const std::function<void()>& work) {
 }
 
 // Opening the workspace file in a new main window, until its tree shows.
-double OpenTime(Opener& opener, const std::string& file) {
+double OpenTime(geo2d::desktop::WorkspaceOpener& opener, const std::string& file) {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
         std::unique_ptr<DesktopSession> session;
@@ -79,7 +69,7 @@ double OpenTime(Opener& opener, const std::string& file) {
 
 // Opening the same file through the host core alone, no window: what the
 // window adds to the opening is the rest.
-double OpenWithoutWindowTime(Opener& opener, const std::string& file) {
+double OpenWithoutWindowTime(geo2d::desktop::WorkspaceOpener& opener, const std::string& file) {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
         std::string error;
@@ -91,7 +81,7 @@ double OpenWithoutWindowTime(Opener& opener, const std::string& file) {
 }
 
 // One layer added through the window, as a person adds it.
-double AddLayerTime(Opener& opener, const std::string& file) {
+double AddLayerTime(geo2d::desktop::WorkspaceOpener& opener, const std::string& file) {
     DesktopSession session(opener, file);
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
@@ -131,7 +121,7 @@ void Report(const std::vector<Row>& rows, bool json) {
 int main(int argc, char** argv) {
     bool json = false;
     for (int i = 1; i < argc; ++i) json |= std::string(argv[i]) == "--benchmark_format=json";
-    Opener opener;
+    geo2d::desktop::CoreWorkspaceOpener opener = geo2d::desktop::OpenerWithModule(GEO2D_EXAMPLES_MODULE);
     const std::string& empty = geo2d::bench::WorkspaceFile(0);
     const std::string& large = geo2d::bench::WorkspaceFile(kObjects);
     const std::string suffix = "/" + std::to_string(kObjects);

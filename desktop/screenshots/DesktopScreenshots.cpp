@@ -10,14 +10,13 @@
 // desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp
 // and desktop-question.bmp there. Exit status 0 when every one was made.
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CoreWorkspace.h"
+#include "PictureAnswerer.h"
 #include "WindowPicture.h"
-#include "platform/mfc/ModalSeam.h"
 #include "platform/testing/ScratchDir.h"
 #include "testing/DesktopSession.h"
 
@@ -44,63 +43,8 @@ void Check(bool done, const std::string& what) {
     ++g_failures;
 }
 
-// What to do with the next dialog or message box: the actions before the
-// picture (none for a box), its name ("" for none), the actions that end
-// it, or a box's answer.
-struct Shot {
-    std::vector<DialogAction> before;
-    std::string picture;
-    std::vector<DialogAction> after;
-    int answer = IDOK;
-};
-
-class PictureTaker final : public geo2d::mfc::ModalAnswerer {
-public:
-    PictureTaker() : m_previous(geo2d::mfc::SetModalAnswerer(this)) {}
-    ~PictureTaker() override { geo2d::mfc::SetModalAnswerer(m_previous); }
-    PictureTaker(const PictureTaker&) = delete;
-    PictureTaker& operator=(const PictureTaker&) = delete;
-
-    void Expect(Shot shot) { m_shots.push_back(std::move(shot)); }
-
-    void RunDialog(geo2d::mfc::RunningDialog& dialog) override {
-        Shot shot = Next();
-        for (const DialogAction& action : shot.before) Check(dialog.Perform(action).done, action.Describe());
-        if (!shot.picture.empty()) Save(shot.picture);
-        for (const DialogAction& action : shot.after)
-            if (!dialog.HasEnded()) Check(dialog.Perform(action).done, action.Describe());
-    }
-    int AnswerMessageBox(const geo2d::mfc::MessageBoxRequest&) override {
-        Shot shot = Next();
-        if (!shot.picture.empty()) Save(shot.picture);
-        return shot.answer;
-    }
-
-private:
-    Shot Next() {
-        Check(!m_shots.empty(), "a dialog or box nobody expected");
-        if (m_shots.empty()) return Shot{{}, "", {DialogAction::Cancel()}, IDNO};
-        Shot shot = m_shots.front();
-        m_shots.pop_front();
-        return shot;
-    }
-
-    std::deque<Shot> m_shots;
-    geo2d::mfc::ModalAnswerer* m_previous;
-};
-
-class Opener final : public geo2d::desktop::WorkspaceOpener {
-public:
-    std::unique_ptr<geo2d::desktop::DesktopWorkspace> Open(const std::string& path, std::string* error) override {
-        geo2d::desktop::CoreWorkspaceOptions options;
-        options.path = path;
-        options.modules = {GEO2D_EXAMPLES_MODULE};
-        return geo2d::desktop::OpenCoreWorkspace(options, error);
-    }
-};
-
 Shot Adding(int row, const std::string& name, const std::string& picture = std::string()) {
-    return Shot{{DialogAction::ClickRow(row), DialogAction::Type(name)}, picture, {DialogAction::Ok()}, IDOK};
+    return DialogShot({DialogAction::ClickRow(row), DialogAction::Type(name)}, picture, {DialogAction::Ok()});
 }
 
 }  // namespace
@@ -108,8 +52,9 @@ Shot Adding(int row, const std::string& name, const std::string& picture = std::
 int main(int argc, char** argv) {
     if (argc > 1) g_folder = argv[1];
     geo2d::test_system::ScratchDir scratch;
-    Opener opener;
-    PictureTaker taker;
+    geo2d::desktop::CoreWorkspaceOpener opener = geo2d::desktop::OpenerWithModule(GEO2D_EXAMPLES_MODULE);
+    PictureAnswerer taker([](HWND, const std::string& picture) { Save(picture); },
+                          [](const std::string& what) { Check(false, what); });
     DesktopSession session(opener, scratch.File("pictures.geo2d"));
     g_window = session.Window();
     const std::string root = u8"二维图层";
@@ -128,7 +73,7 @@ int main(int argc, char** argv) {
     Check(session.Pick({root, "Roads", "Labels"}, u8"添加节点"), "adding 北京");
     Check(session.Press({root, "Satellite"}, Key::Space), "hiding Satellite");
     Check(session.Press({root, "Roads", "Bridge"}, Key::Space), "hiding Bridge");
-    taker.Expect(Shot{{DialogAction::Clear(), DialogAction::Type("Main roads")}, "desktop-rename", {DialogAction::Ok()}, IDOK});
+    taker.Expect(DialogShot({DialogAction::Clear(), DialogAction::Type("Main roads")}, "desktop-rename", {DialogAction::Ok()}));
     Check(session.Press({root, "Roads"}, Key::Rename), "renaming Roads");
 
     session.Tree();  // everything opened
@@ -137,7 +82,7 @@ int main(int argc, char** argv) {
     session.OnMenuShown([] { Save("desktop-popup-menu"); });
     Check(session.Pick({root, "Roads (Main roads)"}, ""), "the popup menu");
     session.OnMenuShown(nullptr);
-    taker.Expect(Shot{{}, "desktop-question", {}, IDNO});
+    taker.Expect(BoxShot("desktop-question", IDNO));
     Check(session.Press({root, "Roads (Main roads)", "Ring road"}, Key::Delete), "the deletion question");
     return g_failures == 0 ? 0 : 1;
 }

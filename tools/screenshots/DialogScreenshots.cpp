@@ -8,14 +8,13 @@
 // dialog-rename.bmp, message-refusal.bmp and message-question.bmp there.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "NodeBinder.h"
+#include "PictureAnswerer.h"
 #include "WindowPicture.h"
 #include "layers/TreeGrowthTestHost.h"
-#include "platform/mfc/ModalSeam.h"
 
 namespace {
 
@@ -24,55 +23,10 @@ using growth_test::TreeGrowthTestHost;
 
 std::string g_folder = ".";
 
-// What to do with the next dialog or message box that opens.
-struct Shot {
-    bool isDialog = true;
-    std::vector<DialogAction> before;  // dialogs: before the picture
-    std::string picture;               // file name without extension
-    std::vector<DialogAction> after;   // dialogs: after it, ending the dialog
-    int answer = IDOK;                 // message boxes
-};
-
-class PictureTaker : public geo2d::mfc::ModalAnswerer {
-public:
-    PictureTaker() : m_previous(geo2d::mfc::SetModalAnswerer(this)) {}
-    ~PictureTaker() override { geo2d::mfc::SetModalAnswerer(m_previous); }
-    PictureTaker(const PictureTaker&) = delete;
-    PictureTaker& operator=(const PictureTaker&) = delete;
-
-    void Expect(Shot shot) { m_shots.push_back(std::move(shot)); }
-    bool Done() const { return m_shots.empty(); }
-
-    void RunDialog(geo2d::mfc::RunningDialog& dialog) override {
-        ASSERT_FALSE(m_shots.empty() || !m_shots.front().isDialog) << "unexpected dialog " << dialog.TemplateId();
-        Shot shot = m_shots.front();
-        m_shots.pop_front();
-        for (const DialogAction& action : shot.before) ASSERT_TRUE(dialog.Perform(action).done) << action.Describe();
-        Save(dialog.Handle(), shot.picture);
-        for (const DialogAction& action : shot.after) {
-            if (dialog.HasEnded()) break;
-            EXPECT_TRUE(dialog.Perform(action).done) << action.Describe();
-        }
-    }
-
-    int AnswerMessageBox(const geo2d::mfc::MessageBoxRequest& request) override {
-        EXPECT_FALSE(m_shots.empty() || m_shots.front().isDialog) << "unexpected message box " << request.text;
-        if (m_shots.empty() || m_shots.front().isDialog) return geo2d::mfc::NoChangeAnswer(request.flags);
-        Shot shot = m_shots.front();
-        m_shots.pop_front();
-        Save(request.box, shot.picture);
-        return shot.answer;
-    }
-
-private:
-    static void Save(HWND window, const std::string& picture) {
-        const std::string path = g_folder + "/" + picture + ".bmp";
-        EXPECT_TRUE(SaveWindowPicture(window, path.c_str())) << path;
-    }
-
-    std::deque<Shot> m_shots;
-    geo2d::mfc::ModalAnswerer* m_previous;
-};
+void Save(HWND window, const std::string& picture) {
+    const std::string path = g_folder + "/" + picture + ".bmp";
+    EXPECT_TRUE(SaveWindowPicture(window, path.c_str())) << path;
+}
 
 void Admit(VESK::ContainerSupportFilter& filter, const std::string& guid, const std::string& name,
            const std::string& description) {
@@ -88,22 +42,6 @@ void Pick(VESK::FunctionItemManager* object, const std::string& caption) {
     object->onExecute(caption, 0, 0);
 }
 
-Shot DialogShot(std::vector<DialogAction> before, std::string picture, std::vector<DialogAction> after) {
-    Shot shot;
-    shot.before = std::move(before);
-    shot.picture = std::move(picture);
-    shot.after = std::move(after);
-    return shot;
-}
-
-Shot BoxShot(std::string picture, int answer) {
-    Shot shot;
-    shot.isDialog = false;
-    shot.picture = std::move(picture);
-    shot.answer = answer;
-    return shot;
-}
-
 TEST(DialogScreenshots, TheThreeDialogsAndBothMessageBoxes) {
     TreeGrowthTestHost host;
     NodeBinder binder{host.workspace, growth_test::WORKSPACE};
@@ -113,7 +51,7 @@ TEST(DialogScreenshots, TheThreeDialogsAndBothMessageBoxes) {
     Admit(host.elementFilter, "{A0000000-0000-4000-8000-000000000002}", "线元素", "道路、河流");
     Admit(host.elementFilter, "{B0000000-0000-4000-8000-000000000002}", "面元素", "湖泊、地块");
 
-    PictureTaker taker;
+    PictureAnswerer taker(Save, [](const std::string& what) { ADD_FAILURE() << what; });
     // The add-container dialog with a row chosen and a name typed; then the
     // refusal of an OK without a type; then a layer is added.
     taker.Expect(DialogShot({DialogAction::ClickRow(1), DialogAction::Type("道路")}, "dialog-add-container",
