@@ -44,6 +44,9 @@ OPERATIONS = [
      "the floor) and the comparison of each index with the rows read (about two thirds); then building "
      "the objects through the modules' factories, each bound to its node and added to the element "
      "manager's map (about three quarters of the floor, which only allocates them)"),
+    (r"^UndoDeleteAll$", "undo of \"删除所有数据层\" (delete all layers)", None, True,
+     "(the floor: the deletion itself, with undo recorded) applying the recorded changes backwards, "
+     "then building the layers and elements again through their factories"),
     (r"delete", "\"删除所有数据层\" (delete all layers)", (2.0, 0), True,
      "one removal statement per layer (its node or subtree, the values and the parent's count "
      "through the connection's trigger) where the floor deletes every row in two statements; "
