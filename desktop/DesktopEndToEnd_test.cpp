@@ -8,6 +8,7 @@
 // Windows only (under Wine and Xvfb in the Windows build).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,6 +142,35 @@ TEST_F(DesktopEndToEndTest, UndoAndRedoFromTheKeyboardCarryOnAfterARestart) {
     EXPECT_EQ(session->VisiblePane(), (std::vector<std::string>{"line"}));
     ASSERT_TRUE(session->Shortcut(Key::Redo));
     EXPECT_EQ(session->Tree(), u8"二维图层\n");
+    EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+}
+
+// File > New and File > Open through the system's file dialogs as a person
+// uses them (the name typed into the dialog, Enter), and a workspace opened
+// again from the File menu's recent list. The file dialogs are the
+// person's: none of them reaches the answerer as a message box.
+TEST_F(DesktopEndToEndTest, NewOpenAndRecentWorkspacesFromTheFileMenu) {
+    Start();
+    Add({kRoot}, u8"创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
+    const std::string first = folder.File("w.geo2d"), fresh = folder.File("fresh.geo2d");
+
+    ASSERT_TRUE(session->NewWithDialog(fresh)) << session->Status();
+    EXPECT_EQ(session->Title(), "fresh.geo2d - Geo2D Layer Tree");
+    EXPECT_EQ(session->Tree(), kRoot + "\n");
+    EXPECT_TRUE(std::ifstream(fresh).good());
+    Add({kRoot}, u8"创建数据层", IDD_ADDCONTAINER_DIALOG, 1, "Sat");
+
+    ASSERT_TRUE(session->OpenWithDialog(first)) << session->Status();
+    EXPECT_EQ(session->Title(), "w.geo2d - Geo2D Layer Tree");
+    EXPECT_EQ(session->Tree(), kRoot + "\n  Roads\n");
+
+    // Newest first: the workspace just opened, then the new one.
+    ASSERT_TRUE(session->OpenRecent(2, fresh)) << ::testing::PrintToString(session->LastMenu());
+    ASSERT_GE(session->LastMenu().size(), 5u);
+    EXPECT_EQ(session->LastMenu()[3].find("&1 "), 0u);
+    EXPECT_EQ(session->Title(), "fresh.geo2d - Geo2D Layer Tree");
+    EXPECT_EQ(session->Tree(), kRoot + "\n  Sat\n");
+    EXPECT_TRUE(answerer.MessageBoxes().empty());
     EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
 }
 

@@ -7,7 +7,10 @@
 // the wanted item is highlighted and Enter chooses it.
 #include "testing/DesktopDriver.h"
 
+#include <dlgs.h>
+
 #include <cassert>
+#include <utility>
 
 #include "WindowText.h"
 
@@ -34,6 +37,34 @@ std::string ItemText(HMENU menu, UINT position, UINT* type, UINT* state, HMENU* 
         caption += *at;
     }
     return ToUtf8(caption);
+}
+
+// Keys on the keyboard, as system input to the window in front: a virtual
+// key, or with KEYEVENTF_UNICODE a character; each with its flags.
+bool SendKeys(const std::vector<std::pair<WORD, DWORD>>& keys) {
+    std::vector<INPUT> input(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        input[i].type = INPUT_KEYBOARD;
+        input[i].ki.dwFlags = keys[i].second;
+        (keys[i].second & KEYEVENTF_UNICODE ? input[i].ki.wScan : input[i].ki.wVk) = keys[i].first;
+    }
+    return SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) == input.size();
+}
+
+// The edit box a combo box (or an extended one, around a combo box) types into.
+HWND EditInside(HWND control) {
+    HWND found = nullptr;
+    EnumChildWindows(
+        control,
+        [](HWND child, LPARAM data) -> BOOL {
+            wchar_t className[16] = {0};
+            GetClassNameW(child, className, 16);
+            if (lstrcmpiW(className, L"Edit") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(data) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 void PostKey(HWND window, WORD key) {
@@ -88,6 +119,7 @@ LRESULT CALLBACK DesktopDriver::WatchProcedure(HWND window, UINT message, WPARAM
     if (message == WM_ENTERMENULOOP) driver->m_inMenu = driver->m_menuEntered = true;
     if (message == WM_CANCELMODE && driver->m_inMenu) driver->m_menuCancelled = true;
     if (message == WM_EXITMENULOOP) driver->m_inMenu = false;
+    if (message == WM_COMMAND && HIWORD(wParam) == 0 && lParam == 0) ++driver->m_menuCommands;
     if (message == WM_ENTERIDLE && wParam == MSGF_MENU && driver) {
         HWND menuWindow = lParam ? reinterpret_cast<HWND>(lParam) : FindWindowW(L"#32768", nullptr);
         if (menuWindow) {
@@ -197,8 +229,8 @@ HTREEITEM DesktopDriver::Reach(const std::vector<std::string>& path) {
 // this thread from the display as a WM_CANCELMODE, which ends the menu's
 // loop. The person then opens the menu again; so does the driver, a few
 // times at most.
-bool DesktopDriver::OpenMenuAndChoose(const std::function<void()>& open, const std::string& caption) {
-    const int before = CommandsRun();
+bool DesktopDriver::OpenMenuAndChoose(const std::function<void()>& open, const std::string& caption,
+                                      const std::function<bool()>& chosen) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_wanted = caption;
         m_menuPending = true;
@@ -210,23 +242,37 @@ bool DesktopDriver::OpenMenuAndChoose(const std::function<void()>& open, const s
         open();
         const bool ended = WaitUntil([&] {
             if (!m_menuEntered || m_inMenu) return false;
-            return m_menuCancelled || m_menuFailed || caption.empty() || CommandsRun() > before;
+            return m_menuCancelled || m_menuFailed || caption.empty() || chosen();
         });
         Settle();
         const bool cancelled = m_menuCancelled && m_menuPending;
         m_menuPending = false;
         if (!cancelled)
-            return ended && m_menuOpened && !m_menuFailed && (caption.empty() || CommandsRun() > before);
+            return ended && m_menuOpened && !m_menuFailed && (caption.empty() || chosen());
     }
     return false;
 }
 
 bool DesktopDriver::PickFromMenu(HTREEITEM item, const std::string& caption) {
-    return OpenMenuAndChoose([&] { PostClick(item, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON); }, caption);
+    const int before = CommandsRun();
+    return OpenMenuAndChoose([&] { PostClick(item, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON); }, caption,
+                             [&] { return CommandsRun() > before; });
 }
 
 bool DesktopDriver::PickWithMenuKey(const std::string& caption) {
-    return OpenMenuAndChoose([&] { PostKey(m_window.TreeHandle(), VK_APPS); }, caption);
+    const int before = CommandsRun();
+    return OpenMenuAndChoose([&] { PostKey(m_window.TreeHandle(), VK_APPS); }, caption,
+                             [&] { return CommandsRun() > before; });
+}
+
+bool DesktopDriver::ChooseFromFileMenu(const std::string& caption) {
+    const int before = m_menuCommands;
+    return OpenMenuAndChoose(
+        [&] {
+            SetForegroundWindow(m_window.Handle());
+            SendKeys({{VK_MENU, 0}, {'F', 0}, {'F', KEYEVENTF_KEYUP}, {VK_MENU, KEYEVENTF_KEYUP}});
+        },
+        caption, [&] { return m_menuCommands > before; });
 }
 
 bool DesktopDriver::RunKey(WORD key) {
@@ -239,15 +285,87 @@ bool DesktopDriver::RunShortcut(WORD key) {
     const int before = CommandsRun();
     SetForegroundWindow(m_window.Handle());
     SetFocus(m_window.TreeHandle());
-    INPUT keys[4] = {};
-    const WORD sequence[4] = {VK_CONTROL, key, key, VK_CONTROL};
-    for (int i = 0; i < 4; ++i) {
-        keys[i].type = INPUT_KEYBOARD;
-        keys[i].ki.wVk = sequence[i];
-        keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
-    }
-    if (SendInput(4, keys, sizeof(INPUT)) != 4) return false;
+    if (!SendKeys({{VK_CONTROL, 0}, {key, 0}, {key, KEYEVENTF_KEYUP}, {VK_CONTROL, KEYEVENTF_KEYUP}})) return false;
     return WaitUntil([&] { return CommandsRun() > before; });
+}
+
+// The file dialog runs its own modal loop inside the shortcut's command, so
+// the driver acts from a timer of the main window, whose ticks that loop
+// delivers: it waits for the dialog, types into it once it is shown, and
+// cancels it when the bound has passed.
+bool DesktopDriver::ChooseFile(WORD key, const std::string& fileName) {
+    m_fileName = FromUtf8(fileName);
+    m_fileStage = FileStage::Waiting;
+    m_fileStart = GetTickCount();
+    const UINT_PTR timer = SetTimer(m_window.Handle(), 1, 20, &DesktopDriver::FileDialogTimer);
+    SetForegroundWindow(m_window.Handle());
+    SetFocus(m_window.TreeHandle());
+    SendKeys({{VK_CONTROL, 0}, {key, 0}, {key, KEYEVENTF_KEYUP}, {VK_CONTROL, KEYEVENTF_KEYUP}});
+    const bool ended = WaitUntil([&] { return m_fileStage != FileStage::Waiting && !FileDialog(); }, 30000);
+    KillTimer(m_window.Handle(), timer);
+    const bool typed = m_fileStage == FileStage::Typed;
+    m_fileStage = FileStage::Idle;
+    Settle();
+    return ended && typed;
+}
+
+void CALLBACK DesktopDriver::FileDialogTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_driver) g_driver->StepFileDialog();
+}
+
+void DesktopDriver::StepFileDialog() {
+    HWND dialog = FileDialog();
+    if (m_fileStage == FileStage::Waiting && dialog && IsWindowVisible(dialog)) {
+        // The file name is typed into the edit box of a combo box in the
+        // dialogs that keep the names typed before, an edit box of its own
+        // in the others.
+        HWND combo = GetDlgItem(dialog, cmb13);
+        HWND box = combo ? EditInside(combo) : GetDlgItem(dialog, edt1);
+        if (!box) {
+            m_fileStage = FileStage::Failed;
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        SetForegroundWindow(dialog);
+        SetFocus(box);
+        SendMessageW(box, EM_SETSEL, 0, -1);  // what is typed replaces what the box holds
+        std::vector<std::pair<WORD, DWORD>> keys;
+        for (wchar_t character : m_fileName) {
+            keys.push_back({character, KEYEVENTF_UNICODE});
+            keys.push_back({character, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP});
+        }
+        keys.push_back({VK_RETURN, 0});
+        keys.push_back({VK_RETURN, KEYEVENTF_KEYUP});
+        m_fileStage = SendKeys(keys) ? FileStage::Typed : FileStage::Failed;
+        return;
+    }
+    if (GetTickCount() - m_fileStart < 20000) return;
+    if (m_fileStage == FileStage::Waiting) m_fileStage = FileStage::Failed;
+    if (dialog) {
+        m_fileStage = FileStage::Failed;
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+// A person sees the file dialog in front of the main window: a dialog of
+// this thread owned by it.
+HWND DesktopDriver::FileDialog() const {
+    struct Search {
+        HWND owner;
+        HWND found;
+    } search{m_window.Handle(), nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(data);
+            wchar_t className[16] = {0};
+            GetClassNameW(window, className, 16);
+            if (lstrcmpW(className, L"#32770") != 0 || GetWindow(window, GW_OWNER) != search->owner) return TRUE;
+            search->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 std::string DesktopDriver::Label(HTREEITEM item) const {
@@ -295,6 +413,12 @@ std::vector<std::string> DesktopDriver::VisiblePane() const {
         rows.push_back(ToUtf8(text));
     }
     return rows;
+}
+
+std::string DesktopDriver::Title() const {
+    wchar_t text[512] = {0};
+    GetWindowTextW(m_window.Handle(), text, 511);
+    return ToUtf8(text);
 }
 
 std::string DesktopDriver::Status() const {

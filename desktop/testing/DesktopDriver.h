@@ -62,6 +62,17 @@ public:
     // in front, this one), as the window's shortcuts take them; waits until
     // the command has run.
     bool RunShortcut(WORD key);
+    // Ctrl and the key typed on the keyboard (N: File > New, O: File >
+    // Open); in the common file dialog that opens (a dialog of this thread
+    // owned by the window), fileName typed into its file-name box and Enter
+    // pressed, all as system input. Waits until the dialog has gone. False
+    // when no dialog came, it had no file-name box, or it was still open
+    // after the bound (it is then cancelled).
+    bool ChooseFile(WORD key, const std::string& fileName);
+    // The File menu opened from the keyboard (Alt+F) and the item with text
+    // `caption` (as the menu holds it, '&' included) chosen with the arrow
+    // keys and Enter. False when the menu did not open or lacked the item.
+    bool ChooseFromFileMenu(const std::string& caption);
 
     // The items of the last popup menu, in order: captions, "-" for a
     // separator, "caption >" for a submenu.
@@ -80,13 +91,18 @@ public:
     // The side pane's rows and the status bar's text.
     std::vector<std::string> VisiblePane() const;
     std::string Status() const;
+    std::string Title() const;
     // How many commands the window has run so far.
     int CommandsRun() const;
 
 private:
     static LRESULT CALLBACK WatchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static void CALLBACK FileDialogTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
+    void StepFileDialog();
+    HWND FileDialog() const;
     void StepMenu(HWND menuWindow);
-    bool OpenMenuAndChoose(const std::function<void()>& open, const std::string& caption);
+    bool OpenMenuAndChoose(const std::function<void()>& open, const std::string& caption,
+                           const std::function<bool()>& chosen);
     void PostClick(HTREEITEM item, UINT down, UINT up, WPARAM buttons);
 
     MainWindow& m_window;
@@ -103,6 +119,11 @@ private:
     std::vector<std::string> m_lastMenu;
     std::function<void()> m_menuShown;
     HWND m_lastMenuOwner = nullptr;
+    int m_menuCommands = 0;  // WM_COMMANDs from a menu the window has had
+    enum class FileStage { Idle, Waiting, Typed, Failed };
+    FileStage m_fileStage = FileStage::Idle;
+    std::wstring m_fileName;
+    DWORD m_fileStart = 0;
 };
 
 }  // namespace geo2d::desktop::testing

@@ -42,6 +42,26 @@ bool DesktopSession::Shortcut(Key key) {
     return m_driver->RunShortcut(key == Key::Undo ? 'Z' : 'Y');
 }
 
+namespace {
+
+// The path as the file dialog takes it and the window shows it.
+std::string WithBackslashes(std::string path) {
+    for (char& at : path)
+        if (at == '/') at = '\\';
+    return path;
+}
+
+}  // namespace
+
+bool DesktopSession::NewWithDialog(const std::string& path) { return m_driver->ChooseFile('N', WithBackslashes(path)); }
+bool DesktopSession::OpenWithDialog(const std::string& path) { return m_driver->ChooseFile('O', WithBackslashes(path)); }
+
+bool DesktopSession::OpenRecent(int n, const std::string& path) {
+    return m_driver->ChooseFromFileMenu("&" + std::to_string(n) + " " + WithBackslashes(path));
+}
+
+std::string DesktopSession::Title() const { return m_driver->Title(); }
+
 std::string DesktopSession::Tree() {
     HWND tree = m_window->TreeHandle();
     if (HTREEITEM root = TreeView_GetRoot(tree); root && m_driver->Click(root)) m_driver->PressKey(VK_MULTIPLY);

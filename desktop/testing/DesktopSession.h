@@ -52,6 +52,18 @@ public:
     // Ctrl+Z, Ctrl+Y: through the window's keyboard shortcuts. False when no command ran.
     bool Shortcut(Key key);
 
+    // File > New (Ctrl+N) or File > Open (Ctrl+O), the file's path typed
+    // into the file dialog (UTF-8; '/' or a backslash between folders). False when
+    // the dialog did not come or did not end.
+    bool NewWithDialog(const std::string& path);
+    bool OpenWithDialog(const std::string& path);
+    // The File menu's entry of a recent workspace chosen from the keyboard:
+    // the n-th (from 1) of the list, which shows path. False when the menu
+    // lacked it.
+    bool OpenRecent(int n, const std::string& path);
+    // The main window's title.
+    std::string Title() const;
+
     // The tree as DesktopDriver::TreeText draws it, every item opened first
     // by the keyboard (the numeric keypad's '*' on the root).
     std::string Tree();

@@ -167,14 +167,26 @@ INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM, LPARAM lPara
 
 // ---------------------------------------------------------------- message boxes
 
-// A dialog of this thread that the framework did not build. The hook also
-// sees windows of other programs that this thread activates (the next one
-// on the desktop when a dialog of ours goes); those are not ours to answer.
+// A message box of this thread: a dialog the framework did not build whose
+// controls are a message box's alone (its text, the static 0xFFFF; an icon;
+// push buttons). The system's other dialogs of this thread, the common
+// file dialogs with their edit boxes and lists, are the person's to answer.
+// The hook also sees windows of other programs that this thread activates
+// (the next one on the desktop when a dialog of ours goes); those are not
+// ours to answer.
 bool IsMessageBox(HWND window) {
     if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return false;
     wchar_t className[16] = {0};
     GetClassNameW(window, className, 16);
-    return lstrcmpW(className, L"#32770") == 0 && !FindRunning(window);
+    if (lstrcmpW(className, L"#32770") != 0 || FindRunning(window)) return false;
+    bool hasText = false;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t childClass[16] = {0};
+        GetClassNameW(child, childClass, 16);
+        if (lstrcmpiW(childClass, L"Static") == 0) hasText = hasText || GetDlgCtrlID(child) == 0xFFFF;
+        else if (lstrcmpiW(childClass, L"Button") != 0) return false;
+    }
+    return hasText;
 }
 
 UINT ButtonsOf(HWND box) {
