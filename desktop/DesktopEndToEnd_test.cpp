@@ -8,6 +8,7 @@
 // Windows only (under Wine and Xvfb in the Windows build).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -164,10 +165,18 @@ TEST_F(DesktopEndToEndTest, NewOpenAndRecentWorkspacesFromTheFileMenu) {
     EXPECT_EQ(session->Title(), "w.geo2d - Geo2D Layer Tree");
     EXPECT_EQ(session->Tree(), kRoot + "\n  Roads\n");
 
+    // File > New never takes a file there already: the window keeps its workspace.
+    ASSERT_TRUE(session->NewWithDialog(fresh));
+    EXPECT_EQ(session->Title(), "w.geo2d - Geo2D Layer Tree");
+    EXPECT_NE(session->Status().find("exists already"), std::string::npos) << session->Status();
+    EXPECT_EQ(session->Tree(), kRoot + "\n  Roads\n");
+
     // Newest first: the workspace just opened, then the new one.
     ASSERT_TRUE(session->OpenRecent(2, fresh)) << ::testing::PrintToString(session->LastMenu());
+    std::string newest = "&1 " + first;
+    std::replace(newest.begin(), newest.end(), '/', '\\');
     ASSERT_GE(session->LastMenu().size(), 5u);
-    EXPECT_EQ(session->LastMenu()[3].find("&1 "), 0u);
+    EXPECT_EQ(session->LastMenu()[3], newest);
     EXPECT_EQ(session->Title(), "fresh.geo2d - Geo2D Layer Tree");
     EXPECT_EQ(session->Tree(), kRoot + "\n  Sat\n");
     EXPECT_TRUE(answerer.MessageBoxes().empty());
