@@ -3,6 +3,8 @@
 // parameterised statement prepared once per store.
 #include "platform/nodestore/SqliteNodeStore.h"
 
+#include "platform/nodestore/SqliteOpeningChecks.h"
+#include "platform/nodestore/SqliteScan.h"
 #include "platform/nodestore/SqliteStoreFiles.h"
 #include "platform/nodestore/StoreRows.h"
 
@@ -345,6 +347,7 @@ private:
 SqliteNodeStore::SqliteNodeStore(sqlite3* db) : m_pDb(db) {}
 
 SqliteNodeStore::~SqliteNodeStore() {
+    m_pChecks.reset();
     if (m_bInBatch) Exec("ROLLBACK");
     for (auto& entry : m_statements) sqlite3_finalize(entry.second);
     sqlite3_close(m_pDb);
@@ -403,6 +406,7 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string
     // The store first, so that it owns the connection from its opening on.
     std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(nullptr));
     if (!hadWal) store->m_strNewWal = path + "-wal";
+    store->m_strFileName = name;
     // One thread uses a store (the host's), so the connection takes no lock
     // of its own on each call.
     int rc = sqlite3_open_v2(name.c_str(), &store->m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -490,7 +494,9 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
             return "it was written by a newer version of this program (format " + std::to_string(q.Int(1)) + ")";
     }
     // A check reports every problem of the file itself (FileProblems).
-    if (!m_bOnlyChecked) {
+    // Opened to have its rows read, a file is checked beside that reading
+    // where it can be (StartOpeningChecks).
+    if (!m_bOnlyChecked && !(m_bIndexesUnchecked && StartOpeningChecks())) {
         // The full check compares every index with its table (a file whose
         // index disagrees would be read one way and written another),
         // unless ReadRows is to do that.
@@ -503,6 +509,41 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
     int rc = q.Step();
     if (rc == SQLITE_DONE || (rc == SQLITE_ROW && q.Int(0) != 0)) return "the file is corrupt (no top node)";
     return rc == SQLITE_ROW ? std::string() : DescribeFailure(rc);
+}
+
+// The checks need the file as it is: one in write-ahead-log mode, which
+// switching to it would not change, and which the store holds exclusively
+// from here on.
+bool SqliteNodeStore::StartOpeningChecks() {
+    {
+        Query q(*this, "PRAGMA journal_mode");
+        if (q.Step() != SQLITE_ROW || q.Bytes(0) != "wal") return false;
+    }
+    auto checks = std::make_unique<OpeningChecks>();
+    if (!checks->Start(m_strFileName)) return false;
+    m_pChecks = std::move(checks);
+    return true;
+}
+
+bool SqliteNodeStore::TakeOpeningChecks(StoreRows* rows, bool read) {
+    const std::unique_ptr<OpeningChecks> checks = std::move(m_pChecks);
+    const std::vector<std::string> problems = checks->Wait();
+    if (problems.empty()) return read;
+    KeepFileAsItIs();
+    m_strCheckFailure = problems.front();
+    if (!rows || !read) return Fail(m_strCheckFailure);
+    rows->problems.insert(rows->problems.end(), problems.begin(), problems.end());
+    return true;
+}
+
+bool SqliteNodeStore::MayChange() {
+    if (m_pChecks && !TakeOpeningChecks(nullptr, true)) return false;
+    return m_strCheckFailure.empty() || Fail(m_strCheckFailure);
+}
+
+sqlite3* SqliteNodeStore::Connection() {
+    if (m_pChecks) TakeOpeningChecks(nullptr, true);
+    return m_pDb;
 }
 
 // Write-ahead logging with a full sync on every commit: a commit that has
@@ -621,6 +662,7 @@ void SqliteNodeStore::CheckBatchStillOpen() {
 }
 
 bool SqliteNodeStore::SuspendRemovalTrigger() {
+    if (!MayChange()) return false;
     m_bRemovalTriggerReady = false;
     return Exec("DROP TRIGGER IF EXISTS temp.geo2d_node_removed");
 }
@@ -663,6 +705,7 @@ NodeId SqliteNodeStore::FindSubNode(NodeId parent, const std::string& name) {
 }
 
 NodeId SqliteNodeStore::CreateSubNode(NodeId parent, const std::string& name) {
+    if (!MayChange()) return kNoNode;
     if (!IsValidNodeName(name)) {
         Fail("a node name must not be empty or contain '/'");
         return kNoNode;
@@ -770,7 +813,7 @@ void SqliteNodeStore::KeepRunAcross(NodeId removed, bool runWasCurrent) {
 
 bool SqliteNodeStore::Remove(NodeId node) {
     if (node == kTopId) return Fail("the top node cannot be removed");
-    if (!PrepareSubtreeRemoval()) return false;
+    if (!MayChange() || !PrepareSubtreeRemoval()) return false;
     const bool runWasCurrent = m_run.stamp == Now();
     bool ok;
     {
@@ -795,6 +838,7 @@ bool SqliteNodeStore::GetAlias(NodeId node, std::string& alias) {
 }
 
 bool SqliteNodeStore::SetAlias(NodeId node, const std::string& alias) {
+    if (!MayChange()) return false;
     Query q(*this, "UPDATE node SET alias = ?2 WHERE id = ?1");
     if (!q.Bind(1, node).Bind(2, alias).Done()) return false;
     return sqlite3_changes(m_pDb) == 1 || Fail("no such node");
@@ -809,6 +853,7 @@ bool SqliteNodeStore::GetOwnUrl(NodeId node, bool& hasOwn, std::string& url) {
 }
 
 bool SqliteNodeStore::SetOwnUrl(NodeId node, bool clear, const std::string& url) {
+    if (!MayChange()) return false;
     Query q(*this, "UPDATE node SET url = ?2 WHERE id = ?1");
     q.Bind(1, node);
     if (clear) {
@@ -821,6 +866,7 @@ bool SqliteNodeStore::SetOwnUrl(NodeId node, bool clear, const std::string& url)
 }
 
 bool SqliteNodeStore::SetValue(NodeId node, const std::string& key, const std::string& value) {
+    if (!MayChange()) return false;
     if (!Exists(node)) return Fail("no such node");
     Query q(*this, "INSERT INTO value(node, name, value) VALUES(?1, ?2, ?3)"
                    " ON CONFLICT(node, name) DO UPDATE SET value = excluded.value");
@@ -836,6 +882,7 @@ bool SqliteNodeStore::GetValue(NodeId node, const std::string& key, std::string&
 }
 
 bool SqliteNodeStore::RemoveValue(NodeId node, const std::string& key) {
+    if (!MayChange()) return false;
     Query q(*this, "DELETE FROM value WHERE node = ?1 AND name = ?2");
     if (!q.Bind(1, node).Bind(2, key).Done()) return false;
     return sqlite3_changes(m_pDb) == 1 || Fail("no value of that name");
@@ -901,20 +948,10 @@ bool SqliteNodeStore::ReadRows(StoreRows& rows, const RowProgress& progress) {
     } transaction{*this, sqlite3_get_autocommit(m_pDb) != 0};
     if (transaction.open && !Exec("BEGIN")) return transaction.open = false;
     bool ok = ReadNodeRows(rows) && ReadValueRows(rows, progress, rows.nodes.size());
+    if (m_pChecks) return TakeOpeningChecks(&rows, ok);
     if (ok && m_bIndexesUnchecked) CheckIndexes(rows);
     return ok;
 }
-
-// What a scan of the store hands each row to, inside SQLite (see Scan).
-// Take gets the row's columns and answers true to stop the scan there; it is
-// called from SQLite's own code, so it never throws.
-class ScanSink {
-public:
-    virtual bool Take(sqlite3_value** columns) noexcept = 0;
-
-protected:
-    ~ScanSink() = default;
-};
 
 // One unique index, the table it belongs to, and how its entries (key
 // columns, then the rowid, handed to the scan's sink) are matched against a
@@ -930,65 +967,19 @@ struct IndexSpec {
     bool (*sameKey)(const Row& a, const Row& b);
 };
 
-// The rows never leave SQLite one by one: the statement's condition is the
-// connection's own function geo2d_take (registered on the first scan, never
-// in the file), which hands each row's columns to the sink where the scan
-// reads them, and the statement steps to a row only when the sink stops it.
-// That costs about two thirds of stepping to every row and reading its
-// columns through the statement (at 10^6 objects, the 6·10^6 value rows are
-// taken in 1.3 s instead of 1.9 s), and half for an index compared entry by
-// entry (0.8 s instead of 1.5 s for the three indexes).
 // SQLITE_DONE when every row was taken, SQLITE_ROW when the sink stopped,
-// else the failure (recorded as the store's error).
+// else the failure (recorded as the store's error). See SqliteScan.h.
 int SqliteNodeStore::Scan(const char* sql, ScanSink& sink) {
-    if (!m_bScanFunction) {
-        auto take = [](sqlite3_context* context, int, sqlite3_value** columns) {
-            ScanSink* running = *static_cast<ScanSink**>(sqlite3_user_data(context));
-            sqlite3_result_int(context, running && running->Take(columns) ? 1 : 0);
-        };
-        if (sqlite3_create_function_v2(m_pDb, "geo2d_take", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &m_pScanSink, take,
-                                       nullptr, nullptr, nullptr) != SQLITE_OK) {
-            FailFromDb();
-            return sqlite3_errcode(m_pDb);
-        }
-        m_bScanFunction = true;
+    if (RegisterScanFunction(m_pDb, m_scanFunction) != SQLITE_OK) {
+        FailFromDb();
+        return sqlite3_errcode(m_pDb);
     }
     Query q(*this, sql);
-    // The sink is the scan's only while the scan runs, however it ends.
-    struct Running {
-        ScanSink*& slot;
-        ~Running() { slot = nullptr; }
-    } running{m_pScanSink};
-    m_pScanSink = &sink;
+    RunningScan running(m_scanFunction, sink);
     return q.Step();
 }
 
 namespace {
-
-// A sink that may run out of memory: what it throws is kept, the scan
-// stopped, and the exception thrown again once SQLite is left.
-class FillingSink : public ScanSink {
-public:
-    bool Take(sqlite3_value** columns) noexcept override {
-        try {
-            Fill(columns);
-            return false;
-        } catch (...) {
-            m_failure = std::current_exception();
-            return true;
-        }
-    }
-    void RethrowAnyFailure() const {
-        if (m_failure) std::rethrow_exception(m_failure);
-    }
-
-protected:
-    ~FillingSink() = default;
-    virtual void Fill(sqlite3_value** columns) = 0;
-
-private:
-    std::exception_ptr m_failure;
-};
 
 // Each row is filled where it stays: a row moved in would copy its short
 // texts once more.
@@ -1038,100 +1029,22 @@ private:
     size_t m_nNodes, m_nTotal;
 };
 
-bool IsInteger(sqlite3_value* entry, long long value) {
-    return sqlite3_value_type(entry) == SQLITE_INTEGER && sqlite3_value_int64(entry) == value;
-}
-
-bool IsBytes(sqlite3_value* entry, const std::string& value) {
-    if (sqlite3_value_type(entry) != SQLITE_BLOB) return false;
-    const void* data = sqlite3_value_blob(entry);
-    const size_t size = static_cast<size_t>(sqlite3_value_bytes(entry));
-    return size == value.size() && (size == 0 || std::memcmp(data, value.data(), size) == 0);
-}
-
-// Where the row of each id sits among rows sorted by id. Ids are dense as a
-// rule (never reused, few removed), and a table of positions finds them at
-// once; a damaged file's ids may lie far apart (one row of id 2^40), and
-// then a search of the rows finds them, with no table that large.
+// The rows read, as the keys an index is compared with (see SqliteScan.h).
 template <typename Row, typename IdOf>
-class RowsById {
+class RowKeys {
 public:
-    static constexpr uint32_t kNone = UINT32_MAX;
-
-    RowsById(const std::vector<Row>& rows, IdOf idOf) : m_rows(rows), m_idOf(idOf) {
-        const long long highest = rows.empty() ? 0 : idOf(rows.back());
-        if (highest < 0 || static_cast<unsigned long long>(highest) > 2 * rows.size() + 1024) return;
-        m_positions.assign(static_cast<size_t>(highest) + 1, kNone);
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (idOf(rows[i]) >= 0) m_positions[static_cast<size_t>(idOf(rows[i]))] = static_cast<uint32_t>(i);
-        m_bTable = true;
-    }
-
-    // The position of the row of that id, or kNone.
-    uint32_t Find(long long id) const noexcept {
-        if (m_bTable)
-            return id >= 0 && static_cast<size_t>(id) < m_positions.size() ? m_positions[static_cast<size_t>(id)] : kNone;
-        auto it = std::lower_bound(m_rows.begin(), m_rows.end(), id,
-                                   [this](const Row& row, long long wanted) { return m_idOf(row) < wanted; });
-        return it != m_rows.end() && m_idOf(*it) == id ? static_cast<uint32_t>(it - m_rows.begin()) : kNone;
-    }
-
-private:
-    const std::vector<Row>& m_rows;
-    IdOf m_idOf;
-    bool m_bTable = false;
-    std::vector<uint32_t> m_positions;
-};
-
-// The comparison of one index with the rows read, entry by entry in index
-// order: each entry has the key of its own row, every row has one entry, and
-// no two entries share a key (consecutive in the index when they do).
-//
-// The index is scanned with the comparison as its sink, which stops the scan
-// at the first entry that disagrees. It allocates nothing while it compares
-// and keeps only that entry's row; the message is made once the scan is over.
-template <typename Row, typename IdOf>
-class IndexComparison : public ScanSink {
-public:
-    IndexComparison(const IndexSpec<Row>& index, const std::vector<Row>& rows, IdOf idOf)
-        : m_index(index), m_rows(rows), m_byId(rows, idOf), m_seen(rows.size(), 0) {}
-
-    bool Take(sqlite3_value** entry) noexcept override {
-        ++m_nEntries;
-        m_nAt = sqlite3_value_int64(entry[2]);
-        const uint32_t at = m_byId.Find(m_nAt);
-        const Row* row = at == RowsById<Row, IdOf>::kNone ? nullptr : &m_rows[at];
-        if (!row || m_seen[at] || (row->sound && !m_index.matches(entry, *row))) return m_bDisagrees = true;
-        if (m_pPrevious && m_pPrevious->sound && row->sound && m_index.sameKey(*m_pPrevious, *row))
-            return m_bDisagrees = m_bKeyTwice = true;
-        m_seen[at] = 1;
-        m_pPrevious = row;
-        return false;
-    }
-
-    // "" when the index agrees with the rows; rc is how the scan ended.
-    std::string Problem(sqlite3* db, int rc) const {
-        const std::string disagrees = std::string("the file is corrupt (the index ") + m_index.name +
-                                      " disagrees with the table " + m_index.table;
-        if (m_bKeyTwice) return disagrees + ": one key twice, at row " + std::to_string(m_nAt) + ")";
-        if (m_bDisagrees) return disagrees + " at row " + std::to_string(m_nAt) + ")";
-        if (rc != SQLITE_DONE) return disagrees + ": " + sqlite3_errmsg(db) + ")";
-        if (m_nEntries != m_rows.size())
-            return disagrees + ": " + std::to_string(m_nEntries) + " entries for " + std::to_string(m_rows.size()) +
-                   " rows)";
-        return std::string();
-    }
+    RowKeys(const IndexSpec<Row>& index, const std::vector<Row>& rows, IdOf idOf)
+        : m_index(index), m_rows(rows), m_idOf(idOf) {}
+    size_t Size() const { return m_rows.size(); }
+    long long Id(size_t i) const { return m_idOf(m_rows[i]); }
+    bool Sound(size_t i) const { return m_rows[i].sound; }
+    bool Matches(sqlite3_value** entry, size_t i) const { return m_index.matches(entry, m_rows[i]); }
+    bool SameKey(size_t i, size_t j) const { return m_index.sameKey(m_rows[i], m_rows[j]); }
 
 private:
     const IndexSpec<Row>& m_index;
     const std::vector<Row>& m_rows;
-    const RowsById<Row, IdOf> m_byId;
-    std::vector<char> m_seen;
-    const Row* m_pPrevious = nullptr;
-    size_t m_nEntries = 0;
-    long long m_nAt = 0;
-    bool m_bDisagrees = false;
-    bool m_bKeyTwice = false;
+    IdOf m_idOf;
 };
 
 const IndexSpec<NodeRow> kNodeIndexes[] = {
@@ -1155,9 +1068,10 @@ const IndexSpec<ValueRow> kValueIndex = {
 // Each index with the comparison of its entries as the sink of its scan.
 template <typename Row, typename IdOf>
 std::string SqliteNodeStore::CompareIndex(const IndexSpec<Row>& index, const std::vector<Row>& rows, IdOf idOf) {
-    IndexComparison<Row, IdOf> comparison(index, rows, idOf);
+    const RowKeys<Row, IdOf> keys(index, rows, idOf);
+    IndexComparison<RowKeys<Row, IdOf>> comparison(index.name, index.table, keys, 2);
     const int rc = Scan(index.sql, comparison);
-    return comparison.Problem(m_pDb, rc == SQLITE_ROW ? SQLITE_DONE : rc);
+    return comparison.Problem(rc == SQLITE_ROW ? SQLITE_DONE : rc, sqlite3_errmsg(m_pDb));
 }
 
 void SqliteNodeStore::CheckIndexes(StoreRows& rows) {

@@ -31,7 +31,14 @@ struct sqlite3_stmt;
 
 namespace geo2d::nodestore {
 
+class OpeningChecks;
 class ScanSink;
+// The function geo2d_take of one connection, and the sink of the scan that
+// runs on it (SqliteScan.h).
+struct ScanFunction {
+    ScanSink* running = nullptr;
+    bool registered = false;
+};
 template <typename Row>
 struct IndexSpec;
 
@@ -101,8 +108,9 @@ public:
     std::vector<std::string> FileProblems(int limit);
 
     // The connection, for the change log of this workspace
-    // (SqliteChangeLog.h), which keeps its table in the same file.
-    sqlite3* Connection() const { return m_pDb; }
+    // (SqliteChangeLog.h), which keeps its table in the same file. The
+    // checks still running beside the opening are waited for first.
+    sqlite3* Connection();
     // Takes the connection's removal trigger away until the next Remove, so
     // that rows deleted by anything else (a changeset applied back) are
     // deleted exactly as that says. Inside or outside a batch.
@@ -123,6 +131,16 @@ private:
     int Scan(const char* sql, ScanSink& sink);
     // Each gives "" on success, or why the file is refused.
     std::string CheckWorkspace();
+    // The checks of the pages and of the indexes started beside the reading
+    // of the rows (SqliteOpeningChecks.h); false when they cannot run so.
+    bool StartOpeningChecks();
+    // Waits for them; rows (when given) take what they found. False with the
+    // first problem as the error when they found any and there are no rows
+    // to take it, or when read is false.
+    bool TakeOpeningChecks(StoreRows* rows, bool read);
+    // Every change waits for the opening checks, and none is made to a file
+    // they refused.
+    bool MayChange();
     std::string CheckMarkerAndContents();
     size_t RowsExpected(const char* highestSql, const char* countSql, size_t plausible);
     bool ReadNodeRows(StoreRows& rows);
@@ -200,13 +218,16 @@ private:
     bool m_bInBatch = false;
     bool m_bOnlyChecked = false;
     bool m_bIndexesUnchecked = false;
-    // The connection's function that hands the rows of a scan to its sink
-    // (Scan), once registered, and the sink of the scan running.
-    bool m_bScanFunction = false;
-    ScanSink* m_pScanSink = nullptr;
+    // The connection's function that hands the rows of a scan to its sink.
+    ScanFunction m_scanFunction;
     bool m_bKeepFile = false;
     // The write-ahead log that opening made (there was none before).
     std::string m_strNewWal;
+    // The file as SQLite opens it, the checks running beside its opening,
+    // and the first problem they found.
+    std::string m_strFileName;
+    std::unique_ptr<OpeningChecks> m_pChecks;
+    std::string m_strCheckFailure;
     std::string m_strError;
 };
 

@@ -496,12 +496,12 @@ const IndexDamage kIndexDamages[] = {
 
 class SqliteIndexDamageTest : public SqliteStoreTest, public ::testing::WithParamInterface<IndexDamage> {};
 
-// Opened to have all its rows read at once, a store leaves the comparison of
-// its indexes with its tables to that reading, which finds the damage and
-// names it, writing nothing. Where the platforms may differ: the SQLite of
-// the Windows build counts each index's entries in its check of the pages as
-// well, and so refuses a row without an entry, or an entry of no row, at
-// opening already; the system's SQLite on Linux leaves that to the reading.
+// Opened to have all its rows read at once, a store checks the file beside
+// that reading, which reports the damage with the rows, naming it, and
+// writes nothing. Where the platforms may differ: the SQLite of the Windows
+// build counts each index's entries in its check of the pages as well, and
+// so reports a row without an entry, or an entry of no row, from that check
+// too; the system's SQLite on Linux leaves it to the comparison.
 TEST_P(SqliteIndexDamageTest, ReadingTheRowsFindsIt) {
     MakeWorkspace(30);
     std::string error;
@@ -520,19 +520,48 @@ TEST_P(SqliteIndexDamageTest, ReadingTheRowsFindsIt) {
     const bool pagesSeeIt = RawQuery(m_path, "PRAGMA quick_check") != "ok";
     {
         auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
-        if (pagesSeeIt) {
-            EXPECT_FALSE(store);
-            EXPECT_NE(error.find(": the file is corrupt ("), std::string::npos) << error;
-        } else {
-            ASSERT_TRUE(store) << error;
-            StoreRows rows;
-            ASSERT_TRUE(store->ReadRows(rows, nullptr));
-            ASSERT_EQ(rows.problems.size(), 1u) << ::testing::PrintToString(rows.problems);
-            EXPECT_EQ(rows.problems[0].find(GetParam().problem), 0u) << rows.problems[0];
-            store->KeepFileAsItIs();
-        }
+        ASSERT_TRUE(store) << error;
+        StoreRows rows;
+        ASSERT_TRUE(store->ReadRows(rows, nullptr));
+        ASSERT_EQ(rows.problems.size(), pagesSeeIt ? 2u : 1u) << ::testing::PrintToString(rows.problems);
+        EXPECT_EQ(rows.problems.back().find(GetParam().problem), 0u) << rows.problems.back();
+        EXPECT_EQ(rows.problems.front().find("the file is corrupt ("), 0u) << rows.problems.front();
+        // A file its checks refused is not changed, even by closing it.
+        EXPECT_FALSE(store->SetValue(rows.nodes.back().id, "STATE", "visible"));
+        EXPECT_EQ(store->LastError(), rows.problems.front());
     }
     EXPECT_EQ(ReadFile(m_path), before);
+}
+
+// Damage may lie in the write-ahead log, in commits never moved into the
+// file, which the checks beside the reading read as the store does; a
+// change asked for before the reading waits for them, and is refused.
+TEST_F(SqliteStoreTest, DamageInTheLogIsFoundAndNothingIsChanged) {
+    MakeWorkspace(30);
+    const std::string where = " FROM sqlite_schema WHERE name = 'value_by_name'";
+    const std::string root = RawQuery(m_path, "SELECT rootpage" + where);
+    const std::string sql = RawQuery(m_path, "SELECT sql" + where);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
+    sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const std::string spoil = "PRAGMA wal_autocheckpoint=0; PRAGMA writable_schema=ON; DELETE" + where +
+                              "; PRAGMA writable_schema=RESET; UPDATE value SET name = x'4f54484552' WHERE id = 7;"
+                              " PRAGMA writable_schema=ON; INSERT INTO sqlite_schema VALUES('index', 'value_by_name',"
+                              " 'value', " + root + ", '" + sql + "')";
+    ASSERT_EQ(sqlite3_exec(other, spoil.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close(other);
+    std::filesystem::remove(std::filesystem::u8path(m_path + "-shm"));
+    const std::string file = ReadFile(m_path), log = ReadFile(m_path + "-wal");
+    ASSERT_FALSE(log.empty());
+    std::string error;
+    {
+        auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+        ASSERT_TRUE(store) << error;
+        EXPECT_EQ(store->CreateSubNode(store->TopNode(), "late"), kNoNode);
+        EXPECT_EQ(store->LastError(), "the file is corrupt (the index value_by_name disagrees with the table value at row 7)");
+    }
+    EXPECT_TRUE(ReadFile(m_path) == file);
+    EXPECT_TRUE(ReadFile(m_path + "-wal") == log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, SqliteIndexDamageTest, ::testing::ValuesIn(kIndexDamages),

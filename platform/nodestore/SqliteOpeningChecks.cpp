@@ -1,0 +1,275 @@
+// The checks of a file being opened, each on a peek and a thread of its own;
+// see SqliteOpeningChecks.h.
+#include "platform/nodestore/SqliteOpeningChecks.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <system_error>
+#include <unordered_map>
+
+#include "platform/nodestore/SqlitePeek.h"
+#include "platform/nodestore/SqliteScan.h"
+
+namespace geo2d::nodestore {
+
+namespace {
+
+std::string Corrupt(const std::string& what) {
+    std::string line = what;
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    return "the file is corrupt (" + line + ")";
+}
+
+// The check of every page of the file.
+std::string CheckPages(sqlite3* db) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return Corrupt(sqlite3_errmsg(db));
+    }
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    if (sqlite3_step(raw) != SQLITE_ROW) return Corrupt(sqlite3_errmsg(db));
+    const unsigned char* line = sqlite3_column_text(raw, 0);
+    const std::string verdict = line ? reinterpret_cast<const char*>(line) : "";
+    return verdict == "ok" ? std::string() : Corrupt(verdict);
+}
+
+// One scan on a peek; SQLITE_DONE when every row was taken, SQLITE_ROW when
+// the sink stopped it, else the failure.
+int ScanPeek(sqlite3* db, ScanFunction& function, const char* sql, ScanSink& sink) {
+    int rc = RegisterScanFunction(db, function);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_stmt* raw = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    if (rc != SQLITE_OK) return rc;
+    RunningScan running(function, sink);
+    return sqlite3_step(raw);
+}
+
+// The keys of the node table's rows, in id order, for both of its indexes.
+struct NodeKey {
+    long long id = 0;
+    long long parent = 0;
+    long long order = 0;
+    std::string name;
+    bool sound = true;
+};
+
+class NodeKeySink : public FillingSink {
+public:
+    explicit NodeKeySink(std::vector<NodeKey>& keys) : m_keys(keys) {}
+
+private:
+    void Fill(sqlite3_value** c) override {
+        NodeKey& key = m_keys.emplace_back();
+        key.id = sqlite3_value_int64(c[0]);
+        key.parent = sqlite3_value_int64(c[1]);
+        key.order = sqlite3_value_int64(c[2]);
+        key.sound = sqlite3_value_type(c[1]) == SQLITE_INTEGER && sqlite3_value_type(c[2]) == SQLITE_INTEGER &&
+                    sqlite3_value_type(c[3]) == SQLITE_BLOB;
+        if (key.sound)
+            key.name.assign(static_cast<const char*>(sqlite3_value_blob(c[3])) ? static_cast<const char*>(sqlite3_value_blob(c[3])) : "",
+                            static_cast<size_t>(sqlite3_value_bytes(c[3])));
+    }
+    std::vector<NodeKey>& m_keys;
+};
+
+// The node rows as node_by_name (byName) or node_by_order sees them.
+class NodeKeys {
+public:
+    NodeKeys(const std::vector<NodeKey>& keys, bool byName) : m_keys(keys), m_bByName(byName) {}
+    size_t Size() const { return m_keys.size(); }
+    long long Id(size_t i) const { return m_keys[i].id; }
+    bool Sound(size_t i) const { return m_keys[i].sound; }
+    bool Matches(sqlite3_value** e, size_t i) const {
+        const NodeKey& key = m_keys[i];
+        return IsInteger(e[0], key.parent) && (m_bByName ? IsBytes(e[1], key.name) : IsInteger(e[1], key.order));
+    }
+    bool SameKey(size_t i, size_t j) const {
+        const NodeKey& a = m_keys[i];
+        const NodeKey& b = m_keys[j];
+        return a.parent == b.parent && (m_bByName ? a.name == b.name : a.order == b.order);
+    }
+
+private:
+    const std::vector<NodeKey>& m_keys;
+    bool m_bByName;
+};
+
+template <typename Keys>
+std::string CompareIndex(sqlite3* db, ScanFunction& function, const char* index, const char* table, const char* sql,
+                         const Keys& keys) {
+    IndexComparison<Keys> comparison(index, table, keys, 2);
+    const int rc = ScanPeek(db, function, sql, comparison);
+    return comparison.Problem(rc == SQLITE_ROW ? SQLITE_DONE : rc, sqlite3_errmsg(db));
+}
+
+// The table is read, never an index that covers the columns read: the
+// index is what the rows are compared with.
+void CheckNodeIndexes(sqlite3* db, std::string& problem) {
+    ScanFunction function;
+    std::vector<NodeKey> keys;
+    NodeKeySink sink(keys);
+    const int rc = ScanPeek(db, function, "SELECT 1 FROM node NOT INDEXED WHERE geo2d_take(id, parent, ord, name)", sink);
+    sink.RethrowAnyFailure();
+    if (rc != SQLITE_DONE) {
+        problem = Corrupt(sqlite3_errmsg(db));
+        return;
+    }
+    problem = CompareIndex(db, function, "node_by_name", "node",
+                           "SELECT 1 FROM node INDEXED BY node_by_name WHERE geo2d_take(parent, name, id)",
+                           NodeKeys(keys, true));
+    if (!problem.empty()) return;
+    problem = CompareIndex(db, function, "node_by_order", "node",
+                           "SELECT 1 FROM node INDEXED BY node_by_order WHERE geo2d_take(parent, ord, id)",
+                           NodeKeys(keys, false));
+}
+
+// The keys of the value table's rows, in id order; the few names values
+// have are kept once each.
+struct ValueKey {
+    long long id = 0;
+    long long node = 0;
+    uint32_t name = 0;
+    bool sound = true;
+};
+
+class ValueKeySink : public FillingSink {
+public:
+    ValueKeySink(std::vector<ValueKey>& keys, std::vector<std::string>& names) : m_keys(keys), m_names(names) {}
+
+private:
+    void Fill(sqlite3_value** c) override {
+        ValueKey& key = m_keys.emplace_back();
+        key.id = sqlite3_value_int64(c[0]);
+        key.node = sqlite3_value_int64(c[1]);
+        key.sound = sqlite3_value_type(c[1]) == SQLITE_INTEGER && sqlite3_value_type(c[2]) == SQLITE_BLOB;
+        if (key.sound) key.name = NameOf(c[2]);
+    }
+    // A node's values come mostly in the order of the one before: the name
+    // after the last one found is tried first.
+    uint32_t NameOf(sqlite3_value* column) {
+        const char* data = static_cast<const char*>(sqlite3_value_blob(column));
+        const size_t size = static_cast<size_t>(sqlite3_value_bytes(column));
+        const uint32_t next = m_nLast + 1 < m_names.size() ? m_nLast + 1 : 0;
+        if (next < m_names.size() && IsBytes(column, m_names[next])) return m_nLast = next;
+        std::string name(data ? data : "", size);
+        auto found = m_index.find(name);
+        if (found != m_index.end()) return m_nLast = found->second;
+        const uint32_t added = static_cast<uint32_t>(m_names.size());
+        m_names.push_back(name);
+        m_index.emplace(std::move(name), added);
+        return m_nLast = added;
+    }
+    std::vector<ValueKey>& m_keys;
+    std::vector<std::string>& m_names;
+    std::unordered_map<std::string, uint32_t> m_index;
+    uint32_t m_nLast = 0;
+};
+
+class ValueKeys {
+public:
+    ValueKeys(const std::vector<ValueKey>& keys, const std::vector<std::string>& names) : m_keys(keys), m_names(names) {}
+    size_t Size() const { return m_keys.size(); }
+    long long Id(size_t i) const { return m_keys[i].id; }
+    bool Sound(size_t i) const { return m_keys[i].sound; }
+    bool Matches(sqlite3_value** e, size_t i) const {
+        return IsInteger(e[0], m_keys[i].node) && IsBytes(e[1], m_names[m_keys[i].name]);
+    }
+    bool SameKey(size_t i, size_t j) const {
+        return m_keys[i].node == m_keys[j].node && m_keys[i].name == m_keys[j].name;
+    }
+
+private:
+    const std::vector<ValueKey>& m_keys;
+    const std::vector<std::string>& m_names;
+};
+
+void CheckValueIndex(sqlite3* db, std::string& problem) {
+    ScanFunction function;
+    std::vector<ValueKey> keys;
+    std::vector<std::string> names;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT max(id) FROM value", -1, &raw, nullptr) == SQLITE_OK &&
+        sqlite3_step(raw) == SQLITE_ROW) {
+        // Room for the rows, unless the highest id is beyond plausible (a
+        // damaged file's far-off id): the vector then grows as it must.
+        const long long highest = sqlite3_column_int64(raw, 0);
+        if (highest > 0 && highest < (1LL << 28)) keys.reserve(static_cast<size_t>(highest));
+    }
+    sqlite3_finalize(raw);
+    ValueKeySink sink(keys, names);
+    const int rc = ScanPeek(db, function, "SELECT 1 FROM value NOT INDEXED WHERE geo2d_take(id, node, name)", sink);
+    sink.RethrowAnyFailure();
+    if (rc != SQLITE_DONE) {
+        problem = Corrupt(sqlite3_errmsg(db));
+        return;
+    }
+    problem = CompareIndex(db, function, "value_by_name", "value",
+                           "SELECT 1 FROM value INDEXED BY value_by_name WHERE geo2d_take(node, name, id)",
+                           ValueKeys(keys, names));
+}
+
+void CheckPagesOf(sqlite3* db, std::string& problem) { problem = CheckPages(db); }
+
+}  // namespace
+
+OpeningChecks::~OpeningChecks() {
+    for (Check& check : m_checks)
+        if (check.thread.joinable()) check.thread.join();
+}
+
+bool OpeningChecks::Start(const std::string& name) {
+    if (m_bRunning || !m_checks.empty()) return false;
+    using Work = void (*)(sqlite3*, std::string&);
+    const Work works[] = {CheckPagesOf, CheckNodeIndexes, CheckValueIndex};
+    std::vector<Peek> peeks;
+    for (size_t i = 0; i < std::size(works); ++i) {
+        std::string error;
+        Peek peek = OpenPeek(name, error);
+        if (!peek) return false;
+        peeks.push_back(std::move(peek));
+    }
+    // Each check's slot stays where it is while its thread runs.
+    m_checks.resize(std::size(works));
+    try {
+        for (size_t i = 0; i < std::size(works); ++i) {
+            Check& check = m_checks[i];
+            check.thread = std::thread([&check, work = works[i], peek = std::move(peeks[i])]() mutable {
+                try {
+                    work(peek.get(), check.problem);
+                } catch (...) {
+                    check.failure = std::current_exception();
+                }
+                peek.reset();
+            });
+        }
+    } catch (const std::system_error&) {
+        // No thread to be had: the checks that did start are waited for, and
+        // the store checks on its own connection.
+        Wait();
+        m_checks.clear();
+        return false;
+    }
+    m_bRunning = true;
+    return true;
+}
+
+std::vector<std::string> OpeningChecks::Wait() {
+    for (Check& check : m_checks)
+        if (check.thread.joinable()) check.thread.join();
+    m_bRunning = false;
+    std::vector<std::string> problems;
+    for (Check& check : m_checks) {
+        if (check.failure) std::rethrow_exception(check.failure);
+        if (!check.problem.empty()) problems.push_back(check.problem);
+    }
+    return problems;
+}
+
+}  // namespace geo2d::nodestore

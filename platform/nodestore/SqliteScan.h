@@ -1,0 +1,205 @@
+// Reading a table or an index of a workspace file in one scan, and the
+// comparison of an index with the rows of its table, for the store's own
+// connection and for the peeks that check a file while the store reads it
+// (SqlitePeek.h). Internal to the node stores.
+//
+// The rows never leave SQLite one by one: the statement's condition is the
+// connection's own function geo2d_take (registered on the first scan, never
+// in the file), which hands each row's columns to a sink where the scan reads
+// them, and the statement steps to a row only when the sink stops it. That
+// costs about two thirds of stepping to every row and reading its columns
+// through the statement (at 10^6 objects, the 6·10^6 value rows are taken in
+// 1.3 s instead of 1.9 s), and half for an index compared entry by entry
+// (0.8 s instead of 1.5 s for the three indexes).
+//
+// A scan runs on the thread that uses its connection; nothing here is shared
+// between connections.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/nodestore/SqliteNodeStore.h"
+
+namespace geo2d::nodestore {
+
+// What a scan hands each row to, inside SQLite. Take gets the row's columns
+// and answers true to stop the scan there; it is called from SQLite's own
+// code, so it never throws.
+class ScanSink {
+public:
+    virtual bool Take(sqlite3_value** columns) noexcept = 0;
+
+protected:
+    ~ScanSink() = default;
+};
+
+// A sink that may run out of memory: what it throws is kept, the scan
+// stopped, and the exception thrown again once SQLite is left.
+class FillingSink : public ScanSink {
+public:
+    bool Take(sqlite3_value** columns) noexcept override {
+        try {
+            Fill(columns);
+            return false;
+        } catch (...) {
+            m_failure = std::current_exception();
+            return true;
+        }
+    }
+    void RethrowAnyFailure() const {
+        if (m_failure) std::rethrow_exception(m_failure);
+    }
+
+protected:
+    ~FillingSink() = default;
+    virtual void Fill(sqlite3_value** columns) = 0;
+
+private:
+    std::exception_ptr m_failure;
+};
+
+// Registers geo2d_take on db once; SQLITE_OK, or the failure.
+inline int RegisterScanFunction(sqlite3* db, ScanFunction& function) {
+    if (function.registered) return SQLITE_OK;
+    auto take = [](sqlite3_context* context, int, sqlite3_value** columns) {
+        ScanSink* running = static_cast<ScanFunction*>(sqlite3_user_data(context))->running;
+        sqlite3_result_int(context, running && running->Take(columns) ? 1 : 0);
+    };
+    const int rc = sqlite3_create_function_v2(db, "geo2d_take", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &function, take,
+                                              nullptr, nullptr, nullptr);
+    function.registered = rc == SQLITE_OK;
+    return rc;
+}
+
+// The sink is the scan's only while the scan runs, however it ends.
+class RunningScan {
+public:
+    RunningScan(ScanFunction& function, ScanSink& sink) : m_function(function) { m_function.running = &sink; }
+    ~RunningScan() { m_function.running = nullptr; }
+    RunningScan(const RunningScan&) = delete;
+    RunningScan& operator=(const RunningScan&) = delete;
+
+private:
+    ScanFunction& m_function;
+};
+
+inline bool IsInteger(sqlite3_value* entry, long long value) {
+    return sqlite3_value_type(entry) == SQLITE_INTEGER && sqlite3_value_int64(entry) == value;
+}
+
+inline bool IsBytes(sqlite3_value* entry, const char* data, size_t size) {
+    if (sqlite3_value_type(entry) != SQLITE_BLOB) return false;
+    const void* bytes = sqlite3_value_blob(entry);
+    return static_cast<size_t>(sqlite3_value_bytes(entry)) == size && (size == 0 || std::memcmp(bytes, data, size) == 0);
+}
+
+inline bool IsBytes(sqlite3_value* entry, const std::string& value) { return IsBytes(entry, value.data(), value.size()); }
+
+// Where the row of each id sits among rows sorted by id. Ids are dense as a
+// rule (never reused, few removed), and a table of positions finds them at
+// once; a damaged file's ids may lie far apart (one row of id 2^40), and
+// then a search of the rows finds them, with no table that large.
+//
+// Keys, here and below, is what an index is compared with: Size(), and for
+// each position i in increasing id order Id(i), Sound(i) (its columns are of
+// the kinds the store writes), Matches(entry, i) (the entry's key columns
+// equal the row's, kinds and values) and SameKey(i, j).
+template <typename Keys>
+class RowsById {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    explicit RowsById(const Keys& keys) : m_keys(keys) {
+        const size_t count = keys.Size();
+        const long long highest = count == 0 ? 0 : keys.Id(count - 1);
+        if (highest < 0 || static_cast<unsigned long long>(highest) > 2 * count + 1024) return;
+        m_positions.assign(static_cast<size_t>(highest) + 1, kNone);
+        for (size_t i = 0; i < count; ++i)
+            if (keys.Id(i) >= 0) m_positions[static_cast<size_t>(keys.Id(i))] = static_cast<uint32_t>(i);
+        m_bTable = true;
+    }
+
+    // The position of the row of that id, or kNone.
+    uint32_t Find(long long id) const noexcept {
+        if (m_bTable)
+            return id >= 0 && static_cast<size_t>(id) < m_positions.size() ? m_positions[static_cast<size_t>(id)] : kNone;
+        size_t low = 0, high = m_keys.Size();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (m_keys.Id(middle) < id) low = middle + 1;
+            else high = middle;
+        }
+        return low < m_keys.Size() && m_keys.Id(low) == id ? static_cast<uint32_t>(low) : kNone;
+    }
+
+private:
+    const Keys& m_keys;
+    bool m_bTable = false;
+    std::vector<uint32_t> m_positions;
+};
+
+// The comparison of one index with the rows of its table, entry by entry in
+// index order: each entry has the key of its own row, every row has one
+// entry, and no two entries share a key (consecutive in the index when they
+// do). The entries come as their key columns, then the rowid.
+//
+// The index is scanned with the comparison as its sink, which stops the scan
+// at the first entry that disagrees. It allocates nothing while it compares
+// and keeps only that entry's row; the message is made once the scan is over.
+template <typename Keys>
+class IndexComparison : public ScanSink {
+public:
+    IndexComparison(const char* index, const char* table, const Keys& keys, int rowidColumn)
+        : m_index(index), m_table(table), m_keys(keys), m_byId(keys), m_seen(keys.Size(), 0),
+          m_nRowidColumn(rowidColumn) {}
+
+    bool Take(sqlite3_value** entry) noexcept override {
+        ++m_nEntries;
+        m_nAt = sqlite3_value_int64(entry[m_nRowidColumn]);
+        const uint32_t at = m_byId.Find(m_nAt);
+        if (at == RowsById<Keys>::kNone || m_seen[at] || (m_keys.Sound(at) && !m_keys.Matches(entry, at)))
+            return m_bDisagrees = true;
+        if (m_nPrevious != RowsById<Keys>::kNone && m_keys.Sound(m_nPrevious) && m_keys.Sound(at) &&
+            m_keys.SameKey(m_nPrevious, at))
+            return m_bDisagrees = m_bKeyTwice = true;
+        m_seen[at] = 1;
+        m_nPrevious = at;
+        return false;
+    }
+
+    // "" when the index agrees with the rows; rc is how the scan ended
+    // (SQLITE_DONE when every entry was taken), error SQLite's message then.
+    std::string Problem(int rc, const char* error) const {
+        const std::string disagrees =
+            std::string("the file is corrupt (the index ") + m_index + " disagrees with the table " + m_table;
+        if (m_bKeyTwice) return disagrees + ": one key twice, at row " + std::to_string(m_nAt) + ")";
+        if (m_bDisagrees) return disagrees + " at row " + std::to_string(m_nAt) + ")";
+        if (rc != SQLITE_DONE) return disagrees + ": " + error + ")";
+        if (m_nEntries != m_keys.Size())
+            return disagrees + ": " + std::to_string(m_nEntries) + " entries for " + std::to_string(m_keys.Size()) +
+                   " rows)";
+        return std::string();
+    }
+
+private:
+    const char* m_index;
+    const char* m_table;
+    const Keys& m_keys;
+    const RowsById<Keys> m_byId;
+    std::vector<char> m_seen;
+    int m_nRowidColumn;
+    uint32_t m_nPrevious = RowsById<Keys>::kNone;
+    size_t m_nEntries = 0;
+    long long m_nAt = 0;
+    bool m_bDisagrees = false;
+    bool m_bKeyTwice = false;
+};
+
+}  // namespace geo2d::nodestore
