@@ -39,11 +39,13 @@ OPERATIONS = [
      "the durable commit (fsync of the write-ahead log) and the announcement to every listener, "
      "both in the floor"),
     (r"reopen", "reopen", (1.5, 10 ** 4), True,
-     "the opening checks, which the floor leaves out and which run on the store's own connection "
-     "before and after the reading: the check of the file's pages (quick check, about three fifths of "
-     "the floor) and the comparison of each index with the rows read (about two thirds); then building "
-     "the objects through the modules' factories, each bound to its node and added to the element "
-     "manager's map (about three quarters of the floor, which only allocates them)"),
+     "on the host's thread, after the reading (which costs about what the floor's does): building the "
+     "objects through the modules' factories, each added to the element manager's map, bound to its node "
+     "and indexed (about half the floor, which only allocates them), ordering and checking the rows as a "
+     "tree and the host's records (about a sixth), and giving the rows back; the opening checks (the "
+     "file's pages, and each index against its table) run on four read-only peeks at the file on threads "
+     "of their own beside the reading, and cost the host's thread only the share of memory and caches "
+     "they take (\"cpu all threads\" is the processor time of the whole process, theirs included)"),
     (r"^UndoDeleteAll$", "undo of \"删除所有数据层\" (delete all layers)", None, True,
      "(the floor: the deletion itself, with undo recorded) applying the recorded changes backwards, "
      "then building the layers and elements again through their factories"),

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/nodestore/SqlitePeek.h"
@@ -111,7 +112,7 @@ std::string CompareIndex(sqlite3* db, ScanFunction& function, const char* index,
 
 // The table is read, never an index that covers the columns read: the
 // index is what the rows are compared with.
-void CheckNodeIndexes(sqlite3* db, std::string& problem) {
+void CheckNodeIndexes(sqlite3* db, sqlite3*, std::string& problem) {
     ScanFunction function;
     std::vector<NodeKey> keys;
     NodeKeySink sink(keys);
@@ -190,32 +191,86 @@ private:
     const std::vector<std::string>& m_names;
 };
 
-void CheckValueIndex(sqlite3* db, std::string& problem) {
+// The value rows of ids in [from, to] (to 0: no end), as keys.
+int ReadValueKeys(sqlite3* db, long long from, long long to, std::vector<ValueKey>& keys,
+                  std::vector<std::string>& names) {
+    if (to > 0 && to >= from) keys.reserve(static_cast<size_t>(to - from + 1));
     ScanFunction function;
-    std::vector<ValueKey> keys;
-    std::vector<std::string> names;
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT max(id) FROM value", -1, &raw, nullptr) == SQLITE_OK &&
-        sqlite3_step(raw) == SQLITE_ROW) {
-        // Room for the rows, unless the highest id is beyond plausible (a
-        // damaged file's far-off id): the vector then grows as it must.
-        const long long highest = sqlite3_column_int64(raw, 0);
-        if (highest > 0 && highest < (1LL << 28)) keys.reserve(static_cast<size_t>(highest));
-    }
-    sqlite3_finalize(raw);
     ValueKeySink sink(keys, names);
-    const int rc = ScanPeek(db, function, "SELECT 1 FROM value NOT INDEXED WHERE geo2d_take(id, node, name)", sink);
+    const std::string sql = "SELECT 1 FROM value NOT INDEXED WHERE id >= " + std::to_string(from) +
+                            (to > 0 ? " AND id <= " + std::to_string(to) : std::string()) +
+                            " AND geo2d_take(id, node, name)";
+    const int rc = ScanPeek(db, function, sql.c_str(), sink);
     sink.RethrowAnyFailure();
+    return rc;
+}
+
+long long HighestValueId(sqlite3* db) {
+    sqlite3_stmt* raw = nullptr;
+    long long highest = 0;
+    if (sqlite3_prepare_v2(db, "SELECT max(id) FROM value", -1, &raw, nullptr) == SQLITE_OK &&
+        sqlite3_step(raw) == SQLITE_ROW)
+        highest = sqlite3_column_int64(raw, 0);
+    sqlite3_finalize(raw);
+    return highest;
+}
+
+// The keys are read in two halves of the ids at once, on the check's own
+// peek and on a second one, so that the comparison is not what the opening
+// waits for; the second half's names are then given the first half's
+// numbers. A highest id beyond plausible (a damaged file's far-off id) is
+// read in one piece.
+void CheckValueIndex(sqlite3* db, sqlite3* second, std::string& problem) {
+    const long long highest = HighestValueId(db);
+    const bool halves = highest > 1 && highest < (1LL << 28);
+    const long long middle = halves ? highest / 2 : 0;
+    std::vector<ValueKey> keys, upper;
+    std::vector<std::string> names, upperNames;
+    int upperRc = SQLITE_DONE;
+    std::exception_ptr upperFailure;
+    std::thread reader;
+    if (halves)
+        reader = std::thread([&] {
+            try {
+                upperRc = ReadValueKeys(second, middle + 1, 0, upper, upperNames);
+            } catch (...) {
+                upperFailure = std::current_exception();
+            }
+        });
+    struct Joined {
+        std::thread& thread;
+        ~Joined() {
+            if (thread.joinable()) thread.join();
+        }
+    } joined{reader};
+    int rc = ReadValueKeys(db, 1, halves ? middle : 0, keys, names);
+    if (reader.joinable()) reader.join();
+    if (upperFailure) std::rethrow_exception(upperFailure);
+    if (rc == SQLITE_DONE) rc = upperRc;
     if (rc != SQLITE_DONE) {
-        problem = Corrupt(sqlite3_errmsg(db));
+        problem = Corrupt(sqlite3_errmsg(rc == upperRc && upperRc != SQLITE_DONE ? second : db));
         return;
     }
+    std::unordered_map<std::string, uint32_t> numbers;
+    for (size_t i = 0; i < names.size(); ++i) numbers.emplace(names[i], static_cast<uint32_t>(i));
+    std::vector<uint32_t> renumbered;
+    for (const std::string& name : upperNames) {
+        auto at = numbers.emplace(name, static_cast<uint32_t>(names.size())).first;
+        if (at->second == names.size()) names.push_back(name);
+        renumbered.push_back(at->second);
+    }
+    keys.reserve(keys.size() + upper.size());
+    for (ValueKey& key : upper) {
+        if (key.sound) key.name = renumbered[key.name];
+        keys.push_back(key);
+    }
+    ScanFunction function;
     problem = CompareIndex(db, function, "value_by_name", "value",
                            "SELECT 1 FROM value INDEXED BY value_by_name WHERE geo2d_take(node, name, id)",
                            ValueKeys(keys, names));
 }
 
-void CheckPagesOf(sqlite3* db, std::string& problem) { problem = CheckPages(db); }
+void CheckPagesOf(sqlite3* db, sqlite3*, std::string& problem) { problem = CheckPages(db); }
 
 }  // namespace
 
@@ -226,28 +281,33 @@ OpeningChecks::~OpeningChecks() {
 
 bool OpeningChecks::Start(const std::string& name) {
     if (m_bRunning || !m_checks.empty()) return false;
-    using Work = void (*)(sqlite3*, std::string&);
+    using Work = void (*)(sqlite3*, sqlite3*, std::string&);
     const Work works[] = {CheckPagesOf, CheckNodeIndexes, CheckValueIndex};
+    // A peek for each check, and a second one for the values.
     std::vector<Peek> peeks;
-    for (size_t i = 0; i < std::size(works); ++i) {
+    for (size_t i = 0; i <= std::size(works); ++i) {
         std::string error;
         Peek peek = OpenPeek(name, error);
         if (!peek) return false;
         peeks.push_back(std::move(peek));
     }
+    Peek spare = std::move(peeks.back());
     // Each check's slot stays where it is while its thread runs.
     m_checks.resize(std::size(works));
     try {
         for (size_t i = 0; i < std::size(works); ++i) {
             Check& check = m_checks[i];
-            check.thread = std::thread([&check, work = works[i], peek = std::move(peeks[i])]() mutable {
-                try {
-                    work(peek.get(), check.problem);
-                } catch (...) {
-                    check.failure = std::current_exception();
-                }
-                peek.reset();
-            });
+            Peek second = works[i] == CheckValueIndex ? std::move(spare) : Peek();
+            check.thread = std::thread(
+                [&check, work = works[i], peek = std::move(peeks[i]), second = std::move(second)]() mutable {
+                    try {
+                        work(peek.get(), second.get(), check.problem);
+                    } catch (...) {
+                        check.failure = std::current_exception();
+                    }
+                    peek.reset();
+                    second.reset();
+                });
         }
     } catch (const std::system_error&) {
         // No thread to be had: the checks that did start are waited for, and

@@ -12,11 +12,13 @@
 // damaged workspace are reopening's own cost, timed apart as counters:
 // check_seconds (the full integrity check, which compares every index with
 // its table) and quick_check_seconds (the check of the pages alone).
-// Reopening runs those checks on the store's own connection, the check of
-// the pages before the rows are read and the comparison of each index with
-// the rows after, so none of them overlaps the work of the floor. Counters
-// besides: floor_seconds, ratio (reopen / floor), objects,
-// seconds_per_object.
+// Reopening runs its checks (the check of the pages, and the comparison of
+// each index with its table) on read-only peeks at the file, on threads of
+// their own, while the host's thread reads the rows and builds the tree:
+// the time is the host's wait, and cpu_all_threads_seconds is the
+// processor time of every thread of the process meanwhile, the checks'
+// included. Counters besides: floor_seconds, ratio (reopen / floor),
+// objects, seconds_per_object.
 //
 // BM_ReopenDeep/10000 reopens a chain of 10^4 layers, each under the one
 // before; its floor is reopening 10^4 sibling layers.
@@ -28,6 +30,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -121,16 +124,19 @@ Workspaces& TheWorkspaces() {
     return workspaces;
 }
 
-// The host brought up on the file; seconds until it is open.
-double Reopen(const std::string& path) {
+// The host brought up on the file; seconds until it is open, and the
+// processor time of the whole process meanwhile (cpuSeconds, when given).
+double Reopen(const std::string& path, double* cpuSeconds = nullptr) {
     geo2d::host::HostOptions options;
     options.workspacePath = path;
     options.modules = {GEO2D_EXAMPLES_MODULE};
     std::string error;
+    const std::clock_t cpuStart = std::clock();
     Clock::time_point start = Clock::now();
     auto host = std::make_unique<geo2d::host::WorkspaceHost>();
     if (!host->Open(options, &error)) return -1;
     const double seconds = Since(start);
+    if (cpuSeconds) *cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     host.reset();
     return seconds;
 }
@@ -238,9 +244,11 @@ void Report(benchmark::State& state, double total, double floor, long objects) {
 void BM_Reopen(benchmark::State& state) {
     const long objects = state.range(0);
     const std::string& path = TheWorkspaces().Get(Shape::Flat, objects);
-    double total = 0, floor = 0, check = 0, quick = 0;
+    double total = 0, floor = 0, check = 0, quick = 0, cpu = 0;
     for (auto _ : state) {
-        const double seconds = Reopen(path);
+        double cpuSeconds = 0;
+        const double seconds = Reopen(path, &cpuSeconds);
+        cpu += cpuSeconds;
         if (seconds < 0) {
             state.SkipWithError("the workspace did not open");
             return;
@@ -261,6 +269,7 @@ void BM_Reopen(benchmark::State& state) {
     Report(state, total, floor, objects);
     state.counters["check_seconds"] = check / static_cast<double>(state.iterations());
     state.counters["quick_check_seconds"] = quick / static_cast<double>(state.iterations());
+    state.counters["cpu_all_threads_seconds"] = cpu / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Reopen)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
