@@ -495,12 +495,13 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
     }
     // A check reports every problem of the file itself (FileProblems).
     // Opened to have its rows read, a file is checked beside that reading
-    // where it can be (StartOpeningChecks).
-    if (!m_bOnlyChecked && !(m_bIndexesUnchecked && StartOpeningChecks())) {
+    // where it can be (StartOpeningChecks); where it cannot, it is checked
+    // whole here, since switching it to write-ahead logging writes to it.
+    if (m_bIndexesUnchecked && !m_bOnlyChecked && !StartOpeningChecks()) m_bIndexesUnchecked = false;
+    if (!m_bOnlyChecked && !m_pChecks) {
         // The full check compares every index with its table (a file whose
-        // index disagrees would be read one way and written another),
-        // unless ReadRows is to do that.
-        Query q(*this, m_bIndexesUnchecked ? "PRAGMA quick_check(1)" : "PRAGMA integrity_check(1)");
+        // index disagrees would be read one way and written another).
+        Query q(*this, "PRAGMA integrity_check(1)");
         int rc = q.Step();
         if (rc != SQLITE_ROW) return DescribeFailure(rc);
         if (q.Bytes(0) != "ok") return "the file is corrupt (" + OneLine(q.Bytes(0)) + ")";

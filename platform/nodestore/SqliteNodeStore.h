@@ -4,7 +4,10 @@
 // - The file carries the workspace marker (application_id and a meta table
 //   with the format name and version); files without it are never written.
 // - The store holds the file's lock from Open to destruction (exclusive
-//   locking mode), so no second process can open the same workspace.
+//   locking mode), so no second process can open the same workspace. The
+//   checks of an opening may read the file meanwhile, through peeks of
+//   their own that take no lock (SqlitePeek.h), until ReadRows or the
+//   first change has waited for them; nothing is written before.
 // - Every text is bound as a BLOB with its length: bytes go in and come back
 //   exactly, NUL bytes included, and no text is ever part of an SQL string.
 // - Outside a batch every change is its own transaction, committed with
@@ -49,17 +52,24 @@ public:
     static constexpr int kApplicationId = 0x47324454;
 
     // Opens the workspace at path, or creates a fresh one when nothing is at
-    // path (made whole under another name, then linked in). Null with a one-line explanation in error when the file is not a
-    // workspace, is corrupt, is read-only or is open in another process; the
-    // file is then left exactly as it was.
+    // path (made whole under another name, then linked in). Null with a
+    // one-line explanation in error when the file is not a workspace, is
+    // corrupt, is read-only or is open in another process; the file is then
+    // left exactly as it was.
     //
     // The check at opening compares every index with its table, unless the
-    // caller reads every row at once after opening (ReadRows): the check of
-    // the pages is made at opening then, and ReadRows compares each index,
-    // entry by entry, with the rows it has just read, which costs a scan of
-    // each index instead of the full check's lookup of every row in it (at
-    // 10^5 objects the full check took about 0.37 s, as long as reading
-    // every row; the check of the pages 0.1 s, the comparison about as much).
+    // caller reads every row at once after opening (ReadRows). The check of
+    // the pages and a comparison of each index, entry by entry, with the
+    // rows of its table (a scan of each index instead of the full check's
+    // lookup of every row in it) then run on read-only peeks at the file, on
+    // threads of their own, from the opening on and beside the reading
+    // (SqliteOpeningChecks.h); ReadRows waits for them and reports what they
+    // found with the rows, and every change waits for them too. At 10^5
+    // objects the full check took about 0.34 s, twice the reading of every
+    // row; the check of the pages 0.1 s, the comparison about as much. Where
+    // the checks cannot run beside the reading (a file not in write-ahead-log
+    // mode, which opening switches to it, or no threads to be had), the
+    // file is checked whole at opening, as with AtOpen.
     enum class IndexCheck { AtOpen, WhenRowsAreRead };
     static std::unique_ptr<SqliteNodeStore> Open(const std::string& path, std::string& error,
                                                  IndexCheck indexCheck = IndexCheck::AtOpen);
@@ -96,7 +106,10 @@ public:
     std::string LastError() const override;
     // Two scans, in the order the rows are kept: every node row, then every
     // value row, in one read transaction; rows whose columns are of the
-    // wrong kind are kept and described.
+    // wrong kind are kept and described. The first reading after an opening
+    // whose checks run beside it waits for them and adds what they found to
+    // the rows' problems (a file they refuse is then kept as it is); a
+    // reading that failed fails with their first problem, if they found one.
     bool ReadRows(StoreRows& rows, const RowProgress& progress) override;
 
     // Closing will leave the file exactly as it is now, not even moving the

@@ -533,6 +533,20 @@ TEST_P(SqliteIndexDamageTest, ReadingTheRowsFindsIt) {
     EXPECT_EQ(ReadFile(m_path), before);
 }
 
+// A file kept with a rollback journal cannot be checked beside the reading
+// (opening switches it to write-ahead logging, which writes to it): it is
+// checked whole before, and its damage refused at opening.
+TEST_F(SqliteStoreTest, AFileWithARollbackJournalIsCheckedWholeAtOpening) {
+    MakeWorkspace(30);
+    RawExec(m_path, "PRAGMA journal_mode=DELETE");
+    SpoilIndexEntry(m_path);
+    const std::string before = ReadFile(m_path);
+    std::string error;
+    EXPECT_FALSE(SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead));
+    EXPECT_NE(error.find(": the file is corrupt ("), std::string::npos) << error;
+    EXPECT_TRUE(ReadFile(m_path) == before);
+}
+
 // Damage may lie in the write-ahead log, in commits never moved into the
 // file, which the checks beside the reading read as the store does; a
 // change asked for before the reading waits for them, and is refused.
