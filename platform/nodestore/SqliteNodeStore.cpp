@@ -347,6 +347,9 @@ private:
 SqliteNodeStore::SqliteNodeStore(sqlite3* db) : m_pDb(db) {}
 
 SqliteNodeStore::~SqliteNodeStore() {
+    // Closed before its opening checks were waited for, a file they did not
+    // pass is not moved on by a checkpoint.
+    if (m_pChecks && !m_pChecks->Passed()) KeepFileAsItIs();
     m_pChecks.reset();
     if (m_bInBatch) Exec("ROLLBACK");
     for (auto& entry : m_statements) sqlite3_finalize(entry.second);

@@ -549,7 +549,8 @@ TEST_F(SqliteStoreTest, AFileWithARollbackJournalIsCheckedWholeAtOpening) {
 
 // Damage may lie in the write-ahead log, in commits never moved into the
 // file, which the checks beside the reading read as the store does; a
-// change asked for before the reading waits for them, and is refused.
+// change asked for before the reading waits for them, and is refused, and a
+// store closed before it waited leaves the file and its log as they were.
 TEST_F(SqliteStoreTest, DamageInTheLogIsFoundAndNothingIsChanged) {
     MakeWorkspace(30);
     const std::string where = " FROM sqlite_schema WHERE name = 'value_by_name'";
@@ -567,15 +568,21 @@ TEST_F(SqliteStoreTest, DamageInTheLogIsFoundAndNothingIsChanged) {
     std::filesystem::remove(std::filesystem::u8path(m_path + "-shm"));
     const std::string file = ReadFile(m_path), log = ReadFile(m_path + "-wal");
     ASSERT_FALSE(log.empty());
-    std::string error;
-    {
-        auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
-        ASSERT_TRUE(store) << error;
-        EXPECT_EQ(store->CreateSubNode(store->TopNode(), "late"), kNoNode);
-        EXPECT_EQ(store->LastError(), "the file is corrupt (the index value_by_name disagrees with the table value at row 7)");
+    for (bool change : {true, false}) {
+        SCOPED_TRACE(change ? "a change asked for" : "closed at once");
+        std::string error;
+        {
+            auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+            ASSERT_TRUE(store) << error;
+            if (change) {
+                EXPECT_EQ(store->CreateSubNode(store->TopNode(), "late"), kNoNode);
+                EXPECT_EQ(store->LastError(),
+                          "the file is corrupt (the index value_by_name disagrees with the table value at row 7)");
+            }
+        }
+        EXPECT_TRUE(ReadFile(m_path) == file);
+        EXPECT_TRUE(ReadFile(m_path + "-wal") == log);
     }
-    EXPECT_TRUE(ReadFile(m_path) == file);
-    EXPECT_TRUE(ReadFile(m_path + "-wal") == log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, SqliteIndexDamageTest, ::testing::ValuesIn(kIndexDamages),

@@ -274,10 +274,7 @@ void CheckPagesOf(sqlite3* db, sqlite3*, std::string& problem) { problem = Check
 
 }  // namespace
 
-OpeningChecks::~OpeningChecks() {
-    for (Check& check : m_checks)
-        if (check.thread.joinable()) check.thread.join();
-}
+OpeningChecks::~OpeningChecks() { Join(); }
 
 bool OpeningChecks::Start(const std::string& name) {
     if (m_bRunning || !m_checks.empty()) return false;
@@ -320,10 +317,21 @@ bool OpeningChecks::Start(const std::string& name) {
     return true;
 }
 
-std::vector<std::string> OpeningChecks::Wait() {
+void OpeningChecks::Join() {
     for (Check& check : m_checks)
         if (check.thread.joinable()) check.thread.join();
     m_bRunning = false;
+}
+
+bool OpeningChecks::Passed() {
+    Join();
+    for (const Check& check : m_checks)
+        if (check.failure || !check.problem.empty()) return false;
+    return true;
+}
+
+std::vector<std::string> OpeningChecks::Wait() {
+    Join();
     std::vector<std::string> problems;
     for (Check& check : m_checks) {
         if (check.failure) std::rethrow_exception(check.failure);

@@ -36,6 +36,10 @@ public:
     // pages first, then each index ("the file is corrupt (...)"). An
     // exception thrown in a check (out of memory) is thrown again here.
     std::vector<std::string> Wait();
+    // Blocks until every check is over; true only when each ran to its end
+    // and found nothing. For a store closed before it waited: a file not
+    // known to be sound is left as it is.
+    bool Passed();
 
 private:
     struct Check {
@@ -43,6 +47,7 @@ private:
         std::string problem;
         std::exception_ptr failure;
     };
+    void Join();
     std::vector<Check> m_checks;
     bool m_bRunning = false;
 };
