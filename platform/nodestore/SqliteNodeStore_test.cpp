@@ -533,6 +533,20 @@ TEST_P(SqliteIndexDamageTest, ReadingTheRowsFindsIt) {
     EXPECT_EQ(ReadFile(m_path), before);
 }
 
+// The store writes ids from 1 up, but a row below that is no damage as long
+// as its index agrees: every row of the table is compared, whatever its id.
+TEST_F(SqliteStoreTest, EveryRowIsComparedWithItsIndexWhateverItsId) {
+    MakeWorkspace(30);
+    RawExec(m_path, "INSERT INTO value(id, node, name, value) VALUES(-3, 2, x'41', x'42')");
+    std::string error;
+    auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+    ASSERT_TRUE(store) << error;
+    StoreRows rows;
+    ASSERT_TRUE(store->ReadRows(rows, nullptr)) << store->LastError();
+    EXPECT_EQ(rows.problems, std::vector<std::string>());
+    EXPECT_EQ(rows.values.size(), 31u);
+}
+
 // A file kept with a rollback journal cannot be checked beside the reading
 // (opening switches it to write-ahead logging, which writes to it): it is
 // checked whole before, and its damage refused at opening.

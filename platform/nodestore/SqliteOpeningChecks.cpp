@@ -25,15 +25,21 @@ std::string Corrupt(const std::string& what) {
     return "the file is corrupt (" + line + ")";
 }
 
+// Why a check's statement failed: damage, or what kept it from running.
+std::string ScanProblem(sqlite3* db, int rc) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return Corrupt(sqlite3_errmsg(db));
+    return std::string("the file could not be checked (") + sqlite3_errmsg(db) + ")";
+}
+
 // The check of every page of the file.
 std::string CheckPages(sqlite3* db) {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        return Corrupt(sqlite3_errmsg(db));
-    }
+    const int prepared = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    if (sqlite3_step(raw) != SQLITE_ROW) return Corrupt(sqlite3_errmsg(db));
+    if (prepared != SQLITE_OK) return ScanProblem(db, prepared);
+    const int rc = sqlite3_step(raw);
+    if (rc != SQLITE_ROW) return ScanProblem(db, rc);
     const unsigned char* line = sqlite3_column_text(raw, 0);
     const std::string verdict = line ? reinterpret_cast<const char*>(line) : "";
     return verdict == "ok" ? std::string() : Corrupt(verdict);
@@ -73,9 +79,8 @@ private:
         key.order = sqlite3_value_int64(c[2]);
         key.sound = sqlite3_value_type(c[1]) == SQLITE_INTEGER && sqlite3_value_type(c[2]) == SQLITE_INTEGER &&
                     sqlite3_value_type(c[3]) == SQLITE_BLOB;
-        if (key.sound)
-            key.name.assign(static_cast<const char*>(sqlite3_value_blob(c[3])) ? static_cast<const char*>(sqlite3_value_blob(c[3])) : "",
-                            static_cast<size_t>(sqlite3_value_bytes(c[3])));
+        const char* name = key.sound ? static_cast<const char*>(sqlite3_value_blob(c[3])) : nullptr;
+        if (name) key.name.assign(name, static_cast<size_t>(sqlite3_value_bytes(c[3])));
     }
     std::vector<NodeKey>& m_keys;
 };
@@ -119,7 +124,7 @@ void CheckNodeIndexes(sqlite3* db, sqlite3*, std::string& problem) {
     const int rc = ScanPeek(db, function, "SELECT 1 FROM node NOT INDEXED WHERE geo2d_take(id, parent, ord, name)", sink);
     sink.RethrowAnyFailure();
     if (rc != SQLITE_DONE) {
-        problem = Corrupt(sqlite3_errmsg(db));
+        problem = ScanProblem(db, rc);
         return;
     }
     problem = CompareIndex(db, function, "node_by_name", "node",
@@ -191,15 +196,21 @@ private:
     const std::vector<std::string>& m_names;
 };
 
-// The value rows of ids in [from, to] (to 0: no end), as keys.
-int ReadValueKeys(sqlite3* db, long long from, long long to, std::vector<ValueKey>& keys,
+// The value rows whose ids lie in the range, as keys; room is made for as
+// many as the range can hold when it has both ends.
+struct IdRange {
+    bool from = false, to = false;
+    long long first = 0, last = 0;
+};
+
+int ReadValueKeys(sqlite3* db, ScanFunction& function, const IdRange& range, std::vector<ValueKey>& keys,
                   std::vector<std::string>& names) {
-    if (to > 0 && to >= from) keys.reserve(static_cast<size_t>(to - from + 1));
-    ScanFunction function;
+    if (range.from && range.to && range.last >= range.first) keys.reserve(static_cast<size_t>(range.last - range.first + 1));
     ValueKeySink sink(keys, names);
-    const std::string sql = "SELECT 1 FROM value NOT INDEXED WHERE id >= " + std::to_string(from) +
-                            (to > 0 ? " AND id <= " + std::to_string(to) : std::string()) +
-                            " AND geo2d_take(id, node, name)";
+    std::string sql = "SELECT 1 FROM value NOT INDEXED WHERE";
+    if (range.from) sql += " id >= " + std::to_string(range.first) + " AND";
+    if (range.to) sql += " id <= " + std::to_string(range.last) + " AND";
+    sql += " geo2d_take(id, node, name)";
     const int rc = ScanPeek(db, function, sql.c_str(), sink);
     sink.RethrowAnyFailure();
     return rc;
@@ -215,42 +226,9 @@ long long HighestValueId(sqlite3* db) {
     return highest;
 }
 
-// The keys are read in two halves of the ids at once, on the check's own
-// peek and on a second one, so that the comparison is not what the opening
-// waits for; the second half's names are then given the first half's
-// numbers. A highest id beyond plausible (a damaged file's far-off id) is
-// read in one piece.
-void CheckValueIndex(sqlite3* db, sqlite3* second, std::string& problem) {
-    const long long highest = HighestValueId(db);
-    const bool halves = highest > 1 && highest < (1LL << 28);
-    const long long middle = halves ? highest / 2 : 0;
-    std::vector<ValueKey> keys, upper;
-    std::vector<std::string> names, upperNames;
-    int upperRc = SQLITE_DONE;
-    std::exception_ptr upperFailure;
-    std::thread reader;
-    if (halves)
-        reader = std::thread([&] {
-            try {
-                upperRc = ReadValueKeys(second, middle + 1, 0, upper, upperNames);
-            } catch (...) {
-                upperFailure = std::current_exception();
-            }
-        });
-    struct Joined {
-        std::thread& thread;
-        ~Joined() {
-            if (thread.joinable()) thread.join();
-        }
-    } joined{reader};
-    int rc = ReadValueKeys(db, 1, halves ? middle : 0, keys, names);
-    if (reader.joinable()) reader.join();
-    if (upperFailure) std::rethrow_exception(upperFailure);
-    if (rc == SQLITE_DONE) rc = upperRc;
-    if (rc != SQLITE_DONE) {
-        problem = Corrupt(sqlite3_errmsg(rc == upperRc && upperRc != SQLITE_DONE ? second : db));
-        return;
-    }
+// The second half's keys given the numbers of the first half's names.
+void AppendRenumbered(std::vector<ValueKey>& keys, std::vector<std::string>& names, const std::vector<ValueKey>& upper,
+                      const std::vector<std::string>& upperNames) {
     std::unordered_map<std::string, uint32_t> numbers;
     for (size_t i = 0; i < names.size(); ++i) numbers.emplace(names[i], static_cast<uint32_t>(i));
     std::vector<uint32_t> renumbered;
@@ -260,11 +238,58 @@ void CheckValueIndex(sqlite3* db, sqlite3* second, std::string& problem) {
         renumbered.push_back(at->second);
     }
     keys.reserve(keys.size() + upper.size());
-    for (ValueKey& key : upper) {
+    for (ValueKey key : upper) {
         if (key.sound) key.name = renumbered[key.name];
         keys.push_back(key);
     }
-    ScanFunction function;
+}
+
+// The keys are read in two halves of the ids at once, on the check's own
+// peek and on a second one, so that the comparison is not what the opening
+// waits for. A highest id beyond plausible (a damaged file's far-off id),
+// or no thread to be had, and they are read in one piece.
+void CheckValueIndex(sqlite3* db, sqlite3* second, std::string& problem) {
+    const long long highest = HighestValueId(db);
+    IdRange lower, upper;
+    if (highest > 1 && highest < (1LL << 28)) {
+        lower.to = upper.from = upper.to = true;
+        lower.last = highest / 2;
+        upper.first = lower.last + 1;
+        upper.last = highest;
+    }
+    std::vector<ValueKey> keys, upperKeys;
+    std::vector<std::string> names, upperNames;
+    ScanFunction function, upperFunction;
+    int upperRc = SQLITE_DONE;
+    std::exception_ptr upperFailure;
+    std::thread reader;
+    if (upper.from) {
+        try {
+            reader = std::thread([&] {
+                try {
+                    upperRc = ReadValueKeys(second, upperFunction, upper, upperKeys, upperNames);
+                } catch (...) {
+                    upperFailure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            lower = IdRange();
+        }
+    }
+    struct Joined {
+        std::thread& thread;
+        ~Joined() {
+            if (thread.joinable()) thread.join();
+        }
+    } joined{reader};
+    const int rc = ReadValueKeys(db, function, lower, keys, names);
+    if (reader.joinable()) reader.join();
+    if (upperFailure) std::rethrow_exception(upperFailure);
+    if (rc != SQLITE_DONE || upperRc != SQLITE_DONE) {
+        problem = rc != SQLITE_DONE ? ScanProblem(db, rc) : ScanProblem(second, upperRc);
+        return;
+    }
+    if (lower.to) AppendRenumbered(keys, names, upperKeys, upperNames);
     problem = CompareIndex(db, function, "value_by_name", "value",
                            "SELECT 1 FROM value INDEXED BY value_by_name WHERE geo2d_take(node, name, id)",
                            ValueKeys(keys, names));

@@ -126,10 +126,11 @@ public:
         m_bTable = true;
     }
 
-    // The position of the row of that id, or kNone.
+    // The position of the row of that id, or kNone. Ids below 0 (never
+    // written by the store, but no damage) are searched for.
     uint32_t Find(long long id) const noexcept {
-        if (m_bTable)
-            return id >= 0 && static_cast<size_t>(id) < m_positions.size() ? m_positions[static_cast<size_t>(id)] : kNone;
+        if (m_bTable && id >= 0)
+            return static_cast<size_t>(id) < m_positions.size() ? m_positions[static_cast<size_t>(id)] : kNone;
         size_t low = 0, high = m_keys.Size();
         while (low < high) {
             const size_t middle = low + (high - low) / 2;
