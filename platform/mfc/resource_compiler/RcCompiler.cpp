@@ -422,6 +422,9 @@ private:
         if (rest.size() < 2 || !((rest.front() == '"' && rest.back() == '"') || (rest.front() == '<' && rest.back() == '>')))
             Fail(file, line, "#include needs \"file\" or <file>");
         std::string name = rest.substr(1, rest.size() - 2);
+        // An empty name would be the including file's folder, or, to a reader
+        // that takes any path, a file with no name in which errors name none.
+        if (name.empty()) Fail(file, line, "#include needs a file name");
         bool system = rest.front() == '<';
         std::string path = name.empty() || name[0] == '/' ? name : DirectoryOf(file) + name;
         std::string probe;

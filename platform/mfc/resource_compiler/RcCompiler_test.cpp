@@ -108,6 +108,8 @@ TEST(RcCompilerTest, MalformedScriptsAreRefusedWithFileLineAndReason) {
         {"endif without if", "#endif\n", 4, "#endif without #if"},
         {"redefinition", "#define IDD_ONE 101\n", 4, "'IDD_ONE' redefined with a different value (first defined at dir/ids.h:2)"},
         {"missing include", "#include \"gone.h\"\n", 4, "cannot open include file 'gone.h'"},
+        {"empty include", "#include \"\"\n", 4, "#include needs a file name"},
+        {"empty system include", "#include <>\n", 4, "#include needs a file name"},
         {"not UTF-8", "// \xB4\xF2\xBF\xAA\nLANGUAGE 4, 2 \xB4\xF2\n", 5, "the text is not valid UTF-8"},
         {"unterminated comment", "/* never closed\n\n", 4, "unterminated comment"},
         {"wide macro in #if", "#define t t t\n#if t\n#endif\n", 5, "macro 't' expands to more than 65536 tokens"},
