@@ -40,6 +40,7 @@ struct SubNodeEntry {
 };
 
 struct StoreRows;
+class RowArrival;
 // Told how far a long read has come: rows read so far of all there are.
 using RowProgress = std::function<void(size_t done, size_t total)>;
 
@@ -100,6 +101,11 @@ public:
     // for reopening a workspace in one read; progress (may be empty) is told
     // along the way. The default walks the tree through the calls above.
     virtual bool ReadRows(StoreRows& rows, const RowProgress& progress);
+    // The same, with arrival told of the rows as they come while they are
+    // read (StoreRows.h), so that the caller works on them meanwhile. A store
+    // that reads them at once (the default) tells nothing: the caller takes
+    // everything once this returns.
+    virtual bool ReadRowsAsTheyCome(StoreRows& rows, const RowProgress& progress, RowArrival& arrival);
 
     // A description of the last failure, for the host's messages.
     virtual std::string LastError() const = 0;

@@ -4,6 +4,7 @@
 #include "platform/nodestore/SqliteNodeStore.h"
 
 #include "platform/nodestore/SqliteOpeningChecks.h"
+#include "platform/nodestore/SqliteRowReading.h"
 #include "platform/nodestore/SqliteScan.h"
 #include "platform/nodestore/SqliteStoreFiles.h"
 #include "platform/nodestore/StoreRows.h"
@@ -157,60 +158,6 @@ std::string CheckPath(const std::string& path, bool& exists) {
     return std::string();
 }
 
-// What a column holds, for a message about a row: its kind and, for the
-// kinds that have one, its value (cut short).
-std::string DescribeColumn(sqlite3_value* column) {
-    const int type = sqlite3_value_type(column);
-    if (type == SQLITE_NULL) return "NULL";
-    if (type == SQLITE_INTEGER) return "the whole number " + std::to_string(sqlite3_value_int64(column));
-    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(column));
-    std::string shown = text ? std::string(text, std::min(sqlite3_value_bytes(column), 40)) : std::string();
-    if (type == SQLITE_FLOAT) return "the real " + shown;
-    return std::string(type == SQLITE_TEXT ? "the text " : "the bytes ") + QuoteBytes(shown);
-}
-
-// Checks that a column of a row holds the kind the store writes; describes
-// the row in problems when it does not.
-bool ColumnIs(sqlite3_value* column, int wanted, bool nullAllowed, const char* table, long long id, const char* name,
-              std::vector<std::string>& problems) {
-    const int type = sqlite3_value_type(column);
-    if (type == wanted || (nullAllowed && type == SQLITE_NULL)) return true;
-    problems.push_back(std::string(table) + " row " + std::to_string(id) + ": its " + name + " is " +
-                       DescribeColumn(column) + ", not " + (wanted == SQLITE_INTEGER ? "a whole number" : "bytes"));
-    return false;
-}
-
-struct ColumnKind {
-    int column;
-    int kind;
-    bool nullAllowed;
-    const char* name;
-};
-
-// The kinds the store writes, by the columns of its reading statements.
-constexpr ColumnKind kNodeColumns[] = {{1, SQLITE_INTEGER, false, "parent"},     {2, SQLITE_INTEGER, false, "order"},
-                                       {3, SQLITE_BLOB, false, "name"},          {4, SQLITE_BLOB, false, "alias"},
-                                       {5, SQLITE_BLOB, true, "URL"},            {6, SQLITE_INTEGER, false, "last order"},
-                                       {7, SQLITE_INTEGER, false, "count of sub-nodes"}};
-constexpr ColumnKind kValueColumns[] = {
-    {1, SQLITE_INTEGER, false, "node"}, {2, SQLITE_BLOB, false, "name"}, {3, SQLITE_BLOB, false, "value"}};
-
-// Every column checked, each wrong one described.
-template <size_t N>
-bool ColumnsAre(sqlite3_value** row, const ColumnKind (&columns)[N], const char* table, long long id,
-                std::vector<std::string>& problems) {
-    bool all = true;
-    for (const ColumnKind& c : columns)
-        all = ColumnIs(row[c.column], c.kind, c.nullAllowed, table, id, c.name, problems) && all;
-    return all;
-}
-
-void AssignBytes(std::string& to, sqlite3_value* column) {
-    const void* data = sqlite3_value_blob(column);
-    if (data) to.assign(static_cast<const char*>(data), static_cast<size_t>(sqlite3_value_bytes(column)));
-    else to.clear();
-}
-
 std::string ColumnBytes(sqlite3_stmt* statement, int column) {
     const void* data = sqlite3_column_blob(statement, column);
     return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(sqlite3_column_bytes(statement, column)))
@@ -268,9 +215,6 @@ std::string MakeFreshFile(const std::string& path) {
     if (reason.empty()) files::SyncFolder(files::ParentFolder(path));
     return reason;
 }
-
-// How often a long read tells how far it has come.
-constexpr size_t kProgressEvery = 1 << 14;
 
 }  // namespace
 
@@ -541,11 +485,13 @@ bool SqliteNodeStore::TakeOpeningChecks(StoreRows* rows, bool read) {
 }
 
 bool SqliteNodeStore::MayChange() {
+    if (m_pReading) m_pReading->Join();
     if (m_pChecks && !TakeOpeningChecks(nullptr, true)) return false;
     return m_strCheckFailure.empty() || Fail(m_strCheckFailure);
 }
 
 sqlite3* SqliteNodeStore::Connection() {
+    if (m_pReading) m_pReading->Join();
     if (m_pChecks) TakeOpeningChecks(nullptr, true);
     return m_pDb;
 }
@@ -957,6 +903,40 @@ bool SqliteNodeStore::ReadRows(StoreRows& rows, const RowProgress& progress) {
     return ok;
 }
 
+// Beside its checks, a file is read on a peek of its own and a thread of
+// its own, and the caller takes the rows as they come on its thread, here.
+// Its changes wait for the reading (MayChange), since a peek needs a file
+// that nobody writes; its other calls go on the store's own connection.
+bool SqliteNodeStore::ReadRowsAsTheyCome(StoreRows& rows, const RowProgress& progress, RowArrival& arrival) {
+    if (!m_pChecks) return ReadRows(rows, progress);
+    rows = StoreRows();
+    rows.top = kTopId;
+    RowReading reading(rows);
+    if (!reading.Start(m_strFileName)) return ReadRows(rows, progress);
+    struct Beside {
+        RowReading*& reading;
+        ~Beside() { reading = nullptr; }
+    } beside{m_pReading = &reading};
+    RowReading::News told;
+    size_t progressTold = 0;
+    while (!told.over) {
+        const RowReading::News news = reading.WaitForNews(told);
+        if (news.nodesRead && !told.nodesRead) arrival.NodesRead();
+        if (news.valuesRead != told.valuesRead) arrival.ValuesRead(news.valuesRead);
+        if (progress && news.valuesRead >= progressTold + kProgressEvery) {
+            progressTold = news.valuesRead;
+            const size_t room = std::max(rows.values.capacity(), news.valuesRead);
+            progress(static_cast<size_t>(static_cast<double>(rows.nodes.size()) * news.valuesRead / room),
+                     rows.nodes.size());
+        }
+        told = news;
+    }
+    std::string error;
+    const bool read = reading.Finish(error);
+    if (!read) Fail(error);
+    return TakeOpeningChecks(&rows, read);
+}
+
 // One unique index, the table it belongs to, and how its entries (key
 // columns, then the rowid, handed to the scan's sink) are matched against a
 // row.
@@ -984,54 +964,6 @@ int SqliteNodeStore::Scan(const char* sql, ScanSink& sink) {
 }
 
 namespace {
-
-// Each row is filled where it stays: a row moved in would copy its short
-// texts once more.
-class NodeRowSink : public FillingSink {
-public:
-    explicit NodeRowSink(StoreRows& rows) : m_rows(rows) {}
-
-private:
-    void Fill(sqlite3_value** c) override {
-        NodeRow& row = m_rows.nodes.emplace_back();
-        row.id = sqlite3_value_int64(c[0]);
-        row.sound = ColumnsAre(c, kNodeColumns, "node", row.id, m_rows.problems);
-        row.parent = sqlite3_value_int64(c[1]);
-        row.order = sqlite3_value_int64(c[2]);
-        AssignBytes(row.name, c[3]);
-        AssignBytes(row.alias, c[4]);
-        row.hasUrl = sqlite3_value_type(c[5]) != SQLITE_NULL;
-        AssignBytes(row.url, c[5]);
-        row.lastOrder = sqlite3_value_int64(c[6]);
-        row.subCount = sqlite3_value_int64(c[7]);
-    }
-
-    StoreRows& m_rows;
-};
-
-// Progress is told in nodes: the value rows are most of the reading.
-class ValueRowSink : public FillingSink {
-public:
-    ValueRowSink(StoreRows& rows, const RowProgress& progress, size_t nodes, size_t total)
-        : m_rows(rows), m_progress(progress), m_nNodes(nodes), m_nTotal(total) {}
-
-private:
-    void Fill(sqlite3_value** c) override {
-        ValueRow& value = m_rows.values.emplace_back();
-        value.row = sqlite3_value_int64(c[0]);
-        value.sound = ColumnsAre(c, kValueColumns, "value", value.row, m_rows.problems);
-        value.node = sqlite3_value_int64(c[1]);
-        AssignBytes(value.name, c[2]);
-        AssignBytes(value.value, c[3]);
-        const size_t read = m_rows.values.size();
-        if (m_progress && m_nTotal > 0 && read % kProgressEvery == 0)
-            m_progress(static_cast<size_t>(static_cast<double>(m_nNodes) * read / m_nTotal), m_nNodes);
-    }
-
-    StoreRows& m_rows;
-    const RowProgress& m_progress;
-    size_t m_nNodes, m_nTotal;
-};
 
 // The rows read, as the keys an index is compared with (see SqliteScan.h).
 template <typename Row, typename IdOf>
@@ -1102,11 +1034,6 @@ size_t SqliteNodeStore::RowsExpected(const char* highestSql, const char* countSq
     return count.Step() == SQLITE_ROW ? static_cast<size_t>(std::max(0LL, count.Int(0))) : 0;
 }
 
-// Beyond these many nodes, or values per node, a highest id is checked
-// against the number of rows.
-constexpr size_t kPlausibleNodes = size_t(1) << 22;
-constexpr size_t kPlausibleValuesPerNode = 64;
-
 bool SqliteNodeStore::ReadNodeRows(StoreRows& rows) {
     rows.nodes.reserve(RowsExpected("SELECT max(id) FROM node", "SELECT count(*) FROM node", kPlausibleNodes));
     NodeRowSink sink(rows);
@@ -1120,7 +1047,7 @@ bool SqliteNodeStore::ReadValueRows(StoreRows& rows, const RowProgress& progress
     const size_t total = RowsExpected("SELECT max(id) FROM value", "SELECT count(*) FROM value",
                                       std::max(kPlausibleNodes, kPlausibleValuesPerNode * nodes));
     rows.values.reserve(total);
-    ValueRowSink sink(rows, progress, nodes, total);
+    ValueRowSink sink(rows, rows.problems, progress, nodes, total);
     const int rc = Scan("SELECT 1 FROM value WHERE geo2d_take(id, node, name, value)", sink);
     sink.RethrowAnyFailure();
     return rc == SQLITE_DONE;

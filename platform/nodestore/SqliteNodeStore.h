@@ -35,6 +35,7 @@ struct sqlite3_stmt;
 namespace geo2d::nodestore {
 
 class OpeningChecks;
+class RowReading;
 class ScanSink;
 // The function geo2d_take of one connection, and the sink of the scan that
 // runs on it (SqliteScan.h).
@@ -111,6 +112,10 @@ public:
     // the rows' problems (a file they refuse is then kept as it is); a
     // reading that failed fails with their first problem, if they found one.
     bool ReadRows(StoreRows& rows, const RowProgress& progress) override;
+    // Beside the opening checks, the rows are read on a peek, on a thread of
+    // their own, and arrival is told of them as they come; changes asked for
+    // meanwhile wait for the reading to be over. Otherwise as ReadRows.
+    bool ReadRowsAsTheyCome(StoreRows& rows, const RowProgress& progress, RowArrival& arrival) override;
 
     // Closing will leave the file exactly as it is now, not even moving the
     // write-ahead log into it: for a workspace the host refuses after
@@ -240,6 +245,8 @@ private:
     // and the first problem they found.
     std::string m_strFileName;
     std::unique_ptr<OpeningChecks> m_pChecks;
+    // The reading beside the checks, while ReadRowsAsTheyCome runs.
+    RowReading* m_pReading = nullptr;
     std::string m_strCheckFailure;
     std::string m_strError;
 };

@@ -45,19 +45,6 @@ std::string CheckPages(sqlite3* db) {
     return verdict == "ok" ? std::string() : Corrupt(verdict);
 }
 
-// One scan on a peek; SQLITE_DONE when every row was taken, SQLITE_ROW when
-// the sink stopped it, else the failure.
-int ScanPeek(sqlite3* db, ScanFunction& function, const char* sql, ScanSink& sink) {
-    int rc = RegisterScanFunction(db, function);
-    if (rc != SQLITE_OK) return rc;
-    sqlite3_stmt* raw = nullptr;
-    rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    if (rc != SQLITE_OK) return rc;
-    RunningScan running(function, sink);
-    return sqlite3_step(raw);
-}
-
 // The keys of the node table's rows, in id order, for both of its indexes.
 struct NodeKey {
     long long id = 0;
@@ -111,7 +98,7 @@ template <typename Keys>
 std::string CompareIndex(sqlite3* db, ScanFunction& function, const char* index, const char* table, const char* sql,
                          const Keys& keys) {
     IndexComparison<Keys> comparison(index, table, keys, 2);
-    const int rc = ScanPeek(db, function, sql, comparison);
+    const int rc = ScanOn(db, function, sql, comparison);
     return comparison.Problem(rc == SQLITE_ROW ? SQLITE_DONE : rc, sqlite3_errmsg(db));
 }
 
@@ -121,7 +108,7 @@ void CheckNodeIndexes(sqlite3* db, sqlite3*, std::string& problem) {
     ScanFunction function;
     std::vector<NodeKey> keys;
     NodeKeySink sink(keys);
-    const int rc = ScanPeek(db, function, "SELECT 1 FROM node NOT INDEXED WHERE geo2d_take(id, parent, ord, name)", sink);
+    const int rc = ScanOn(db, function, "SELECT 1 FROM node NOT INDEXED WHERE geo2d_take(id, parent, ord, name)", sink);
     sink.RethrowAnyFailure();
     if (rc != SQLITE_DONE) {
         problem = ScanProblem(db, rc);
@@ -211,7 +198,7 @@ int ReadValueKeys(sqlite3* db, ScanFunction& function, const IdRange& range, std
     if (range.from) sql += " id >= " + std::to_string(range.first) + " AND";
     if (range.to) sql += " id <= " + std::to_string(range.last) + " AND";
     sql += " geo2d_take(id, node, name)";
-    const int rc = ScanPeek(db, function, sql.c_str(), sink);
+    const int rc = ScanOn(db, function, sql.c_str(), sink);
     sink.RethrowAnyFailure();
     return rc;
 }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ public:
     bool Take(sqlite3_value** columns) noexcept override {
         try {
             Fill(columns);
-            return false;
+            return m_bStopped;
         } catch (...) {
             m_failure = std::current_exception();
             return true;
@@ -60,9 +61,12 @@ public:
 protected:
     ~FillingSink() = default;
     virtual void Fill(sqlite3_value** columns) = 0;
+    // The scan stops after this row.
+    void Stop() { m_bStopped = true; }
 
 private:
     std::exception_ptr m_failure;
+    bool m_bStopped = false;
 };
 
 // Registers geo2d_take on db once; SQLITE_OK, or the failure.
@@ -89,6 +93,19 @@ public:
 private:
     ScanFunction& m_function;
 };
+
+// One scan on db, with function registered on it; SQLITE_DONE when every row
+// was taken, SQLITE_ROW when the sink stopped it, else the failure.
+inline int ScanOn(sqlite3* db, ScanFunction& function, const char* sql, ScanSink& sink) {
+    int rc = RegisterScanFunction(db, function);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_stmt* raw = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    if (rc != SQLITE_OK) return rc;
+    RunningScan running(function, sink);
+    return sqlite3_step(raw);
+}
 
 inline bool IsInteger(sqlite3_value* entry, long long value) {
     return sqlite3_value_type(entry) == SQLITE_INTEGER && sqlite3_value_int64(entry) == value;

@@ -79,7 +79,12 @@ bool ReadRowsByWalking(NodeStoreBackend& store, StoreRows& rows) {
 
 bool NodeStoreBackend::ReadRows(StoreRows& rows, const RowProgress&) { return ReadRowsByWalking(*this, rows); }
 
-StoreTree::StoreTree(const StoreRows& rows) : m_rows(rows), m_problems(rows.problems) {
+bool NodeStoreBackend::ReadRowsAsTheyCome(StoreRows& rows, const RowProgress& progress, RowArrival&) {
+    return ReadRows(rows, progress);
+}
+
+StoreTree::StoreTree(const StoreRows& rows, Values values)
+    : m_rows(rows), m_problems(rows.problems), m_nReadingProblems(rows.problems.size()) {
     const size_t count = rows.nodes.size();
     assert(std::is_sorted(rows.nodes.begin(), rows.nodes.end(),
                           [](const NodeRow& a, const NodeRow& b) { return a.id < b.id; }));
@@ -93,7 +98,7 @@ StoreTree::StoreTree(const StoreRows& rows) : m_rows(rows), m_problems(rows.prob
     MarkReached();
     FindDetached();
     CheckCounts();
-    GroupValues();
+    if (values == Values::Now) Finish();
 }
 
 size_t StoreTree::Find(NodeId id) const {
@@ -159,33 +164,56 @@ void StoreTree::OrderSubNodes() {
     }
 }
 
-void StoreTree::GroupValues() {
+// Values come grouped by node, and nodes in the order of their ids, as a
+// rule: the last owner first, then the node after it.
+size_t StoreTree::FindOwner(const ValueRow& value, size_t last) const {
     const size_t count = m_rows.nodes.size();
-    std::vector<size_t> owner(m_rows.values.size(), kNone);
-    m_valueStart.assign(count + 1, 0);
-    size_t last = kNone;
-    for (size_t v = 0; v < m_rows.values.size(); ++v) {
+    if (last != kNone && m_rows.nodes[last].id == value.node) return last;
+    if (last != kNone && last + 1 < count && m_rows.nodes[last + 1].id == value.node) return last + 1;
+    return Find(value.node);
+}
+
+void StoreTree::PlaceValues(size_t end) {
+    assert(!m_bFinished && end >= m_owner.size() && end <= m_rows.values.size());
+    size_t last = m_owner.empty() ? kNone : m_owner.back();
+    for (size_t v = m_owner.size(); v < end; ++v) {
         const ValueRow& value = m_rows.values[v];
+        size_t& owner = m_owner.emplace_back(kNone);
         if (!value.sound) continue;
-        // Values come grouped by node, and nodes in the order of their ids,
-        // as a rule: the last owner first, then the node after it.
-        if (last != kNone && m_rows.nodes[last].id == value.node) owner[v] = last;
-        else if (last != kNone && last + 1 < count && m_rows.nodes[last + 1].id == value.node) owner[v] = last + 1;
-        else owner[v] = Find(value.node);
-        last = owner[v];
-        if (owner[v] == kNone) {
+        owner = last = FindOwner(value, last);
+        if (owner == kNone) {
             Problem("value row " + std::to_string(value.row) + " (" + QuoteBytes(value.name) + "): its node " +
                     std::to_string(value.node) + " is no node");
             continue;
         }
-        if (value.name.empty()) Problem("value row " + std::to_string(value.row) + " of " + Describe(owner[v]) + " has no name");
-        ++m_valueStart[owner[v] + 1];
+        if (value.name.empty()) Problem("value row " + std::to_string(value.row) + " of " + Describe(owner) + " has no name");
     }
+}
+
+// The value rows' reading problems go after the node rows', where reading
+// the rows at once puts them.
+void StoreTree::Finish() {
+    assert(!m_bFinished);
+    m_problems.insert(m_problems.begin() + static_cast<long>(m_nReadingProblems),
+                      m_rows.problems.begin() + static_cast<long>(m_nReadingProblems), m_rows.problems.end());
+    m_owner.reserve(m_rows.values.size());
+    PlaceValues(m_rows.values.size());
+    GroupValues();
+    std::vector<size_t>().swap(m_owner);
+    m_bFinished = true;
+}
+
+// The placed values grouped by node: counted, then placed.
+void StoreTree::GroupValues() {
+    const size_t count = m_rows.nodes.size();
+    m_valueStart.assign(count + 1, 0);
+    for (size_t owner : m_owner)
+        if (owner != kNone) ++m_valueStart[owner + 1];
     for (size_t i = 0; i < count; ++i) m_valueStart[i + 1] += m_valueStart[i];
     m_values.assign(m_valueStart[count], kNone);
     std::vector<size_t> fill(m_valueStart.begin(), m_valueStart.end() - 1);
-    for (size_t v = 0; v < owner.size(); ++v)
-        if (owner[v] != kNone) m_values[fill[owner[v]]++] = v;
+    for (size_t v = 0; v < m_owner.size(); ++v)
+        if (m_owner[v] != kNone) m_values[fill[m_owner[v]]++] = v;
 }
 
 void StoreTree::MarkReached() {

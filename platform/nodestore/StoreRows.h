@@ -15,6 +15,11 @@
 // pass the store's unique index, which is compared with the rows as they are
 // read.)
 //
+// The rows may also be taken as they come (ReadRowsAsTheyCome): a store that
+// reads them on a thread of its own tells a RowArrival, on the caller's
+// thread, when every node row is in and how many value rows are, and the
+// tree places the values in pieces (StoreTree::Values::AsTheyCome).
+//
 // Nothing here keeps a store open or writes to one; every call comes on the
 // host's user-interface thread.
 #pragma once
@@ -64,6 +69,22 @@ struct StoreRows {
     std::vector<std::string> problems;
 };
 
+// What a caller of ReadRowsAsTheyCome is told while the rows are read, on its
+// own thread and inside that call. Until the call returns, only what has
+// been told may be looked at: after NodesRead, rows.top and every node row
+// (rows.problems then holds the node rows' problems alone); after
+// ValuesRead(count), the first count value rows, which stay where they are.
+// The store's other calls may be made from here; changes wait until the
+// reading is over.
+class RowArrival {
+public:
+    virtual void NodesRead() = 0;
+    virtual void ValuesRead(size_t count) = 0;
+
+protected:
+    ~RowArrival() = default;
+};
+
 // Reads every row through the store's ordinary calls, walking the tree
 // without recursion: for stores with no faster way (in memory, in tests).
 bool ReadRowsByWalking(NodeStoreBackend& store, StoreRows& rows);
@@ -72,15 +93,33 @@ class StoreTree {
 public:
     static constexpr size_t kNone = static_cast<size_t>(-1);
 
+    // Now: every row is read, and the tree is whole once made. AsTheyCome:
+    // the node rows alone are read (and rows.problems holds only theirs);
+    // the values are placed as they come (PlaceValues), and the tree is
+    // whole after Finish.
+    enum class Values { Now, AsTheyCome };
+
     // Orders rows and checks them; the rows must outlive the tree.
-    explicit StoreTree(const StoreRows& rows);
+    explicit StoreTree(const StoreRows& rows, Values values = Values::Now);
     StoreTree(const StoreTree&) = delete;
     StoreTree& operator=(const StoreTree&) = delete;
 
     const StoreRows& Rows() const { return m_rows; }
     // Everything that keeps the rows from being a sound tree, reading
-    // problems first; empty for a sound store.
+    // problems first; empty for a sound store. Before Finish, what was
+    // found so far, without the value rows' reading problems.
     const std::vector<std::string>& Problems() const { return m_problems; }
+
+    // The value rows before end are read: each is given its node. Values
+    // come in their order, each once.
+    void PlaceValues(size_t end);
+    // Every row is read (rows.problems complete): the rest of the values
+    // placed, and every problem known, reading problems first.
+    void Finish();
+    bool Finished() const { return m_bFinished; }
+    // The position of the value's node, once placed and before Finish;
+    // kNone for a value that is unsound or of no node.
+    size_t Owner(size_t value) const { return m_owner[value]; }
 
     // Position in Rows().nodes of the node with that id, or kNone.
     size_t Find(NodeId id) const;
@@ -94,7 +133,8 @@ public:
     size_t SubNodeCount(size_t node) const { return m_subStart[node + 1] - m_subStart[node]; }
     // The sub-node of that name, or kNone.
     size_t FindSubNode(size_t node, const std::string& name) const;
-    // Positions in Rows().values of the node's values, in the order set.
+    // Positions in Rows().values of the node's values, in the order set
+    // (after Finish).
     const size_t* ValuesBegin(size_t node) const { return m_values.data() + m_valueStart[node]; }
     const size_t* ValuesEnd(size_t node) const { return m_values.data() + m_valueStart[node + 1]; }
     // The node's value of that name, or null.
@@ -119,6 +159,7 @@ private:
     void CheckRows();
     void OrderSubNodes();
     void GroupValues();
+    size_t FindOwner(const ValueRow& value, size_t last) const;
     void MarkReached();
     void FindDetached();
     void Detach(size_t node);
@@ -132,6 +173,10 @@ private:
     std::vector<size_t> m_parent;
     std::vector<size_t> m_subStart, m_subNodes;
     std::vector<size_t> m_valueStart, m_values;
+    std::vector<size_t> m_owner;
+    // The reading problems the tree was made with.
+    size_t m_nReadingProblems = 0;
+    bool m_bFinished = false;
     std::vector<char> m_bad;
     std::vector<char> m_reached;
     // Detached nodes whose parent is in their own cycle: walks stop there.
