@@ -2,6 +2,9 @@
 #include "WorkspaceHost.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "HostBoundary.h"
 #include "NodeBinder.h"
@@ -97,15 +100,10 @@ bool WorkspaceHost::CreateRoot(std::string* error) {
 }
 
 bool WorkspaceHost::BuildRoot(std::string* error) {
-    m_pRoot = m_rootFactory->createInstance(kRootNodeName);
-    if (!dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)) {
+    if (!MakeRoot()) {
         *error = u8"the library made no layer root";
         return false;
     }
-    m_pRoot->setCreatorFactory(m_rootFactory.get());
-    m_pLayerManager->addContainer(m_pRoot);
-    m_index.Add(m_pRoot, 0);
-
     BeginCommand();
     if (!BindRoot(error)) {
         AbandonCommand();
@@ -120,9 +118,85 @@ bool WorkspaceHost::BuildRoot(std::string* error) {
     return true;
 }
 
+bool WorkspaceHost::MakeRoot() {
+    m_pRoot = m_rootFactory->createInstance(kRootNodeName);
+    if (!dynamic_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)) return false;
+    m_pRoot->setCreatorFactory(m_rootFactory.get());
+    m_pLayerManager->addContainer(m_pRoot);
+    m_index.Add(m_pRoot, 0);
+    return true;
+}
+
+// What was built while the rows came is given back, and the root made again
+// as it was before it was bound to its node.
+void WorkspaceHost::ResetRoot() {
+    ReleaseRoot();
+    m_startWarnings.clear();
+    m_hidden.clear();
+    MakeRoot();
+}
+
+namespace {
+
+// The tree built as the rows come (StoreRows.h): ordered and checked as they
+// come, each object built once its record and every record before it in
+// tree order are whole and sound, the root first on its kept node. Anything
+// built is the host's to take down when a problem turns up later.
+class TreeAsRowsCome : public geo2d::nodestore::RowArrival {
+public:
+    using BindRoot = std::function<void(const WorkspaceLoader&, WorkspaceLoader::Building&)>;
+
+    TreeAsRowsCome(const geo2d::nodestore::StoreRows& rows, BindRoot bindRoot)
+        : m_rows(rows), m_bindRoot(std::move(bindRoot)) {}
+
+    void NodesRead() override {
+        m_tree = std::make_unique<geo2d::nodestore::StoreTree>(m_rows, geo2d::nodestore::StoreTree::Values::AsTheyCome);
+        m_loader = std::make_unique<WorkspaceLoader>(*m_tree, kRootNodeName);
+    }
+    void ValuesRead(size_t count) override {
+        m_tree->PlaceValues(count);
+        m_loader->TakeValues(count);
+        m_loader->CheckArrived();
+        Build(WorkspaceLoader::Progress());
+    }
+    // Every row is read: the tree and the records are checked whole.
+    void Finish() {
+        if (!m_tree) NodesRead();
+        m_tree->PlaceValues(m_rows.values.size());
+        m_loader->TakeValues(m_rows.values.size());
+        m_tree->Finish();
+        m_loader->Finish();
+    }
+    void Build(const WorkspaceLoader::Progress& progress) {
+        if (m_loader->RootNode() == WorkspaceLoader::kNone || m_loader->Checked() == 0 || !m_loader->SoundSoFar())
+            return;
+        if (!m_bStarted) {
+            m_bindRoot(*m_loader, m_building);
+            m_loader->StartBuilding(m_building);
+            m_bStarted = true;
+        }
+        m_loader->BuildChecked(m_building, progress);
+    }
+    // Whether the root was bound, and anything built.
+    bool Started() const { return m_bStarted; }
+    const WorkspaceLoader& Loader() const { return *m_loader; }
+
+private:
+    const geo2d::nodestore::StoreRows& m_rows;
+    BindRoot m_bindRoot;
+    std::unique_ptr<geo2d::nodestore::StoreTree> m_tree;
+    std::unique_ptr<WorkspaceLoader> m_loader;
+    WorkspaceLoader::Building m_building;
+    bool m_bStarted = false;
+};
+
+}  // namespace
+
 // Binds the root to its node under the store's top node, from which the
-// tree is rebuilt: the store is read once and checked whole first, and a
-// damaged workspace is refused and left exactly as it was found.
+// tree is rebuilt: the store is read once and checked whole, and a damaged
+// workspace is refused and left exactly as it was found. Building starts
+// while the rows are still read; what was built is taken down again when
+// the workspace is refused.
 bool WorkspaceHost::BindRoot(std::string* error) {
     const HostOptions& options = m_options;
     geo2d::nodestore::StoreRows rows;
@@ -134,13 +208,18 @@ bool WorkspaceHost::BindRoot(std::string* error) {
             const size_t objects = total > 2 ? total - 2 : 0;
             options.progress(std::min(done, objects), 0, objects);
         };
-    if (!ReadWorkspaceRows(kStoreName, rows, reading, &why)) {
+    TreeAsRowsCome coming(rows, [this](const WorkspaceLoader& loader, WorkspaceLoader::Building& building) {
+        BindKeptRoot(loader, building);
+    });
+    if (!ReadWorkspaceRowsAsTheyCome(kStoreName, rows, reading, coming, &why)) {
+        if (coming.Started()) ResetRoot();
         *error = u8"cannot read " + m_strWorkspace + ": " + why;
         return false;
     }
-    geo2d::nodestore::StoreTree tree(rows);
-    WorkspaceLoader loader(tree, kRootNodeName);
+    coming.Finish();
+    const WorkspaceLoader& loader = coming.Loader();
     if (!loader.Problems().empty()) {
+        if (coming.Started()) ResetRoot();
         *error = DamageReport(m_strWorkspace, loader.Problems());
         m_bRefusedAsDamaged = true;
         UnmountRefusedWorkspace(kStoreName);
@@ -149,24 +228,28 @@ bool WorkspaceHost::BindRoot(std::string* error) {
         return false;
     }
     if (loader.RootNode() == WorkspaceLoader::kNone) return BindFreshRoot();
-    BindKeptRoot(tree, loader);
+    WorkspaceLoader::Progress building;
+    if (options.progress) building = [&options](size_t built, size_t total) { options.progress(total, built, total); };
+    coming.Build(building);
     return true;
 }
 
-// The root on its kept node, and the tree below it built from the rows.
-void WorkspaceHost::BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader) {
-    const HostOptions& options = m_options;
+// The root on its kept node, and what building the tree below it needs.
+void WorkspaceHost::BindKeptRoot(const WorkspaceLoader& loader, WorkspaceLoader::Building& building) {
     const size_t rootNode = loader.RootNode();
     CPxNode node;
-    node.OpenReadNode(kStoreName, tree.Rows().nodes[rootNode].id);
+    node.OpenReadNode(kStoreName, loader.Tree().Rows().nodes[rootNode].id);
     static_cast<VESK::CGeo2DBaseLayer*>(m_pRoot)->setCPxNode(node);
-    const std::string* display = tree.Value(rootNode, kValueDisplay);
-    const std::string* visible = tree.Value(rootNode, kValueVisible);
+    const std::string* display = loader.RecordValue(rootNode, kValueDisplay);
+    const std::string* visible = loader.RecordValue(rootNode, kValueVisible);
     m_pRoot->setDisplayName(display ? *display : std::string());
     m_pRoot->VESK::Container::setVisible(!visible || *visible != "0", false);
-    WorkspaceLoader::Progress building;
-    if (options.progress) building = [&options](size_t built, size_t total) { options.progress(total, built, total); };
-    loader.Build(m_pRoot, kStoreName, m_pElementManager, m_index, &m_startWarnings, &m_hidden, building);
+    building.root = m_pRoot;
+    building.storeName = kStoreName;
+    building.elements = m_pElementManager;
+    building.index = &m_index;
+    building.warnings = &m_startWarnings;
+    building.hidden = &m_hidden;
 }
 
 // A fresh workspace: the root gets a new node and records itself in it.

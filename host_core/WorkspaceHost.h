@@ -123,10 +123,12 @@ private:
     bool LoadModules(const HostOptions& options, std::string* error);
     bool CreateRoot(std::string* error);
     bool BuildRoot(std::string* error);
+    bool MakeRoot();
     void ReleaseRoot();
+    void ResetRoot();
     bool BindRoot(std::string* error);
     bool BindFreshRoot();
-    void BindKeptRoot(const geo2d::nodestore::StoreTree& tree, const WorkspaceLoader& loader);
+    void BindKeptRoot(const WorkspaceLoader& loader, WorkspaceLoader::Building& building);
 
     std::unique_ptr<VESK::ContainerCreator> m_containerCreator;
     std::unique_ptr<VESK::ElementCreator> m_elementCreator;

@@ -3,6 +3,7 @@
 // building, which needs the host framework and lives in WorkspaceRecord.cpp.
 #include "WorkspaceRecord.h"
 
+#include <cassert>
 #include <string_view>
 #include <utility>
 
@@ -34,34 +35,63 @@ int KeptId(const std::string& id) {
     return kept;
 }
 
+// The loader's own problems are kept apart until Finish puts the tree's
+// before them.
 WorkspaceLoader::WorkspaceLoader(const geo2d::nodestore::StoreTree& tree, const std::string& rootName)
-    : m_tree(tree), m_problems(tree.Problems()), m_records(tree.Rows().nodes.size()) {
+    : m_tree(tree), m_records(tree.Rows().nodes.size()) {
     if (tree.Top() != kNone) m_nRoot = tree.FindSubNode(tree.Top(), rootName);
-    CheckRoot();
-    if (m_nRoot != kNone) {
-        m_order = tree.Preorder(m_nRoot);
-        for (size_t i = 1; i < m_order.size(); ++i) CheckRecord(m_order[i], tree.Parent(m_order[i]));
+    CheckRootPlace();
+    if (m_nRoot != kNone) m_order = tree.Preorder(m_nRoot);
+    if (!tree.Finished()) return;
+    for (size_t node = 0; node < m_records.size(); ++node) ReadRecord(node);
+    Finish();
+}
+
+void WorkspaceLoader::TakeValues(size_t end) {
+    assert(!m_tree.Finished() && end >= m_nTaken);
+    const auto& values = m_tree.Rows().values;
+    for (; m_nTaken < end; ++m_nTaken) {
+        const size_t owner = m_tree.Owner(m_nTaken);
+        if (owner != kNone) TakeValue(m_records[owner], values[m_nTaken]);
     }
-    // What --recover places under the layer of orphans.
-    for (size_t detached : tree.Detached()) {
-        std::vector<size_t> below = tree.Preorder(detached);
+}
+
+bool WorkspaceLoader::Whole(const HostRecord& record) {
+    return record.kind && record.type && record.object && record.display && record.visible && record.id;
+}
+
+void WorkspaceLoader::CheckArrived() {
+    while (m_nChecked < m_order.size() && SoundSoFar() && Whole(m_records[m_order[m_nChecked]])) CheckAt(m_nChecked++);
+}
+
+// In the order reading everything at once finds them: the root, its subtree
+// in tree order, then what --recover places under the layer of orphans.
+void WorkspaceLoader::Finish() {
+    assert(m_tree.Finished() && !m_bFinished);
+    while (m_nChecked < m_order.size()) CheckAt(m_nChecked++);
+    for (size_t detached : m_tree.Detached()) {
+        std::vector<size_t> below = m_tree.Preorder(detached);
         CheckRecord(detached, kNone);
-        for (size_t i = 1; i < below.size(); ++i) CheckRecord(below[i], tree.Parent(below[i]));
+        for (size_t i = 1; i < below.size(); ++i) CheckRecord(below[i], m_tree.Parent(below[i]));
     }
+    m_problems.insert(m_problems.begin(), m_tree.Problems().begin(), m_tree.Problems().end());
+    m_bFinished = true;
+}
+
+void WorkspaceLoader::CheckAt(size_t position) {
+    if (position == 0) CheckRootRecord();
+    else CheckRecord(m_order[position], m_tree.Parent(m_order[position]));
 }
 
 // A store with nothing but its top node is a fresh workspace; with more and
 // no root's node, the root's node is gone and the rest cannot be placed.
-void WorkspaceLoader::CheckRoot() {
-    const size_t top = m_tree.Top();
-    if (top == kNone) return;
-    if (m_nRoot == kNone) {
-        if (m_tree.Rows().nodes.size() > 1)
-            m_problems.push_back("the layer root's node is not under the top node, though the store holds " +
-                                 std::to_string(m_tree.Rows().nodes.size() - 1) + " other nodes");
-        return;
-    }
-    ReadRecord(m_nRoot);
+void WorkspaceLoader::CheckRootPlace() {
+    if (m_tree.Top() == kNone || m_nRoot != kNone || m_tree.Rows().nodes.size() <= 1) return;
+    m_problems.push_back("the layer root's node is not under the top node, though the store holds " +
+                         std::to_string(m_tree.Rows().nodes.size() - 1) + " other nodes");
+}
+
+void WorkspaceLoader::CheckRootRecord() {
     const std::string* kind = m_records[m_nRoot].kind;
     if (!kind || *kind != "root")
         m_problems.push_back(Where(m_nRoot) + ": its host:kind is " + Quoted(kind) + ", not \"root\"");
@@ -71,31 +101,32 @@ std::string WorkspaceLoader::Where(size_t node) const {
     return m_tree.Describe(node) + " at " + geo2d::nodestore::QuoteBytes(m_tree.PathOf(node));
 }
 
-void WorkspaceLoader::ReadRecord(size_t node) {
-    // The names measured once: this runs for every value of every object.
+// The names measured once: this runs for every value of every object.
+void WorkspaceLoader::TakeValue(HostRecord& record, const geo2d::nodestore::ValueRow& value) const {
     using Field = const std::string* HostRecord::*;
     static const std::pair<std::string_view, Field> kFields[] = {
         {kValueKind, &HostRecord::kind},       {kValueType, &HostRecord::type},
         {kValueObject, &HostRecord::object},   {kValueDisplay, &HostRecord::display},
         {kValueVisible, &HostRecord::visible}, {kValueId, &HostRecord::id}};
-    HostRecord& record = m_records[node];
+    const std::string_view name = value.name;
+    if (name.compare(0, 5, "host:") != 0) return;
+    for (const auto& field : kFields)
+        if (name == field.first) {
+            record.*field.second = &value.value;
+            return;
+        }
+}
+
+void WorkspaceLoader::ReadRecord(size_t node) {
     const auto& values = m_tree.Rows().values;
-    for (const size_t* it = m_tree.ValuesBegin(node); it != m_tree.ValuesEnd(node); ++it) {
-        const std::string_view name = values[*it].name;
-        if (name.compare(0, 5, "host:") != 0) continue;
-        for (const auto& field : kFields)
-            if (name == field.first) {
-                record.*field.second = &values[*it].value;
-                break;
-            }
-    }
+    for (const size_t* it = m_tree.ValuesBegin(node); it != m_tree.ValuesEnd(node); ++it)
+        TakeValue(m_records[node], values[*it]);
 }
 
 // The record of a layer or element below the root's node or a detached node
 // (parent: the position of its parent's node, checked before it; kNone for a
 // detached node).
 void WorkspaceLoader::CheckRecord(size_t node, size_t parent) {
-    ReadRecord(node);
     HostRecord& record = m_records[node];
     const size_t before = m_problems.size();
     auto problem = [&](const std::string& what) { m_problems.push_back(Where(node) + ": " + what); };

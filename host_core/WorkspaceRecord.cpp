@@ -96,20 +96,39 @@ void WorkspaceRecorder::onVisibilityChanged(VESK::PluginBase* object) {
 size_t WorkspaceLoader::Build(VESK::Container* root, const std::string& storeName, VESK::ElementManager* elements,
                               ObjectIndex& index, std::vector<std::string>* warnings,
                               std::vector<HiddenObject>* hidden, const Progress& progress) const {
-    assert(m_problems.empty());
-    if (m_order.empty()) return 0;
+    assert(m_bFinished && m_problems.empty());
+    Building building;
+    building.root = root;
+    building.storeName = storeName;
+    building.elements = elements;
+    building.index = &index;
+    building.warnings = warnings;
+    building.hidden = hidden;
+    StartBuilding(building);
+    BuildChecked(building, progress);
+    return building.built;
+}
+
+void WorkspaceLoader::StartBuilding(Building& building) const {
+    if (m_order.empty()) return;
     const size_t count = m_tree.Rows().nodes.size();
-    std::vector<VESK::Container*> containers(count, nullptr);
-    std::vector<char> skipped(count, 0);
-    containers[m_nRoot] = root;
-    index.Reserve(m_order.size() - 1);
-    size_t built = 0;
-    for (size_t i = 1; i < m_order.size(); ++i) {
-        if (progress && i % kProgressEvery == 0) progress(i, m_order.size() - 1);
-        built += BuildOne(m_order[i], containers, skipped, storeName, elements, index, warnings, hidden);
+    building.containers.assign(count, nullptr);
+    building.skipped.assign(count, 0);
+    building.containers[m_nRoot] = building.root;
+    building.index->Reserve(m_order.size() - 1);
+}
+
+// Progress is told only once building goes on after the reading: while the
+// rows come, the reading tells how far it has come.
+void WorkspaceLoader::BuildChecked(Building& building, const Progress& progress) const {
+    if (m_order.empty() || !SoundSoFar()) return;
+    const size_t total = m_order.empty() ? 0 : m_order.size() - 1;
+    for (size_t& i = building.next; i < m_nChecked; ++i) {
+        if (progress && i % kProgressEvery == 0) progress(i, total);
+        building.built += BuildOne(m_order[i], building.containers, building.skipped, building.storeName,
+                                   building.elements, *building.index, building.warnings, building.hidden);
     }
-    if (progress) progress(m_order.size() - 1, m_order.size() - 1);
-    return built;
+    if (progress && building.next >= m_order.size()) progress(total, total);
 }
 
 size_t WorkspaceLoader::BuildSubtrees(const std::vector<std::pair<size_t, VESK::Container*>>& places,

@@ -76,8 +76,13 @@ private:
 // whatever the shape of the tree.
 //
 // A workspace is opened whole or not at all: every problem of the store's
-// rows and of the host's records below the root's node is found first, and
-// nothing is built when there is one. Objects whose type no loaded module
+// rows and of the host's records below the root's node is found, and nothing
+// is kept when there is one. The rows may be taken as they come
+// (StoreRows.h): each record is then checked, in tree order, once all six of
+// its host values have come (the store keeps one value of a name per node,
+// so no later row can change it), and its object may be built while the
+// rows are still read; the host takes the tree down again when a problem
+// turns up later. Objects whose type no loaded module
 // provides are no problem: they stay in the store untouched, not shown, with
 // everything below them, and are reported as warnings.
 //
@@ -98,13 +103,30 @@ public:
     using Progress = std::function<void(size_t built, size_t total)>;
 
     // tree must outlive the loader; rootName names the root's node under the
-    // store's top node.
+    // store's top node. A finished tree (StoreTree::Finished) is checked
+    // whole here; one whose values come later has its records filled by
+    // TakeValues, checked by CheckArrived, and finished by Finish.
     WorkspaceLoader(const geo2d::nodestore::StoreTree& tree, const std::string& rootName);
     WorkspaceLoader(const WorkspaceLoader&) = delete;
     WorkspaceLoader& operator=(const WorkspaceLoader&) = delete;
 
+    // The tree's values before end are placed (StoreTree::PlaceValues): each
+    // host value goes into its node's record.
+    void TakeValues(size_t end);
+    // Checks, in tree order, the records that are whole, as long as neither
+    // the tree nor a record has shown a problem.
+    void CheckArrived();
+    // The tree is finished: every record not checked yet is, and Problems
+    // is complete.
+    void Finish();
+    // Nothing found wrong so far, by the tree or the records.
+    bool SoundSoFar() const { return m_problems.empty() && m_tree.Problems().empty(); }
+    // Positions of the tree order checked so far (the root's node first).
+    size_t Checked() const { return m_nChecked; }
+
     // The store's problems, then the records' (CP936); empty when sound.
     const std::vector<std::string>& Problems() const { return m_problems; }
+    const geo2d::nodestore::StoreTree& Tree() const { return m_tree; }
     // The root's node; kNone in a store that holds its top node alone (a
     // fresh workspace).
     size_t RootNode() const { return m_nRoot; }
@@ -125,6 +147,26 @@ public:
     size_t Build(VESK::Container* root, const std::string& storeName, VESK::ElementManager* elements,
                  ObjectIndex& index, std::vector<std::string>* warnings, std::vector<HiddenObject>* hidden,
                  const Progress& progress) const;
+
+    // The same in pieces, while the rows come: what building keeps from one
+    // piece to the next, set up by StartBuilding.
+    struct Building {
+        VESK::Container* root = nullptr;
+        std::string storeName;
+        VESK::ElementManager* elements = nullptr;
+        ObjectIndex* index = nullptr;
+        std::vector<std::string>* warnings = nullptr;
+        std::vector<HiddenObject>* hidden = nullptr;
+        std::vector<VESK::Container*> containers;
+        std::vector<char> skipped;
+        // The next position of the tree order to build.
+        size_t next = 1;
+        size_t built = 0;
+    };
+    void StartBuilding(Building& building) const;
+    // Builds the objects checked so far and not built yet, while nothing was
+    // found wrong; once Finish found nothing, that is every object left.
+    void BuildChecked(Building& building, const Progress& progress) const;
     // The same for the subtrees of some nodes below the root's node (an
     // undo bringing them back), each place a node and the object of its
     // parent's node: the node's object is built under that object, last
@@ -157,8 +199,12 @@ private:
     std::string Unprovided(size_t node, size_t below) const;
 
     void ReadRecord(size_t node);
+    void TakeValue(HostRecord& record, const geo2d::nodestore::ValueRow& value) const;
+    static bool Whole(const HostRecord& record);
+    void CheckAt(size_t position);
     void CheckRecord(size_t node, size_t parent);
-    void CheckRoot();
+    void CheckRootPlace();
+    void CheckRootRecord();
     std::string Where(size_t node) const;
 
     const geo2d::nodestore::StoreTree& m_tree;
@@ -167,6 +213,9 @@ private:
     std::vector<HostRecord> m_records;
     // The root's node, then its subtree in tree order.
     std::vector<size_t> m_order;
+    size_t m_nChecked = 0;
+    size_t m_nTaken = 0;
+    bool m_bFinished = false;
 };
 
 // The host's visibility of a layer or element (true for anything else),

@@ -52,6 +52,15 @@ bool ReadWorkspaceRows(const std::string& name, geo2d::nodestore::StoreRows& row
     return false;
 }
 
+bool ReadWorkspaceRowsAsTheyCome(const std::string& name, geo2d::nodestore::StoreRows& rows,
+                                 const geo2d::nodestore::RowProgress& progress,
+                                 geo2d::nodestore::RowArrival& arrival, std::string* error) {
+    geo2d::nodestore::NodeStoreBackend* store = geo2d::nodestore::FindStore(name);
+    if (store && store->ReadRowsAsTheyCome(rows, progress, arrival)) return true;
+    *error = store ? store->LastError() : "the store is not mounted";
+    return false;
+}
+
 // The batch the host opened around reading is dropped first: a store still
 // acquired cannot be unmounted.
 void UnmountRefusedWorkspace(const std::string& name) {

@@ -27,6 +27,11 @@ std::string LastWorkspaceError(const std::string& name);
 // the store's message when it could not be read.
 bool ReadWorkspaceRows(const std::string& name, geo2d::nodestore::StoreRows& rows,
                        const geo2d::nodestore::RowProgress& progress, std::string* error);
+// The same, with arrival told of the rows as they come where the store can
+// (StoreRows.h); where it cannot, it is told nothing.
+bool ReadWorkspaceRowsAsTheyCome(const std::string& name, geo2d::nodestore::StoreRows& rows,
+                                 const geo2d::nodestore::RowProgress& progress,
+                                 geo2d::nodestore::RowArrival& arrival, std::string* error);
 // Unmounts a workspace the host refuses after reading it, leaving its file
 // exactly as it was found (its write-ahead log is not moved into it).
 void UnmountRefusedWorkspace(const std::string& name);

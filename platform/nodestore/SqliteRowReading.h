@@ -63,7 +63,7 @@ private:
     void Fill(sqlite3_value** columns) override;
     StoreRows& m_rows;
     std::vector<std::string>& m_problems;
-    const RowProgress& m_progress;
+    const RowProgress m_progress;
     size_t m_nNodes, m_nTotal;
     ValueRowWatcher* m_pWatcher;
     bool m_bOverflowed = false;

@@ -174,7 +174,8 @@ size_t StoreTree::FindOwner(const ValueRow& value, size_t last) const {
 }
 
 void StoreTree::PlaceValues(size_t end) {
-    assert(!m_bFinished && end >= m_owner.size() && end <= m_rows.values.size());
+    // The rows may still be read on another thread: their number is not looked at.
+    assert(!m_bFinished && end >= m_owner.size());
     size_t last = m_owner.empty() ? kNone : m_owner.back();
     for (size_t v = m_owner.size(); v < end; ++v) {
         const ValueRow& value = m_rows.values[v];
