@@ -1,14 +1,22 @@
 // The host brought up on workspace files in process: a damaged one is
 // refused whole and let go of, so that the same process can open another;
-// reopening tells how far it has come.
+// reopening tells how far it has come; a tree whose records lie in any
+// order in the file is built in its own order while the rows come, and what
+// was built is taken down when a later row shows damage.
 #include "WorkspaceHost.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
+#include "WorkspaceRecord.h"
 #include "platform/nodestore/NodeStore.h"
+#include "platform/nodestore/SqliteNodeStore.h"
+#include "plugin/Geo2DConstants.h"
 #include "platform/testing/ScratchDir.h"
 
 namespace geo2d::host {
@@ -56,6 +64,91 @@ TEST_F(HostOnFile, ARefusedWorkspaceIsLetGoOfAndAnotherOpens) {
     WorkspaceHost host;
     std::string error;
     EXPECT_TRUE(host.Open(Options("b.geo2d"), &error)) << error;
+}
+
+using geo2d::nodestore::NodeId;
+using geo2d::nodestore::SqliteNodeStore;
+
+// The example module's vector layer and point element.
+const char* const kVectorLayer = "{6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1}";
+const char* const kPointElement = "{9C4F5D6E-7081-4293-BDA4-C5E6F7081924}";
+
+// The host's record of one object, as the recorder writes it; no host:id
+// for id < 0.
+void Record(SqliteNodeStore& store, NodeId node, const char* kind, const std::string& type, const std::string& name,
+            int id, const char* visible = "1") {
+    store.SetValue(node, kValueKind, kind);
+    store.SetValue(node, kValueType, type);
+    store.SetValue(node, kValueObject, name);
+    store.SetValue(node, kValueDisplay, "shown " + name);
+    store.SetValue(node, kValueVisible, visible);
+    if (id >= 0) store.SetValue(node, kValueId, std::to_string(id));
+}
+
+// Layers A, B and C under the root, with a1 in A and b1 in B; the records
+// in the file in another order than the tree's (B before A, a1 after B, C
+// last), b1 with no host:id, and a value of the module's set on A last.
+// C's visibility as given.
+void MakeShuffledWorkspace(const std::string& path, const char* visibleOfC) {
+    std::string error;
+    std::unique_ptr<SqliteNodeStore> store = SqliteNodeStore::Open(path, error);
+    ASSERT_TRUE(store) << error;
+    store->BeginBatch();
+    const NodeId root = store->CreateSubNode(store->TopNode(), kRootNodeName);
+    Record(*store, root, "root", GUID_LAYER_ROOT, kRootNodeName, 0);
+    const NodeId a = store->CreateSubNode(root, "A"), b = store->CreateSubNode(root, "B");
+    Record(*store, b, "layer", kVectorLayer, "B", 2);
+    Record(*store, a, "layer", kVectorLayer, "A", 1);
+    const NodeId b1 = store->CreateSubNode(b, "b1"), a1 = store->CreateSubNode(a, "a1");
+    Record(*store, a1, "element", kPointElement, "a1", 3);
+    Record(*store, b1, "element", kPointElement, "b1", -1);
+    const NodeId c = store->CreateSubNode(root, "C");
+    Record(*store, c, "layer", kVectorLayer, "C", 5, visibleOfC);
+    store->SetValue(a, "STATE", "visible");
+    ASSERT_TRUE(store->CommitBatch()) << store->LastError();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Shape(WorkspaceHost& host, VESK::Container* layer) {
+    std::string shape = layer->getDisplayName() + "#" + std::to_string(host.Index().IdOf(layer));
+    for (size_t i = 0; i < layer->getElementCount(); ++i) shape += " [" + layer->getElement(i)->getDisplayName() + "]";
+    for (size_t i = 0; i < layer->getChildCount(); ++i) shape += " (" + Shape(host, layer->getChild(i)) + ")";
+    return shape;
+}
+
+TEST_F(HostOnFile, RecordsInAnyOrderBuildTheTreeInItsOwnOrder) {
+    MakeShuffledWorkspace(m_folder.File("s.geo2d"), "0");
+    WorkspaceHost host;
+    std::string error;
+    ASSERT_TRUE(host.Open(Options("s.geo2d"), &error)) << error;
+    EXPECT_EQ(Shape(host, host.Root()),
+              "shown 二维图层#0 (shown A#1 [shown a1]) (shown B#2 [shown b1]) (shown C#5)");
+    EXPECT_FALSE(IsVisible(host.Root()->getChild(2)));
+    EXPECT_TRUE(IsVisible(host.Root()->getChild(1)));
+}
+
+// C comes last in the file and in the tree: everything before it may be
+// built by the time its record is read.
+TEST_F(HostOnFile, DamageReadLastTakesDownWhatWasBuilt) {
+    const std::string path = m_folder.File("s.geo2d");
+    MakeShuffledWorkspace(path, "2");
+    const std::string before = ReadFile(path);
+    WorkspaceHost host;
+    std::string error;
+    EXPECT_FALSE(host.Open(Options("s.geo2d"), &error));
+    EXPECT_TRUE(host.RefusedAsDamaged());
+    EXPECT_NE(error.find("at \"/二维图层/C\": its host:visible is \"2\""), std::string::npos) << error;
+    ASSERT_NE(host.Root(), nullptr);
+    EXPECT_EQ(host.Root()->getChildCount(), 0u);
+    EXPECT_EQ(host.Root()->getElementCount(), 0u);
+    EXPECT_EQ(host.Index().IdOf(host.Root()), 0);
+    EXPECT_TRUE(host.StartWarnings().empty());
+    host.Close();
+    EXPECT_EQ(ReadFile(path), before);
 }
 
 }  // namespace

@@ -473,7 +473,7 @@ bool SqliteNodeStore::StartOpeningChecks() {
     return true;
 }
 
-bool SqliteNodeStore::TakeOpeningChecks(StoreRows* rows, bool read) {
+bool SqliteNodeStore::TakeStartedChecks(StoreRows* rows, bool read) {
     const std::unique_ptr<OpeningChecks> checks = std::move(m_pChecks);
     const std::vector<std::string> problems = checks->Wait();
     if (problems.empty()) return read;
@@ -486,13 +486,13 @@ bool SqliteNodeStore::TakeOpeningChecks(StoreRows* rows, bool read) {
 
 bool SqliteNodeStore::MayChange() {
     if (m_pReading) m_pReading->Join();
-    if (m_pChecks && !TakeOpeningChecks(nullptr, true)) return false;
+    if (m_pChecks && !TakeStartedChecks(nullptr, true)) return false;
     return m_strCheckFailure.empty() || Fail(m_strCheckFailure);
 }
 
 sqlite3* SqliteNodeStore::Connection() {
     if (m_pReading) m_pReading->Join();
-    if (m_pChecks) TakeOpeningChecks(nullptr, true);
+    if (m_pChecks) TakeStartedChecks(nullptr, true);
     return m_pDb;
 }
 
@@ -898,7 +898,7 @@ bool SqliteNodeStore::ReadRows(StoreRows& rows, const RowProgress& progress) {
     } transaction{*this, sqlite3_get_autocommit(m_pDb) != 0};
     if (transaction.open && !Exec("BEGIN")) return transaction.open = false;
     bool ok = ReadNodeRows(rows) && ReadValueRows(rows, progress, rows.nodes.size());
-    if (m_pChecks) return TakeOpeningChecks(&rows, ok);
+    if (m_pChecks || !m_strCheckFailure.empty()) return TakeOpeningChecks(&rows, ok);
     if (ok && m_bIndexesUnchecked) CheckIndexes(rows);
     return ok;
 }
@@ -935,6 +935,18 @@ bool SqliteNodeStore::ReadRowsAsTheyCome(StoreRows& rows, const RowProgress& pro
     const bool read = reading.Finish(error);
     if (!read) Fail(error);
     return TakeOpeningChecks(&rows, read);
+}
+
+// The checks may have been waited for already, by a change asked for while
+// the rows came: what they found is then the failure kept for every change.
+bool SqliteNodeStore::TakeOpeningChecks(StoreRows* rows, bool read) {
+    if (!m_pChecks) {
+        if (m_strCheckFailure.empty()) return read;
+        if (!rows || !read) return Fail(m_strCheckFailure);
+        rows->problems.push_back(m_strCheckFailure);
+        return true;
+    }
+    return TakeStartedChecks(rows, read);
 }
 
 // One unique index, the table it belongs to, and how its entries (key

@@ -154,8 +154,10 @@ private:
     bool StartOpeningChecks();
     // Waits for them; rows (when given) take what they found. False with the
     // first problem as the error when they found any and there are no rows
-    // to take it, or when read is false.
+    // to take it, or when read is false. Checks waited for before (by a
+    // change) give their first problem again.
     bool TakeOpeningChecks(StoreRows* rows, bool read);
+    bool TakeStartedChecks(StoreRows* rows, bool read);
     // Every change waits for the opening checks, and none is made to a file
     // they refused.
     bool MayChange();

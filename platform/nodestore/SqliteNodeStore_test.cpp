@@ -582,16 +582,28 @@ TEST_F(SqliteStoreTest, DamageInTheLogIsFoundAndNothingIsChanged) {
     std::filesystem::remove(std::filesystem::u8path(m_path + "-shm"));
     const std::string file = ReadFile(m_path), log = ReadFile(m_path + "-wal");
     ASSERT_FALSE(log.empty());
-    for (bool change : {true, false}) {
-        SCOPED_TRACE(change ? "a change asked for" : "closed at once");
+    const std::string problem = "the file is corrupt (the index value_by_name disagrees with the table value at row 7)";
+    enum class Change { Before, WhileRowsCome, None };
+    for (Change change : {Change::Before, Change::WhileRowsCome, Change::None}) {
+        SCOPED_TRACE(static_cast<int>(change));
         std::string error;
         {
             auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
             ASSERT_TRUE(store) << error;
-            if (change) {
+            if (change == Change::Before) {
                 EXPECT_EQ(store->CreateSubNode(store->TopNode(), "late"), kNoNode);
-                EXPECT_EQ(store->LastError(),
-                          "the file is corrupt (the index value_by_name disagrees with the table value at row 7)");
+                EXPECT_EQ(store->LastError(), problem);
+            }
+            if (change == Change::WhileRowsCome) {
+                StoreRows rows, expected;
+                struct Arrival : RowArrival {
+                    std::function<void()> nodes;
+                    void NodesRead() override { nodes(); }
+                    void ValuesRead(size_t) override {}
+                } arrival;
+                arrival.nodes = [&] { EXPECT_EQ(store->CreateSubNode(store->TopNode(), "late"), kNoNode); };
+                ASSERT_TRUE(store->ReadRowsAsTheyCome(rows, nullptr, arrival)) << store->LastError();
+                EXPECT_EQ(rows.problems, std::vector<std::string>{problem});
             }
         }
         EXPECT_TRUE(ReadFile(m_path) == file);
@@ -601,6 +613,85 @@ TEST_F(SqliteStoreTest, DamageInTheLogIsFoundAndNothingIsChanged) {
 
 INSTANTIATE_TEST_SUITE_P(Indexes, SqliteIndexDamageTest, ::testing::ValuesIn(kIndexDamages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Told of the rows as they come: each call is checked against the rows read
+// at once, and the caller's own calls may be made from inside.
+class RowsSeen : public RowArrival {
+public:
+    RowsSeen(const StoreRows& rows, const StoreRows& expected) : m_rows(rows), m_expected(expected) {}
+    void NodesRead() override {
+        ++nodesTold;
+        EXPECT_TRUE(counts.empty());
+        ASSERT_EQ(m_rows.nodes.size(), m_expected.nodes.size());
+        for (size_t i = 0; i < m_rows.nodes.size(); ++i) EXPECT_EQ(m_rows.nodes[i].name, m_expected.nodes[i].name);
+        if (onNodes) onNodes();
+    }
+    void ValuesRead(size_t count) override {
+        EXPECT_EQ(nodesTold, 1);
+        EXPECT_TRUE(counts.empty() || count > counts.back());
+        ASSERT_LE(count, m_expected.values.size());
+        for (size_t v = counts.empty() ? 0 : counts.back(); v < count; ++v) {
+            EXPECT_EQ(m_rows.values[v].row, m_expected.values[v].row);
+            EXPECT_EQ(m_rows.values[v].value, m_expected.values[v].value);
+        }
+        counts.push_back(count);
+        if (onValues) onValues();
+    }
+
+    int nodesTold = 0;
+    std::vector<size_t> counts;
+    std::function<void()> onNodes, onValues;
+
+private:
+    const StoreRows& m_rows;
+    const StoreRows& m_expected;
+};
+
+// Beside its checks, a workspace's rows are read on a thread of their own
+// and told as they come: every node row first, then the value rows in
+// growing counts, each as it stays. A change asked for meanwhile waits for
+// the reading, which does not see it; a store whose rows cannot be read
+// beside it (in a rollback journal) tells nothing and reads them at once.
+TEST_F(SqliteStoreTest, RowsReadBesideTheChecksAreToldAsTheyCome) {
+    MakeWorkspace(5000);
+    StoreRows expected;
+    std::string error;
+    {
+        auto store = SqliteNodeStore::Open(m_path, error);
+        ASSERT_TRUE(store) << error;
+        ASSERT_TRUE(store->ReadRows(expected, nullptr)) << store->LastError();
+    }
+    {
+        auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+        ASSERT_TRUE(store) << error;
+        StoreRows rows;
+        RowsSeen seen(rows, expected);
+        seen.onValues = [&] {
+            if (seen.counts.size() == 1) {
+                EXPECT_TRUE(store->SetValue(store->TopNode(), "written", "meanwhile"));
+            }
+        };
+        size_t progressTold = 0;
+        ASSERT_TRUE(store->ReadRowsAsTheyCome(rows, [&](size_t, size_t) { ++progressTold; }, seen))
+            << store->LastError();
+        EXPECT_EQ(seen.nodesTold, 1);
+        ASSERT_FALSE(seen.counts.empty());
+        EXPECT_EQ(seen.counts.back(), expected.values.size());
+        EXPECT_EQ(rows.values.size(), expected.values.size());
+        EXPECT_EQ(rows.problems, std::vector<std::string>());
+        std::string written;
+        EXPECT_TRUE(store->GetValue(store->TopNode(), "written", written));
+        EXPECT_EQ(written, "meanwhile");
+    }
+    ASSERT_EQ(RawQuery(m_path, "PRAGMA journal_mode=DELETE"), "delete");
+    auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+    ASSERT_TRUE(store) << error;
+    StoreRows rows;
+    RowsSeen seen(rows, expected);
+    ASSERT_TRUE(store->ReadRowsAsTheyCome(rows, nullptr, seen)) << store->LastError();
+    EXPECT_EQ(seen.nodesTold, 0);
+    EXPECT_EQ(rows.values.size(), expected.values.size() + 1);
+}
 
 // Rows are taken inside SQLite's scan: what the taking throws (out of memory,
 // or the caller's progress) stops the scan and comes out of ReadRows once

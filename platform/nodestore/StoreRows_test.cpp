@@ -118,6 +118,40 @@ TEST_P(StoreTreeDamage, IsNamedWithItsRowsAndWhatIsCutOffCanBeFound) {
 INSTANTIATE_TEST_SUITE_P(Rows, StoreTreeDamage, ::testing::ValuesIn(kDamage),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The same rows, their values placed as they come (one at a time, as a
+// reading beside the host hands them over) and the value rows' reading
+// problems known only at the end, make the same tree: each value with its
+// node, and every problem in the same order.
+TEST_P(StoreTreeDamage, IsTheSameWhenItsValuesComeOneByOne) {
+    StoreRows rows = MakeRows(GetParam().rows);
+    if (GetParam().spoil) GetParam().spoil(rows);
+    rows.problems.push_back("node row 1: as read");
+    const NodeId last = rows.nodes.back().id;
+    rows.values.push_back({20, last, "k", "v", true});
+    rows.values.push_back({21, rows.nodes.front().id, "k", "w", true});
+    rows.values.push_back({22, last, "", "unnamed", true});
+    rows.values.push_back({23, last, "bad", "", false});
+    rows.values.push_back({24, last, "k2", "v2", true});
+    StoreRows whole = rows;
+    whole.problems.push_back("value row 23: as read");
+    const StoreTree atOnce(whole);
+
+    StoreTree coming(rows, StoreTree::Values::AsTheyCome);
+    EXPECT_FALSE(coming.Finished());
+    for (size_t v = 1; v <= rows.values.size(); ++v) {
+        coming.PlaceValues(v);
+        const ValueRow& value = rows.values[v - 1];
+        EXPECT_EQ(coming.Owner(v - 1), value.sound ? coming.Find(value.node) : StoreTree::kNone);
+    }
+    rows.problems.push_back("value row 23: as read");
+    coming.Finish();
+    EXPECT_EQ(AllProblems(coming), AllProblems(atOnce));
+    for (size_t node = 0; node < rows.nodes.size(); ++node)
+        EXPECT_EQ(std::vector<size_t>(coming.ValuesBegin(node), coming.ValuesEnd(node)),
+                  std::vector<size_t>(atOnce.ValuesBegin(node), atOnce.ValuesEnd(node)));
+    EXPECT_EQ(Ids(coming, coming.Detached()), GetParam().detached);
+}
+
 // 10^5 levels: ordering, checking and walking use no recursion.
 TEST(StoreTree, ADeepChainIsWalkedWithoutRecursion) {
     const NodeId depth = 100000;
