@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <utility>
 
 #include "HostBoundary.h"
@@ -180,6 +183,11 @@ public:
     // Whether the root was bound, and anything built.
     bool Started() const { return m_bStarted; }
     const WorkspaceLoader& Loader() const { return *m_loader; }
+    // The loader first, then the tree it borrows: given back in that order.
+    void HandOver(std::vector<std::shared_ptr<void>>& pieces) {
+        pieces.push_back(std::move(m_loader));
+        pieces.push_back(std::move(m_tree));
+    }
 
 private:
     const geo2d::nodestore::StoreRows& m_rows;
@@ -199,7 +207,8 @@ private:
 // the workspace is refused.
 bool WorkspaceHost::BindRoot(std::string* error) {
     const HostOptions& options = m_options;
-    geo2d::nodestore::StoreRows rows;
+    auto owned = std::make_shared<geo2d::nodestore::StoreRows>();
+    geo2d::nodestore::StoreRows& rows = *owned;
     std::string why;
     geo2d::nodestore::RowProgress reading;
     // The top node and the root's node are no objects of the tree.
@@ -231,7 +240,31 @@ bool WorkspaceHost::BindRoot(std::string* error) {
     WorkspaceLoader::Progress building;
     if (options.progress) building = [&options](size_t built, size_t total) { options.progress(total, built, total); };
     coming.Build(building);
+    std::vector<std::shared_ptr<void>> pieces;
+    coming.HandOver(pieces);
+    pieces.push_back(std::move(owned));
+    ReleaseLater(std::move(pieces));
     return true;
+}
+
+// What reopening read is given back on a thread of its own, so that the
+// host's thread goes on at once; the rows are many small blocks (most of a
+// second at 10^6 objects). The pieces go in the order given. Without a
+// thread to be had, they are given back here.
+void WorkspaceHost::ReleaseLater(std::vector<std::shared_ptr<void>> pieces) {
+    JoinReleaser();
+    auto release = [](std::vector<std::shared_ptr<void>>& all) {
+        for (auto& piece : all) piece.reset();
+    };
+    try {
+        m_releaser = std::thread([release, all = std::move(pieces)]() mutable { release(all); });
+    } catch (const std::system_error&) {
+        release(pieces);
+    }
+}
+
+void WorkspaceHost::JoinReleaser() {
+    if (m_releaser.joinable()) m_releaser.join();
 }
 
 // The root on its kept node, and what building the tree below it needs.
@@ -319,6 +352,7 @@ bool WorkspaceHost::ReloadTree(std::string* error) {
 }
 
 std::vector<std::string> WorkspaceHost::Close() {
+    JoinReleaser();
     ReleaseRoot();
     std::vector<std::string> failures;
     if (m_registry) {

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostText.h"
@@ -129,6 +130,8 @@ private:
     bool BindRoot(std::string* error);
     bool BindFreshRoot();
     void BindKeptRoot(const WorkspaceLoader& loader, WorkspaceLoader::Building& building);
+    void ReleaseLater(std::vector<std::shared_ptr<void>> pieces);
+    void JoinReleaser();
 
     std::unique_ptr<VESK::ContainerCreator> m_containerCreator;
     std::unique_ptr<VESK::ElementCreator> m_elementCreator;
@@ -150,6 +153,8 @@ private:
     HostOptions m_options;
     int m_nBatchDepth = 0;
     bool m_bRefusedAsDamaged = false;
+    // Gives back what the last reopening read (ReleaseLater).
+    std::thread m_releaser;
 };
 
 }  // namespace geo2d::host
