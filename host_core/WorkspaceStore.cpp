@@ -1,6 +1,8 @@
 // The host's use of the node-store registry; see WorkspaceStore.h.
 #include "WorkspaceStore.h"
 
+#include <utility>
+
 #include "platform/nodestore/NodeStore.h"
 #include "platform/nodestore/SqliteNodeStore.h"
 #include "pxnode/PxNode.h"
@@ -9,7 +11,8 @@ namespace geo2d::host {
 
 // The host reads every row right after mounting (ReadWorkspaceRows), and
 // that reading compares the indexes with the rows.
-bool MountWorkspaceFile(const std::string& name, const std::string& path, std::string* error) {
+bool MountWorkspaceFile(const std::string& name, const std::string& path, std::string* error,
+                        std::shared_ptr<geo2d::nodestore::StoreRows> rowsToRead) {
     using geo2d::nodestore::SqliteNodeStore;
     // The name first, so that a refused mount never locks the file.
     if (geo2d::nodestore::IsMounted(name)) {
@@ -17,7 +20,7 @@ bool MountWorkspaceFile(const std::string& name, const std::string& path, std::s
         return false;
     }
     std::string why;
-    std::unique_ptr<SqliteNodeStore> store = SqliteNodeStore::Open(path, why, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+    std::unique_ptr<SqliteNodeStore> store = SqliteNodeStore::Open(path, why, SqliteNodeStore::IndexCheck::WhenRowsAreRead, std::move(rowsToRead));
     if (store && geo2d::nodestore::MountStore(name, std::move(store), why)) return true;
     *error = why;
     return false;

@@ -293,6 +293,8 @@ SqliteNodeStore::SqliteNodeStore(sqlite3* db) : m_pDb(db) {}
 SqliteNodeStore::~SqliteNodeStore() {
     // Closed before its opening checks were waited for, a file they did not
     // pass is not moved on by a checkpoint.
+    // A peek may be open only while the store holds its lock.
+    DropEarlyReading();
     if (m_pChecks && !m_pChecks->Passed()) KeepFileAsItIs();
     m_pChecks.reset();
     if (m_bInBatch) Exec("ROLLBACK");
@@ -306,7 +308,7 @@ SqliteNodeStore::~SqliteNodeStore() {
 }
 
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, std::string& error,
-                                                       IndexCheck indexCheck) {
+                                                       IndexCheck indexCheck, std::shared_ptr<StoreRows> rowsToRead) {
     bool exists = false;
     std::string reason = CheckPath(path, exists);
     // A new workspace is made whole under another name and then linked in,
@@ -316,7 +318,7 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, 
         error = "cannot open the workspace \"" + path + "\": " + reason;
         return nullptr;
     }
-    return OpenExisting(path, false, indexCheck, error);
+    return OpenExisting(path, false, indexCheck, std::move(rowsToRead), error);
 }
 
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Adopt(sqlite3* db) {
@@ -335,11 +337,12 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenToCheck(const std::string&
         error = "cannot check the workspace \"" + path + "\": " + reason;
         return nullptr;
     }
-    return OpenExisting(path, true, IndexCheck::WhenRowsAreRead, error);
+    return OpenExisting(path, true, IndexCheck::WhenRowsAreRead, nullptr, error);
 }
 
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string& path, bool toCheck,
-                                                               IndexCheck indexCheck, std::string& error) {
+                                                               IndexCheck indexCheck,
+                                                               std::shared_ptr<StoreRows> rowsToRead, std::string& error) {
     const std::string prefix = std::string(toCheck ? "cannot check" : "cannot open") + " the workspace \"" + path + "\": ";
     bool exists = false;
     std::string reason = CheckPath(path, exists);
@@ -368,6 +371,7 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string
     store->KeepFileAsItIs();
     store->m_bOnlyChecked = toCheck;
     store->m_bIndexesUnchecked = indexCheck == IndexCheck::WhenRowsAreRead;
+    if (store->m_bIndexesUnchecked && !toCheck) store->m_pRowsToRead = std::move(rowsToRead);
     reason = store->CheckWorkspace();
     if (!reason.empty()) {
         error = prefix + reason;
@@ -467,10 +471,26 @@ bool SqliteNodeStore::StartOpeningChecks() {
         Query q(*this, "PRAGMA journal_mode");
         if (q.Step() != SQLITE_ROW || q.Bytes(0) != "wal") return false;
     }
+    if (m_pRowsToRead) StartEarlyReading();
     auto checks = std::make_unique<OpeningChecks>();
-    if (!checks->Start(m_strFileName)) return false;
+    if (!checks->Start(m_strFileName)) {
+        DropEarlyReading();
+        return false;
+    }
     m_pChecks = std::move(checks);
     return true;
+}
+
+void SqliteNodeStore::StartEarlyReading() {
+    *m_pRowsToRead = StoreRows();
+    m_pRowsToRead->top = kTopId;
+    auto reading = std::make_unique<RowReading>(*m_pRowsToRead);
+    if (reading->Start(m_strFileName)) m_pEarlyReading = std::move(reading);
+}
+
+void SqliteNodeStore::DropEarlyReading() {
+    m_pEarlyReading.reset();
+    m_pRowsToRead.reset();
 }
 
 bool SqliteNodeStore::TakeStartedChecks(StoreRows* rows, bool read) {
@@ -485,12 +505,14 @@ bool SqliteNodeStore::TakeStartedChecks(StoreRows* rows, bool read) {
 }
 
 bool SqliteNodeStore::MayChange() {
+    DropEarlyReading();
     if (m_pReading) m_pReading->Join();
     if (m_pChecks && !TakeStartedChecks(nullptr, true)) return false;
     return m_strCheckFailure.empty() || Fail(m_strCheckFailure);
 }
 
 sqlite3* SqliteNodeStore::Connection() {
+    DropEarlyReading();
     if (m_pReading) m_pReading->Join();
     if (m_pChecks) TakeStartedChecks(nullptr, true);
     return m_pDb;
@@ -884,6 +906,7 @@ bool SqliteNodeStore::RollbackBatch() {
 std::string SqliteNodeStore::LastError() const { return m_strError; }
 
 bool SqliteNodeStore::ReadRows(StoreRows& rows, const RowProgress& progress) {
+    DropEarlyReading();
     rows = StoreRows();
     rows.top = kTopId;
     // Both scans in one read transaction of their own unless the caller's
@@ -909,10 +932,16 @@ bool SqliteNodeStore::ReadRows(StoreRows& rows, const RowProgress& progress) {
 // that nobody writes; its other calls go on the store's own connection.
 bool SqliteNodeStore::ReadRowsAsTheyCome(StoreRows& rows, const RowProgress& progress, RowArrival& arrival) {
     if (!m_pChecks) return ReadRows(rows, progress);
-    rows = StoreRows();
-    rows.top = kTopId;
-    RowReading reading(rows);
-    if (!reading.Start(m_strFileName)) return ReadRows(rows, progress);
+    std::unique_ptr<RowReading> started;
+    if (m_pEarlyReading && &rows == m_pRowsToRead.get()) started = std::move(m_pEarlyReading);
+    DropEarlyReading();
+    if (!started) {
+        rows = StoreRows();
+        rows.top = kTopId;
+        started = std::make_unique<RowReading>(rows);
+        if (!started->Start(m_strFileName)) return ReadRows(rows, progress);
+    }
+    RowReading& reading = *started;
     struct Beside {
         RowReading*& reading;
         ~Beside() { reading = nullptr; }

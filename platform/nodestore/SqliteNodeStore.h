@@ -71,9 +71,16 @@ public:
     // the checks cannot run beside the reading (a file not in write-ahead-log
     // mode, which opening switches to it, or no threads to be had), the
     // file is checked whole at opening, as with AtOpen.
+    //
+    // rowsToRead, with WhenRowsAreRead: the rows the caller will read with
+    // ReadRowsAsTheyCome. Where they can be read beside the checks, their
+    // reading starts at the opening, before the checks; the store shares
+    // them until that call, and a change asked for before it drops what was
+    // read (the rows are then read again).
     enum class IndexCheck { AtOpen, WhenRowsAreRead };
     static std::unique_ptr<SqliteNodeStore> Open(const std::string& path, std::string& error,
-                                                 IndexCheck indexCheck = IndexCheck::AtOpen);
+                                                 IndexCheck indexCheck = IndexCheck::AtOpen,
+                                                 std::shared_ptr<StoreRows> rowsToRead = nullptr);
     // Opens an existing workspace only to look at it: the file-level checks
     // are left to FileProblems, and nothing is ever written to the file.
     static std::unique_ptr<SqliteNodeStore> OpenToCheck(const std::string& path, std::string& error);
@@ -139,7 +146,11 @@ private:
 
     explicit SqliteNodeStore(sqlite3* db);
     static std::unique_ptr<SqliteNodeStore> OpenExisting(const std::string& path, bool toCheck, IndexCheck indexCheck,
-                                                         std::string& error);
+                                                         std::shared_ptr<StoreRows> rowsToRead, std::string& error);
+    // The reading of the rows given to Open, on a thread of its own.
+    void StartEarlyReading();
+    // Stops a reading started at the opening, and forgets it.
+    void DropEarlyReading();
     // Each index entry against the rows read: the same key as its row, one
     // entry per row, no key twice in a unique index.
     void CheckIndexes(StoreRows& rows);
@@ -249,6 +260,9 @@ private:
     std::unique_ptr<OpeningChecks> m_pChecks;
     // The reading beside the checks, while ReadRowsAsTheyCome runs.
     RowReading* m_pReading = nullptr;
+    // The rows given to Open, and their reading started there.
+    std::shared_ptr<StoreRows> m_pRowsToRead;
+    std::unique_ptr<RowReading> m_pEarlyReading;
     std::string m_strCheckFailure;
     std::string m_strError;
 };

@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -691,6 +692,36 @@ TEST_F(SqliteStoreTest, RowsReadBesideTheChecksAreToldAsTheyCome) {
     ASSERT_TRUE(store->ReadRowsAsTheyCome(rows, nullptr, seen)) << store->LastError();
     EXPECT_EQ(seen.nodesTold, 0);
     EXPECT_EQ(rows.values.size(), expected.values.size() + 1);
+}
+
+// Rows given at the opening are read from there on; a change asked for
+// before they are taken drops that reading (and waits for the checks), and
+// the rows then read at once hold it.
+TEST_F(SqliteStoreTest, RowsGivenAtTheOpeningAreReadFromThereOn) {
+    MakeWorkspace(3000);
+    StoreRows expected;
+    std::string error;
+    {
+        auto store = SqliteNodeStore::Open(m_path, error);
+        ASSERT_TRUE(store) << error;
+        ASSERT_TRUE(store->ReadRows(expected, nullptr)) << store->LastError();
+    }
+    for (bool change : {false, true}) {
+        SCOPED_TRACE(change ? "a change first" : "no change");
+        auto rows = std::make_shared<StoreRows>();
+        auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead, rows);
+        ASSERT_TRUE(store) << error;
+        if (change) {
+            ASSERT_TRUE(store->SetValue(store->TopNode(), "first", "change"));
+            expected.values.push_back(ValueRow());
+        }
+        RowsSeen seen(*rows, expected);
+        ASSERT_TRUE(store->ReadRowsAsTheyCome(*rows, nullptr, seen)) << store->LastError();
+        EXPECT_EQ(seen.nodesTold, change ? 0 : 1);
+        ASSERT_EQ(rows->values.size(), expected.values.size());
+        EXPECT_EQ(rows->values.back().name, change ? "first" : expected.values.back().name);
+        if (change) expected.values.pop_back();
+    }
 }
 
 // Rows are taken inside SQLite's scan: what the taking throws (out of memory,
