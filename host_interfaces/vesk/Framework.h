@@ -485,6 +485,9 @@ public:
 
 private:
     std::map<std::string, ContainerFactory*> m_factories;
+    // The entry found last: a tree being rebuilt asks for one type after
+    // another of the same. Forgotten whenever an entry goes.
+    mutable const std::pair<const std::string, ContainerFactory*>* m_pLastFound = nullptr;
 };
 
 class ElementCreator {
@@ -509,6 +512,8 @@ public:
 
 private:
     std::map<std::string, ElementFactory*> m_factories;
+    // As ContainerCreator's.
+    mutable const std::pair<const std::string, ElementFactory*>* m_pLastFound = nullptr;
 };
 
 // ---------------------------------------------------------------- managers

@@ -95,18 +95,27 @@ void ContainerCreator::registerFactory(ContainerFactory* factory) {
     m_factories[factory->getGuid()] = factory;
 }
 
-void ContainerCreator::unregisterFactory(const std::string& guid) { m_factories.erase(guid); }
+void ContainerCreator::unregisterFactory(const std::string& guid) {
+    m_pLastFound = nullptr;
+    m_factories.erase(guid);
+}
 
 ContainerFactory* ContainerCreator::getFactory(const std::string& guid) const {
+    if (m_pLastFound && m_pLastFound->first == guid) return m_pLastFound->second;
     auto found = m_factories.find(guid);
-    return found == m_factories.end() ? nullptr : found->second;
+    if (found == m_factories.end()) return nullptr;
+    m_pLastFound = &*found;
+    return found->second;
 }
 
 std::map<std::string, ContainerFactory*> ContainerCreator::getFactoryList(const std::string& family) const {
     return factoriesOfFamily(m_factories, family);
 }
 
-void ContainerCreator::forgetFactory(const ContainerFactory* factory) { eraseFactory(m_factories, factory); }
+void ContainerCreator::forgetFactory(const ContainerFactory* factory) {
+    m_pLastFound = nullptr;
+    eraseFactory(m_factories, factory);
+}
 
 ElementCreator::ElementCreator() {
     assert(g_elementCreator == nullptr && "one element registry at a time");
@@ -124,17 +133,26 @@ void ElementCreator::registerFactory(ElementFactory* factory) {
     m_factories[factory->getGuid()] = factory;
 }
 
-void ElementCreator::unregisterFactory(const std::string& guid) { m_factories.erase(guid); }
+void ElementCreator::unregisterFactory(const std::string& guid) {
+    m_pLastFound = nullptr;
+    m_factories.erase(guid);
+}
 
 ElementFactory* ElementCreator::getFactory(const std::string& guid) const {
+    if (m_pLastFound && m_pLastFound->first == guid) return m_pLastFound->second;
     auto found = m_factories.find(guid);
-    return found == m_factories.end() ? nullptr : found->second;
+    if (found == m_factories.end()) return nullptr;
+    m_pLastFound = &*found;
+    return found->second;
 }
 
 std::map<std::string, ElementFactory*> ElementCreator::getFactoryList(const std::string& family) const {
     return factoriesOfFamily(m_factories, family);
 }
 
-void ElementCreator::forgetFactory(const ElementFactory* factory) { eraseFactory(m_factories, factory); }
+void ElementCreator::forgetFactory(const ElementFactory* factory) {
+    m_pLastFound = nullptr;
+    eraseFactory(m_factories, factory);
+}
 
 }  // namespace VESK

@@ -1,6 +1,7 @@
 // Objects, their menus of functions and the plug-in base with its display
 // name. The host builds no native menus on this platform: a menu is the
 // ordered list of items that an object publishes, read back by the host.
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 
@@ -17,9 +18,18 @@ namespace {
 // a workspace of a million objects holds a handful of types. Never
 // destroyed, so that objects with static storage in other modules, which may
 // go after this module's statics, still find their texts.
+// The few texts asked for last are tried first: an object asks for its
+// type's GUID and class name, and a tree being rebuilt holds few types.
 const std::string* sharedText(const std::string& text) {
     static auto* texts = new std::unordered_set<std::string>;
-    return &*texts->insert(text).first;
+    static const std::string* recent[4] = {};
+    static size_t next = 0;
+    for (const std::string* known : recent)
+        if (known && *known == text) return known;
+    const std::string* shared = &*texts->insert(text).first;
+    recent[next] = shared;
+    next = (next + 1) % std::size(recent);
+    return shared;
 }
 
 const std::string* noClassName() {

@@ -46,7 +46,12 @@ void CPxNode::Bind(const std::string& store, long long serial, long long node) {
     m_nCursorKey = 0;
 }
 
-void CPxNode::Unbind() { Bind(std::string(), 0, kNoNode); }
+void CPxNode::Unbind() {
+    m_strStore.clear();
+    m_nStoreSerial = 0;
+    m_nNodeId = kNoNode;
+    m_nCursorKey = 0;
+}
 
 bool CPxNode::IsBound() const {
     CPlexor* store = BoundStore();
@@ -80,9 +85,11 @@ long CPxNode::OpenPath(const char* storeName, const char* path) {
 
 long CPxNode::OpenReadNode(const char* storeName, long long nodeId) {
     Unbind();
-    MountedStore* store = storeName ? FindMounted(storeName) : nullptr;
-    if (!store || nodeId == kNoNode) return 0;
-    Bind(storeName, store->Serial(), nodeId);
+    if (!storeName || nodeId == kNoNode) return 0;
+    const std::string name(storeName);
+    MountedStore* store = FindMounted(name);
+    if (!store) return 0;
+    Bind(name, store->Serial(), nodeId);
     return 1;
 }
 
