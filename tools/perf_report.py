@@ -39,13 +39,15 @@ OPERATIONS = [
      "the durable commit (fsync of the write-ahead log) and the announcement to every listener, "
      "both in the floor"),
     (r"reopen", "reopen", (1.5, 10 ** 4), True,
-     "on the host's thread, after the reading (which costs about what the floor's does): building the "
-     "objects through the modules' factories, each added to the element manager's map, bound to its node "
-     "and indexed (about half the floor, which only allocates them), ordering and checking the rows as a "
-     "tree and the host's records (about a sixth), and giving the rows back; the opening checks (the "
-     "file's pages, and each index against its table) run on four read-only peeks at the file on threads "
-     "of their own beside the reading, and cost the host's thread only the share of memory and caches "
-     "they take (\"cpu all threads\" is the processor time of the whole process, theirs included)"),
+     "the reading of the rows, on a read-only peek at the file and a thread of its own from the mount "
+     "on, which costs up to twice the floor's reading on this machine (where the thread runs next to the "
+     "host's, as fast; elsewhere the memory it fills is far); meanwhile the host's thread builds each "
+     "object as its record comes, through the modules' factories, each added to the element manager's "
+     "map (a third of the building), bound to its node and indexed, and checks the rows as a tree; what "
+     "the building cannot overlap: the mount, the last records and the tree's grouping of the values. "
+     "The opening checks (the file's pages, and each index against its table) run on four more peeks "
+     "beside it (\"cpu all threads\" is the processor time of the whole process, theirs included), and "
+     "the rows are given back on a thread of their own afterwards"),
     (r"^UndoDeleteAll$", "undo of \"删除所有数据层\" (delete all layers)", None, True,
      "(the floor: the deletion itself, with undo recorded) applying the recorded changes backwards, "
      "then building the layers and elements again through their factories"),

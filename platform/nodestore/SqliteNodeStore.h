@@ -5,9 +5,10 @@
 //   with the format name and version); files without it are never written.
 // - The store holds the file's lock from Open to destruction (exclusive
 //   locking mode), so no second process can open the same workspace. The
-//   checks of an opening may read the file meanwhile, through peeks of
-//   their own that take no lock (SqlitePeek.h), until ReadRows or the
-//   first change has waited for them; nothing is written before.
+//   checks of an opening, and the reading of its rows beside them, may read
+//   the file meanwhile, through peeks of their own that take no lock
+//   (SqlitePeek.h), until ReadRows or the first change has waited for them;
+//   nothing is written before, and no peek outlives the store.
 // - Every text is bound as a BLOB with its length: bytes go in and come back
 //   exactly, NUL bytes included, and no text is ever part of an SQL string.
 // - Outside a batch every change is its own transaction, committed with

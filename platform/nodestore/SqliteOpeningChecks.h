@@ -1,6 +1,6 @@
 // The checks of a workspace file being opened, run on peeks (SqlitePeek.h)
-// on threads of their own while the store reads its rows on the host's
-// thread: the check of the file's pages (SQLite's quick check), and the
+// on threads of their own while the store's rows are read (on a peek of
+// their own, SqliteRowReading.h, or on the store's connection): the check of the file's pages (SQLite's quick check), and the
 // comparison of each index with its table, which the check of the pages
 // leaves out. Each peek reads what it compares itself: the keys of a
 // table's rows in one scan, then its index entry by entry.
