@@ -5,7 +5,9 @@
 // workspace (everything allocated between before the host comes up and when
 // it holds the whole tree: objects, the framework's managers, the kernel's
 // listener registry, the shell's indexes and, in memory, the store's nodes;
-// for a file, SQLite's page cache and statements), per object, against the
+// for a file, SQLite's page cache and statements; the rows read to open a
+// file are given back first, which the host does on a thread of its own
+// once the tree is built), per object, against the
 // floor: the objects' own fields, that is for every object of the tree (the
 // root included) sizeof of its class plus the heap its own texts need beyond
 // the strings' in-object buffer (object name and display name, length + 1
@@ -92,6 +94,7 @@ void MeasureMemory(benchmark::State& state, OpenHost open) {
     for (auto _ : state) {
         const long long before = HeapInUse();
         std::unique_ptr<geo2d::host::WorkspaceHost> host = open();
+        host->SettleMemory();
         bytes = static_cast<double>(HeapInUse() - before);
         floor = FloorBytes(host->Root(), &objects);
         state.PauseTiming();

@@ -118,6 +118,10 @@ public:
     // back to its factories and the root is rebuilt from its node. False
     // with a message (CP936) when that fails too.
     bool ReloadTree(std::string* error);
+    // Host's thread, open: blocks until what the last opening read has been
+    // given back (which goes on, on a thread of its own, after Open has
+    // returned), so that the heap holds the workspace alone.
+    void SettleMemory() { JoinReleaser(); }
 
 private:
     bool MountStore(const HostOptions& options, std::string* error);

@@ -21,6 +21,10 @@ namespace {
 
 std::string Quoted(const std::string* text) { return text ? geo2d::nodestore::QuoteBytes(*text) : "none"; }
 
+// A recorded value against a word of the host's: the lengths first, since
+// this runs for every record of a workspace being opened.
+bool Is(const std::string* value, std::string_view word) { return value && std::string_view(*value) == word; }
+
 }  // namespace
 
 // At most 9 digits, so that it fits an int; read here rather than by stoi,
@@ -93,7 +97,7 @@ void WorkspaceLoader::CheckRootPlace() {
 
 void WorkspaceLoader::CheckRootRecord() {
     const std::string* kind = m_records[m_nRoot].kind;
-    if (!kind || *kind != "root")
+    if (!Is(kind, "root"))
         m_problems.push_back(Where(m_nRoot) + ": its host:kind is " + Quoted(kind) + ", not \"root\"");
 }
 
@@ -101,7 +105,8 @@ std::string WorkspaceLoader::Where(size_t node) const {
     return m_tree.Describe(node) + " at " + geo2d::nodestore::QuoteBytes(m_tree.PathOf(node));
 }
 
-// The names measured once: this runs for every value of every object.
+// The names measured once, and told apart by their lengths first (as
+// string_view compares): this runs for every value of every object.
 void WorkspaceLoader::TakeValue(HostRecord& record, const geo2d::nodestore::ValueRow& value) const {
     using Field = const std::string* HostRecord::*;
     static const std::pair<std::string_view, Field> kFields[] = {
@@ -109,7 +114,6 @@ void WorkspaceLoader::TakeValue(HostRecord& record, const geo2d::nodestore::Valu
         {kValueObject, &HostRecord::object},   {kValueDisplay, &HostRecord::display},
         {kValueVisible, &HostRecord::visible}, {kValueId, &HostRecord::id}};
     const std::string_view name = value.name;
-    if (name.compare(0, 5, "host:") != 0) return;
     for (const auto& field : kFields)
         if (name == field.first) {
             record.*field.second = &value.value;
@@ -131,22 +135,22 @@ void WorkspaceLoader::CheckRecord(size_t node, size_t parent) {
     const size_t before = m_problems.size();
     auto problem = [&](const std::string& what) { m_problems.push_back(Where(node) + ": " + what); };
     if (!record.kind) problem("it has no host:kind");
-    else if (*record.kind != "layer" && *record.kind != "element")
+    else if (!Is(record.kind, "layer") && !Is(record.kind, "element"))
         problem("its host:kind is " + Quoted(record.kind) + ", neither \"layer\" nor \"element\"");
     const std::pair<const char*, const std::string*> needed[] = {
         {kValueType, record.type}, {kValueObject, record.object}, {kValueDisplay, record.display},
         {kValueVisible, record.visible}};
     for (const auto& value : needed)
         if (!value.second) problem(std::string("it has no ") + value.first);
-    if (record.visible && *record.visible != "0" && *record.visible != "1")
+    if (record.visible && !Is(record.visible, "0") && !Is(record.visible, "1"))
         problem("its host:visible is " + Quoted(record.visible) + ", neither \"0\" nor \"1\"");
     record.keptId = record.id ? KeptId(*record.id) : -1;
     if (record.id && record.keptId < 0) problem("its host:id " + Quoted(record.id) + " is not a short id");
-    record.layer = record.kind && *record.kind == "layer";
+    record.layer = Is(record.kind, "layer");
     // Where it sits is no fault of its own: below an element it can still
     // be recovered elsewhere.
     record.sound = m_problems.size() == before;
-    if (parent != kNone && m_records[parent].kind && *m_records[parent].kind == "element")
+    if (parent != kNone && Is(m_records[parent].kind, "element"))
         problem("it is below an element, and elements hold no sub-nodes");
 }
 
