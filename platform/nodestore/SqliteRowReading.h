@@ -76,7 +76,7 @@ constexpr size_t kPlausibleValuesPerNode = 64;
 // How often a long read tells how far it has come.
 constexpr size_t kProgressEvery = 1 << 14;
 
-class RowReading : private ValueRowWatcher {
+class RowReading final : private ValueRowWatcher {
 public:
     struct News {
         bool nodesRead = false;
