@@ -615,6 +615,14 @@ TEST_F(SqliteStoreTest, DamageInTheLogIsFoundAndNothingIsChanged) {
 INSTANTIATE_TEST_SUITE_P(Indexes, SqliteIndexDamageTest, ::testing::ValuesIn(kIndexDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every row of the workspace at path, read at once on a store of its own.
+void ReadAtOnce(const std::string& path, StoreRows& rows) {
+    std::string error;
+    auto store = SqliteNodeStore::Open(path, error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->ReadRows(rows, nullptr)) << store->LastError();
+}
+
 // Told of the rows as they come: each call is checked against the rows read
 // at once, and the caller's own calls may be made from inside.
 class RowsSeen : public RowArrival {
@@ -656,12 +664,8 @@ private:
 TEST_F(SqliteStoreTest, RowsReadBesideTheChecksAreToldAsTheyCome) {
     MakeWorkspace(5000);
     StoreRows expected;
+    ASSERT_NO_FATAL_FAILURE(ReadAtOnce(m_path, expected));
     std::string error;
-    {
-        auto store = SqliteNodeStore::Open(m_path, error);
-        ASSERT_TRUE(store) << error;
-        ASSERT_TRUE(store->ReadRows(expected, nullptr)) << store->LastError();
-    }
     {
         auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
         ASSERT_TRUE(store) << error;
@@ -700,12 +704,8 @@ TEST_F(SqliteStoreTest, RowsReadBesideTheChecksAreToldAsTheyCome) {
 TEST_F(SqliteStoreTest, RowsGivenAtTheOpeningAreReadFromThereOn) {
     MakeWorkspace(3000);
     StoreRows expected;
+    ASSERT_NO_FATAL_FAILURE(ReadAtOnce(m_path, expected));
     std::string error;
-    {
-        auto store = SqliteNodeStore::Open(m_path, error);
-        ASSERT_TRUE(store) << error;
-        ASSERT_TRUE(store->ReadRows(expected, nullptr)) << store->LastError();
-    }
     for (bool change : {false, true}) {
         SCOPED_TRACE(change ? "a change first" : "no change");
         auto rows = std::make_shared<StoreRows>();
