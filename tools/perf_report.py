@@ -25,6 +25,7 @@ import re
 import statistics
 import subprocess
 import sys
+import textwrap
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -210,13 +211,15 @@ def plot(operation, points, docs):
         ratio, smallest = goal
         pairs = [(x, ratio * f) for x, f in zip(xs, floor) if x >= smallest]
         if pairs:
-            ax.loglog([x for x, _ in pairs], [y for _, y in pairs], ":", color="grey",
+            # Marked at each size, so that a goal set for one size shows too.
+            ax.loglog([x for x, _ in pairs], [y for _, y in pairs], "x:", color="grey",
                       label="goal (%.1f× floor)" % ratio)
     ax.set_xlabel("objects in the workspace")
     ax.set_ylabel(unit)
     # The plots' font may lack Chinese glyphs: a quoted command name gives
     # way to its English gloss.
-    ax.set_title(re.sub(r'"[^"]*[^\x00-\x7f][^"]*" \(([^)]*)\)', r"\1", label))
+    title = re.sub(r'"[^"]*[^\x00-\x7f][^"]*" \(([^)]*)\)', r"\1", label)
+    ax.set_title("\n".join(textwrap.wrap(title, 50)))
     ax.grid(True, which="both", alpha=0.3)
     ax.legend()
     fig.tight_layout()
