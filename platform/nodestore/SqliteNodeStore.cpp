@@ -954,7 +954,7 @@ bool SqliteNodeStore::ReadRowsAsTheyCome(StoreRows& rows, const RowProgress& pro
         if (news.valuesRead != told.valuesRead) arrival.ValuesRead(news.valuesRead);
         if (progress && news.valuesRead >= progressTold + kProgressEvery) {
             progressTold = news.valuesRead;
-            const size_t room = std::max(rows.values.capacity(), news.valuesRead);
+            const size_t room = std::max(news.valueRoom, news.valuesRead);
             progress(static_cast<size_t>(static_cast<double>(rows.nodes.size()) * news.valuesRead / room),
                      rows.nodes.size());
         }

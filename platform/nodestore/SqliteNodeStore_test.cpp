@@ -698,6 +698,49 @@ TEST_F(SqliteStoreTest, RowsReadBesideTheChecksAreToldAsTheyCome) {
     EXPECT_EQ(rows.values.size(), expected.values.size() + 1);
 }
 
+// The value rows come in two parts, those of the lower ids and those of the
+// higher, read beside each other into room made for the span of their ids:
+// whatever ids were left unused, or lie far off, the rows told, and the rows
+// read in the end, are those read at once, in their order.
+TEST_F(SqliteStoreTest, ValueRowsReadInPartsAreTheRowsReadAtOnce) {
+    const struct {
+        const char* name;
+        const char* change;
+    } kFiles[] = {
+        {"every id used", ""},
+        {"ids unused among the lower", "DELETE FROM value WHERE id % 3 = 0 AND id < 6000"},
+        {"ids unused among the higher", "DELETE FROM value WHERE id % 3 = 0 AND id > 15000"},
+        {"an id far off", "UPDATE value SET id = 1 << 40 WHERE id = (SELECT max(id) FROM value)"},
+        {"no value rows", "DELETE FROM value"},
+    };
+    for (const auto& file : kFiles) {
+        SCOPED_TRACE(file.name);
+        std::filesystem::remove(m_path);
+        MakeWorkspace(5000);
+        for (const char* name : {"colour", "width", "label"})
+            RawExec(m_path, std::string("INSERT INTO value(node, name, value) SELECT node, CAST('") + name +
+                                "' AS BLOB), CAST(id AS BLOB) FROM value WHERE name = CAST('STATE' AS BLOB)");
+        RawExec(m_path, file.change);
+        StoreRows expected;
+        ASSERT_NO_FATAL_FAILURE(ReadAtOnce(m_path, expected));
+        std::string error;
+        auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+        ASSERT_TRUE(store) << error;
+        StoreRows rows;
+        RowsSeen seen(rows, expected);
+        ASSERT_TRUE(store->ReadRowsAsTheyCome(rows, nullptr, seen)) << store->LastError();
+        EXPECT_EQ(seen.nodesTold, 1);
+        EXPECT_EQ(seen.counts.empty() ? 0 : seen.counts.back(), expected.values.size());
+        ASSERT_EQ(rows.values.size(), expected.values.size());
+        for (size_t v = 0; v < rows.values.size(); ++v) {
+            ASSERT_EQ(rows.values[v].row, expected.values[v].row) << v;
+            EXPECT_EQ(rows.values[v].name, expected.values[v].name) << v;
+            EXPECT_EQ(rows.values[v].value, expected.values[v].value) << v;
+        }
+        EXPECT_EQ(rows.problems, expected.problems);
+    }
+}
+
 // Rows given at the opening are read from there on; a change asked for
 // before they are taken drops that reading (and waits for the checks), and
 // the rows then read at once hold it.

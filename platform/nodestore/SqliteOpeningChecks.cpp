@@ -231,10 +231,70 @@ void AppendRenumbered(std::vector<ValueKey>& keys, std::vector<std::string>& nam
     }
 }
 
+// The lowest and highest node of the value index's entries; false unless
+// both are whole numbers, apart.
+bool NodeSpan(sqlite3* db, long long& lowest, long long& highest) {
+    auto number = [db](const char* sql, long long& value) {
+        sqlite3_stmt* raw = nullptr;
+        const int prepared = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+        if (prepared != SQLITE_OK || sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_type(raw, 0) != SQLITE_INTEGER)
+            return false;
+        value = sqlite3_column_int64(raw, 0);
+        return true;
+    };
+    return number("SELECT min(node) FROM value", lowest) && number("SELECT max(node) FROM value", highest) &&
+           lowest < highest && highest - lowest < (1LL << 62);
+}
+
+constexpr char kValueIndex[] = "value_by_name";
+
+// The value index compared in two halves of its nodes at once, on the
+// check's own peek and on the second: the entries of no node (which come
+// first) and those below the middle node on the first, the rest on the
+// second. Each half finds what one comparison would within it; a row of an
+// entry in both halves has two, and the count is the halves' together.
+std::string CompareValueIndex(sqlite3* db, sqlite3* second, ScanFunction& function, ScanFunction& secondFunction,
+                              const ValueKeys& keys) {
+    long long lowest = 0, highest = 0;
+    if (!second || !NodeSpan(db, lowest, highest))
+        return CompareIndex(db, function, kValueIndex, "value",
+                            "SELECT 1 FROM value INDEXED BY value_by_name WHERE geo2d_take(node, name, id)", keys);
+    const long long middle = lowest + (highest - lowest) / 2 + 1;
+    IndexComparison<ValueKeys> below(kValueIndex, "value", keys, 2), above(kValueIndex, "value", keys, 2);
+    int aboveRc = SQLITE_DONE;
+    std::thread comparing;
+    try {
+        comparing = std::thread([&] {
+            aboveRc = ScanOn(second, secondFunction,
+                             "SELECT 1 FROM value INDEXED BY value_by_name WHERE node >= ?1 AND geo2d_take(node, name, id)",
+                             above, {middle});
+        });
+    } catch (const std::system_error&) {
+        return CompareIndex(db, function, kValueIndex, "value",
+                            "SELECT 1 FROM value INDEXED BY value_by_name WHERE geo2d_take(node, name, id)", keys);
+    }
+    int rc = ScanOn(db, function,
+                    "SELECT 1 FROM value INDEXED BY value_by_name WHERE node IS NULL AND geo2d_take(node, name, id)",
+                    below);
+    if (rc == SQLITE_DONE)
+        rc = ScanOn(db, function,
+                    "SELECT 1 FROM value INDEXED BY value_by_name WHERE node < ?1 AND geo2d_take(node, name, id)", below,
+                    {middle});
+    comparing.join();
+    std::string problem = below.EntryProblem(rc == SQLITE_ROW ? SQLITE_DONE : rc, sqlite3_errmsg(db));
+    if (problem.empty()) problem = above.EntryProblem(aboveRc == SQLITE_ROW ? SQLITE_DONE : aboveRc, sqlite3_errmsg(second));
+    if (!problem.empty()) return problem;
+    for (size_t i = 0; i < keys.Size(); ++i)
+        if (below.Seen(i) && above.Seen(i)) return below.RowProblem(keys.Id(i));
+    return below.CountProblem(below.Entries() + above.Entries());
+}
+
 // The keys are read in two halves of the ids at once, on the check's own
-// peek and on a second one, so that the comparison is not what the opening
-// waits for. A highest id beyond plausible (a damaged file's far-off id),
-// or no thread to be had, and they are read in one piece.
+// peek and on a second one, and the index is compared in two halves of its
+// nodes, so that the check is not what the opening waits for. A highest id
+// beyond plausible (a damaged file's far-off id), or no thread to be had,
+// and the keys are read in one piece.
 void CheckValueIndex(sqlite3* db, sqlite3* second, std::string& problem) {
     const long long highest = HighestValueId(db);
     IdRange lower, upper;
@@ -277,9 +337,7 @@ void CheckValueIndex(sqlite3* db, sqlite3* second, std::string& problem) {
         return;
     }
     if (lower.to) AppendRenumbered(keys, names, upperKeys, upperNames);
-    problem = CompareIndex(db, function, "value_by_name", "value",
-                           "SELECT 1 FROM value INDEXED BY value_by_name WHERE geo2d_take(node, name, id)",
-                           ValueKeys(keys, names));
+    problem = CompareValueIndex(db, second, function, upperFunction, ValueKeys(keys, names));
 }
 
 void CheckPagesOf(sqlite3* db, sqlite3*, std::string& problem) { problem = CheckPages(db); }

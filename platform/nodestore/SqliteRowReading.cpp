@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <system_error>
 
@@ -79,6 +80,16 @@ bool OneNumber(sqlite3* db, const char* sql, long long& number) {
     return true;
 }
 
+// Room for the node rows: the highest id (ids are never reused, and few
+// rows are removed), or their count when that id lies beyond plausible.
+size_t NodeRoom(sqlite3* db) {
+    long long highest = 0;
+    if (OneNumber(db, "SELECT max(id) FROM node", highest) && highest >= 0 &&
+        static_cast<unsigned long long>(highest) <= kPlausibleNodes)
+        return static_cast<size_t>(highest);
+    return OneNumber(db, "SELECT count(*) FROM node", highest) && highest > 0 ? static_cast<size_t>(highest) : 0;
+}
+
 }  // namespace
 
 void NodeRowSink::Fill(sqlite3_value** c) {
@@ -95,23 +106,29 @@ void NodeRowSink::Fill(sqlite3_value** c) {
     row.subCount = sqlite3_value_int64(c[7]);
 }
 
+ValueRow* ValueRowSink::NextRow() {
+    if (!m_bInRoom) return &m_rows.values.emplace_back();
+    const size_t at = m_room.first + m_nRead;
+    return at < m_room.end ? &m_rows.values[at] : nullptr;
+}
+
 // Progress is told in nodes: the value rows are most of the reading.
 void ValueRowSink::Fill(sqlite3_value** c) {
-    if (m_pWatcher && m_rows.values.size() == m_rows.values.capacity()) {
+    ValueRow* const value = NextRow();
+    if (!value) {
         m_bOverflowed = true;
         Stop();
         return;
     }
-    ValueRow& value = m_rows.values.emplace_back();
-    value.row = sqlite3_value_int64(c[0]);
-    value.sound = ColumnsAre(c, kValueColumns, "value", value.row, m_problems);
-    value.node = sqlite3_value_int64(c[1]);
-    AssignBytes(value.name, c[2]);
-    AssignBytes(value.value, c[3]);
-    const size_t read = m_rows.values.size();
+    value->row = sqlite3_value_int64(c[0]);
+    value->sound = ColumnsAre(c, kValueColumns, "value", value->row, m_problems);
+    value->node = sqlite3_value_int64(c[1]);
+    AssignBytes(value->name, c[2]);
+    AssignBytes(value->value, c[3]);
+    const size_t read = ++m_nRead;
     if (m_progress && m_nTotal > 0 && read % kProgressEvery == 0)
         m_progress(static_cast<size_t>(static_cast<double>(m_nNodes) * read / m_nTotal), m_nNodes);
-    if (m_pWatcher && read % kPublishEvery == 0 && !m_pWatcher->Published(read)) Stop();
+    if (m_room.watcher && read % kPublishEvery == 0 && !m_room.watcher->Published(read)) Stop();
 }
 
 RowReading::~RowReading() {
@@ -122,40 +139,111 @@ RowReading::~RowReading() {
     Join();
 }
 
+// The second thread first: it makes the room the first waits for. Without
+// a first thread, the second is stopped as soon as it is done.
 bool RowReading::Start(const std::string& name) {
     try {
-        m_thread = std::thread([this, name] {
-            try {
-                std::string why;
-                Peek peek = OpenPeek(name, why);
-                ScanFunction function;
-                if (!peek) m_strError = "the file could not be read beside its store (" + why + ")";
-                else if (ReadNodes(peek.get(), function)) ReadValues(peek.get(), function);
-            } catch (...) {
-                m_failure = std::current_exception();
-            }
-            Over();
-        });
+        m_secondThread = std::thread([this, name] { ReadSecond(name); });
     } catch (const std::system_error&) {
+        return false;
+    }
+    try {
+        m_firstThread = std::thread([this, name] { ReadFirst(name); });
+    } catch (const std::system_error&) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStopped = m_first.done = true;
+            m_changed.notify_all();
+        }
+        Join();
         return false;
     }
     return true;
 }
 
+// Whatever the work ends with, the part is done, and so told.
+template <typename Work>
+void RowReading::RunPart(Part& part, Work work) {
+    try {
+        work();
+    } catch (...) {
+        part.failure = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    part.done = true;
+    m_news.valuesRead = InPlace();
+    m_changed.notify_all();
+}
+
 // One read transaction for both scans, which ends with the connection.
+void RowReading::ReadFirst(const std::string& name) {
+    RunPart(m_first, [&] {
+        std::string why;
+        Peek peek = OpenPeek(name, why);
+        ScanFunction function;
+        if (!peek) {
+            m_first.error = "the file could not be read beside its store (" + why + ")";
+            return;
+        }
+        if (!ReadNodes(peek.get(), function)) return;
+        const Plan plan = WaitForPlan();
+        const char* sql = plan.split ? "SELECT 1 FROM value WHERE id < ?1 AND geo2d_take(id, node, name, value)"
+                                     : "SELECT 1 FROM value WHERE geo2d_take(id, node, name, value)";
+        if (plan.failed) return;
+        if (plan.split) ReadValues(peek.get(), function, m_first, 0, plan.firstEnd, sql, {plan.middle});
+        else ReadValues(peek.get(), function, m_first, 0, plan.firstEnd, sql, {});
+    });
+}
+
+// The plan is made whatever happens, so that the first thread never waits
+// for it in vain; an unmade one reads no value rows.
+void RowReading::ReadSecond(const std::string& name) {
+    RunPart(m_second, [&] {
+        struct Unmade {
+            RowReading& reading;
+            ~Unmade() {
+                Plan failed;
+                failed.failed = true;
+                reading.MakePlan(failed);
+            }
+        } unmade{*this};
+        std::string why;
+        Peek peek = OpenPeek(name, why);
+        ScanFunction function;
+        if (!peek) {
+            m_second.error = "the file could not be read beside its store (" + why + ")";
+            return;
+        }
+        if (sqlite3_exec(peek.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            m_second.error = sqlite3_errmsg(peek.get());
+            return;
+        }
+        const Plan plan = PlanValues(peek.get());
+        m_rows.values.resize(plan.room);
+        MakePlan(plan);
+        if (!plan.split) m_second.whole = true;
+        else
+            ReadValues(peek.get(), function, m_second, plan.firstEnd, plan.room,
+                       "SELECT 1 FROM value WHERE id >= ?1 AND geo2d_take(id, node, name, value)", {plan.middle});
+    });
+    Settle();
+}
+
 bool RowReading::ReadNodes(sqlite3* db, ScanFunction& function) {
-    int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return Fail(db), false;
-    long long highest = 0;
-    if (!OneNumber(db, "SELECT max(id) FROM node", highest) || highest < 0 ||
-        static_cast<unsigned long long>(highest) > kPlausibleNodes)
-        OneNumber(db, "SELECT count(*) FROM node", highest);
-    m_rows.nodes.reserve(static_cast<size_t>(std::max(0LL, highest)));
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        m_first.error = sqlite3_errmsg(db);
+        return false;
+    }
+    m_rows.nodes.reserve(NodeRoom(db));
     NodeRowSink sink(m_rows);
-    rc = ScanOn(db, function, "SELECT 1 FROM node WHERE geo2d_take(id, parent, ord, name, alias, url, last_ord, sub_count)",
-                sink);
+    const int rc = ScanOn(
+        db, function, "SELECT 1 FROM node WHERE geo2d_take(id, parent, ord, name, alias, url, last_ord, sub_count)",
+        sink);
     sink.RethrowAnyFailure();
-    if (rc != SQLITE_DONE) return Fail(db), false;
+    if (rc != SQLITE_DONE) {
+        m_first.error = sqlite3_errmsg(db);
+        return false;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_news.nodesRead = true;
     m_changed.notify_all();
@@ -164,47 +252,97 @@ bool RowReading::ReadNodes(sqlite3* db, ScanFunction& function) {
 
 // Room for every row the table can hold: its ids are distinct whole
 // numbers, so no more rows than the span of its ids, unless that span lies
-// beyond plausible (a damaged file's far-off id); the rows are counted then.
-size_t RowReading::ValueRoom(sqlite3* db) {
+// beyond plausible (a damaged file's far-off id); the rows are counted then,
+// and the first thread reads them all. The first thread reads the node rows
+// before its values, taking about as long for each as for a value row: the
+// two end together when it takes half of the value rows beyond as many as
+// there are nodes.
+RowReading::Plan RowReading::PlanValues(sqlite3* db) {
+    Plan plan;
+    plan.made = true;
+    const size_t nodes = NodeRoom(db);
+    const size_t plausible = std::max(kPlausibleNodes, kPlausibleValuesPerNode * nodes);
     long long highest = 0, lowest = 0, count = 0;
-    const size_t plausible = std::max(kPlausibleNodes, kPlausibleValuesPerNode * m_rows.nodes.size());
     if (!OneNumber(db, "SELECT max(id) FROM value", highest) || !OneNumber(db, "SELECT min(id) FROM value", lowest))
-        return 0;
+        return plan;
     const unsigned long long span = static_cast<unsigned long long>(highest) - static_cast<unsigned long long>(lowest);
-    if (highest >= lowest && span < plausible) return static_cast<size_t>(span) + 1;
-    return OneNumber(db, "SELECT count(*) FROM value", count) && count > 0 ? static_cast<size_t>(count) : 0;
-}
-
-bool RowReading::ReadValues(sqlite3* db, ScanFunction& function) {
-    m_rows.values.reserve(ValueRoom(db));
-    const size_t room = m_rows.values.capacity();
-    ValueRowSink sink(m_rows, m_valueProblems, RowProgress(), m_rows.nodes.size(), room, this);
-    const int rc = ScanOn(db, function, "SELECT 1 FROM value WHERE geo2d_take(id, node, name, value)", sink);
-    sink.RethrowAnyFailure();
-    if (sink.Overflowed()) {
-        m_strError = "the file is corrupt (the value table holds more rows than its ids and its count allow)";
-        return false;
+    if (highest >= lowest && span < plausible) {
+        plan.room = static_cast<size_t>(span) + 1;
+        plan.firstEnd = plan.room > nodes ? (plan.room - nodes) / 2 : 0;
+        plan.middle = lowest + static_cast<long long>(plan.firstEnd);
+        plan.split = true;
+    } else if (OneNumber(db, "SELECT count(*) FROM value", count) && count > 0) {
+        plan.room = plan.firstEnd = static_cast<size_t>(count);
     }
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return Fail(db), false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (rc == SQLITE_ROW) return false;
-    m_news.valuesRead = m_rows.values.size();
-    return true;
+    return plan;
 }
 
-bool RowReading::Published(size_t read) {
+void RowReading::MakePlan(const Plan& plan) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_news.valuesRead = read;
+    if (m_plan.made) return;
+    m_plan = plan;
+    m_plan.made = true;
+    m_news.valueRoom = plan.room;
     m_changed.notify_all();
+}
+
+RowReading::Plan RowReading::WaitForPlan() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_plan.made; });
+    return m_plan;
+}
+
+void RowReading::ReadValues(sqlite3* db, ScanFunction& function, Part& part, size_t first, size_t end,
+                            const char* sql, std::initializer_list<long long> parameters) {
+    ValueRowSink sink(m_rows, part.problems, ValueRowSink::Room{first, end, &part});
+    const int rc = ScanOn(db, function, sql, sink, parameters);
+    sink.RethrowAnyFailure();
+    if (sink.Overflowed())
+        part.error = "the file is corrupt (the value table holds more rows than its ids and its count allow)";
+    else if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        part.error = sqlite3_errmsg(db);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    part.read = sink.Read();
+    part.whole = rc == SQLITE_DONE && part.error.empty();
+}
+
+bool RowReading::Published(Part& part, size_t count) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    part.read = count;
+    const size_t inPlace = InPlace();
+    if (inPlace != m_news.valuesRead) {
+        m_news.valuesRead = inPlace;
+        m_changed.notify_all();
+    }
     return !m_bStopped;
 }
 
-void RowReading::Fail(sqlite3* db) {
-    m_strError = sqlite3_errmsg(db);
+// Under the mutex: the value rows in place from the first on. The second
+// part's follow on once the first part's fill their room.
+size_t RowReading::InPlace() const {
+    if (!m_first.done || m_first.read < m_plan.firstEnd) return m_first.read;
+    return m_plan.firstEnd + m_second.read;
 }
 
-void RowReading::Over() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+// The second thread, its part done: once the first is done too, the second
+// part's rows close up on the first's where the lower ids left room unused
+// (ids of removed rows), and the room ends with the last row.
+void RowReading::Settle() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_first.done; });
+    const bool whole = m_first.whole && m_second.whole && !m_first.failure && !m_second.failure;
+    size_t inPlace = InPlace();
+    lock.unlock();
+    auto& values = m_rows.values;
+    if (whole && inPlace < m_first.read + m_second.read) {
+        const auto from = values.begin() + static_cast<std::ptrdiff_t>(m_plan.firstEnd);
+        std::move(from, from + static_cast<std::ptrdiff_t>(m_second.read),
+                  values.begin() + static_cast<std::ptrdiff_t>(m_first.read));
+        inPlace = m_first.read + m_second.read;
+    }
+    if (inPlace < values.size()) values.erase(values.begin() + static_cast<std::ptrdiff_t>(inPlace), values.end());
+    lock.lock();
+    m_news.valuesRead = inPlace;
     m_news.over = true;
     m_changed.notify_all();
 }
@@ -218,15 +356,19 @@ RowReading::News RowReading::WaitForNews(const News& known) {
 }
 
 void RowReading::Join() {
-    if (m_thread.joinable()) m_thread.join();
+    if (m_firstThread.joinable()) m_firstThread.join();
+    if (m_secondThread.joinable()) m_secondThread.join();
 }
 
 bool RowReading::Finish(std::string& error) {
     Join();
-    if (m_failure) std::rethrow_exception(m_failure);
-    m_rows.problems.insert(m_rows.problems.end(), m_valueProblems.begin(), m_valueProblems.end());
-    error = m_strError;
-    return m_strError.empty() && m_news.valuesRead == m_rows.values.size() && m_news.over;
+    for (const Part* part : {&m_first, &m_second})
+        if (part->failure) std::rethrow_exception(part->failure);
+    for (const Part* part : {&m_first, &m_second})
+        m_rows.problems.insert(m_rows.problems.end(), part->problems.begin(), part->problems.end());
+    error = !m_first.error.empty() ? m_first.error : m_second.error;
+    return error.empty() && m_first.whole && m_second.whole && m_news.over &&
+           m_news.valuesRead == m_rows.values.size();
 }
 
 }  // namespace geo2d::nodestore

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,15 +95,20 @@ private:
     ScanFunction& m_function;
 };
 
-// One scan on db, with function registered on it; SQLITE_DONE when every row
-// was taken, SQLITE_ROW when the sink stopped it, else the failure.
-inline int ScanOn(sqlite3* db, ScanFunction& function, const char* sql, ScanSink& sink) {
+// One scan on db, with function registered on it and the statement's
+// parameters bound in their order; SQLITE_DONE when every row was taken,
+// SQLITE_ROW when the sink stopped it, else the failure.
+inline int ScanOn(sqlite3* db, ScanFunction& function, const char* sql, ScanSink& sink,
+                  std::initializer_list<long long> parameters = {}) {
     int rc = RegisterScanFunction(db, function);
     if (rc != SQLITE_OK) return rc;
     sqlite3_stmt* raw = nullptr;
     rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
     if (rc != SQLITE_OK) return rc;
+    int at = 0;
+    for (long long parameter : parameters)
+        if ((rc = sqlite3_bind_int64(raw, ++at, parameter)) != SQLITE_OK) return rc;
     RunningScan running(function, sink);
     return sqlite3_step(raw);
 }
@@ -195,18 +201,33 @@ public:
     // "" when the index agrees with the rows; rc is how the scan ended
     // (SQLITE_DONE when every entry was taken), error SQLite's message then.
     std::string Problem(int rc, const char* error) const {
-        const std::string disagrees =
-            std::string("the file is corrupt (the index ") + m_index + " disagrees with the table " + m_table;
-        if (m_bKeyTwice) return disagrees + ": one key twice, at row " + std::to_string(m_nAt) + ")";
-        if (m_bDisagrees) return disagrees + " at row " + std::to_string(m_nAt) + ")";
-        if (rc != SQLITE_DONE) return disagrees + ": " + error + ")";
-        if (m_nEntries != m_keys.Size())
-            return disagrees + ": " + std::to_string(m_nEntries) + " entries for " + std::to_string(m_keys.Size()) +
-                   " rows)";
-        return std::string();
+        const std::string problem = EntryProblem(rc, error);
+        return problem.empty() ? CountProblem(m_nEntries) : problem;
     }
 
+    // An index may be compared in parts, each a comparison over the entries
+    // of a range of keys: then each part's EntryProblem, then the rows seen
+    // by two parts, then the count of every part's entries.
+    std::string EntryProblem(int rc, const char* error) const {
+        if (m_bKeyTwice) return Disagrees() + ": one key twice, at row " + std::to_string(m_nAt) + ")";
+        if (m_bDisagrees) return RowProblem(m_nAt);
+        if (rc != SQLITE_DONE) return Disagrees() + ": " + error + ")";
+        return std::string();
+    }
+    std::string RowProblem(long long id) const { return Disagrees() + " at row " + std::to_string(id) + ")"; }
+    std::string CountProblem(size_t entries) const {
+        if (entries == m_keys.Size()) return std::string();
+        return Disagrees() + ": " + std::to_string(entries) + " entries for " + std::to_string(m_keys.Size()) + " rows)";
+    }
+    size_t Entries() const { return m_nEntries; }
+    // Whether an entry of the row at that position was taken.
+    bool Seen(size_t position) const { return m_seen[position] != 0; }
+
 private:
+    std::string Disagrees() const {
+        return std::string("the file is corrupt (the index ") + m_index + " disagrees with the table " + m_table;
+    }
+
     const char* m_index;
     const char* m_table;
     const Keys& m_keys;
