@@ -920,7 +920,9 @@ bool SqliteNodeStore::ReadRows(StoreRows& rows, const RowProgress& progress) {
         }
     } transaction{*this, sqlite3_get_autocommit(m_pDb) != 0};
     if (transaction.open && !Exec("BEGIN")) return transaction.open = false;
-    bool ok = ReadNodeRows(rows) && ReadValueRows(rows, progress, rows.nodes.size());
+    uint64_t valueHash = 0;
+    bool ok = ReadNodeRows(rows) && ReadValueRows(rows, progress, rows.nodes.size(), valueHash);
+    if (ok && m_pChecks) m_pChecks->GiveValueRows(rows.values.size(), valueHash);
     if (m_pChecks || !m_strCheckFailure.empty()) return TakeOpeningChecks(&rows, ok);
     if (ok && m_bIndexesUnchecked) CheckIndexes(rows);
     return ok;
@@ -963,6 +965,7 @@ bool SqliteNodeStore::ReadRowsAsTheyCome(StoreRows& rows, const RowProgress& pro
     std::string error;
     const bool read = reading.Finish(error);
     if (!read) Fail(error);
+    else if (m_pChecks) m_pChecks->GiveValueRows(rows.values.size(), reading.ValueHash());
     return TakeOpeningChecks(&rows, read);
 }
 
@@ -1084,13 +1087,14 @@ bool SqliteNodeStore::ReadNodeRows(StoreRows& rows) {
     return rc == SQLITE_DONE;
 }
 
-bool SqliteNodeStore::ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes) {
+bool SqliteNodeStore::ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes, uint64_t& hash) {
     const size_t total = RowsExpected("SELECT max(id) FROM value", "SELECT count(*) FROM value",
                                       std::max(kPlausibleNodes, kPlausibleValuesPerNode * nodes));
     rows.values.reserve(total);
     ValueRowSink sink(rows, rows.problems, progress, nodes, total);
     const int rc = Scan("SELECT 1 FROM value WHERE geo2d_take(id, node, name, value)", sink);
     sink.RethrowAnyFailure();
+    hash = sink.Hash();
     return rc == SQLITE_DONE;
 }
 

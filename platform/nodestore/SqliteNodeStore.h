@@ -23,6 +23,7 @@
 // back: a batch that was never committed was never acknowledged.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -176,7 +177,7 @@ private:
     std::string CheckMarkerAndContents();
     size_t RowsExpected(const char* highestSql, const char* countSql, size_t plausible);
     bool ReadNodeRows(StoreRows& rows);
-    bool ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes);
+    bool ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes, uint64_t& hash);
     std::string ForeignOrEmpty();
     std::string Configure();
     std::string DescribeFailure(int rc) const;

@@ -497,9 +497,9 @@ const IndexDamage kIndexDamages[] = {
 
 class SqliteIndexDamageTest : public SqliteStoreTest, public ::testing::WithParamInterface<IndexDamage> {};
 
-// Opened to have all its rows read at once, a store checks the file beside
-// that reading, which reports the damage with the rows, naming it, and
-// writes nothing. Where the platforms may differ: the SQLite of the Windows
+// Opened to have all its rows read, a store checks the file beside that
+// reading, which reports the damage with the rows, naming it, and writes
+// nothing. Where the platforms may differ: the SQLite of the Windows
 // build counts each index's entries in its check of the pages as well, and
 // so reports a row without an entry, or an entry of no row, from that check
 // too; the system's SQLite on Linux leaves it to the comparison.
@@ -519,11 +519,25 @@ TEST_P(SqliteIndexDamageTest, ReadingTheRowsFindsIt) {
     ASSERT_NE(RawQuery(m_path, "PRAGMA integrity_check"), "ok");
     const std::string before = ReadFile(m_path);
     const bool pagesSeeIt = RawQuery(m_path, "PRAGMA quick_check") != "ok";
-    {
+    struct Ignoring : RowArrival {
+        void NodesRead() override {}
+        void ValuesRead(size_t) override {}
+    } ignoring;
+    // The rows read at once, or as they come, are what the index is
+    // compared with; with none read, the check reads them itself.
+    for (const char* reading : {"at once", "as they come", "none"}) {
+        SCOPED_TRACE(reading);
         auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
         ASSERT_TRUE(store) << error;
+        if (std::string(reading) == "none") {
+            EXPECT_FALSE(store->SetValue(store->TopNode(), "STATE", "visible"));
+            EXPECT_EQ(store->LastError().find(pagesSeeIt ? "the file is corrupt (" : GetParam().problem), 0u)
+                << store->LastError();
+            continue;
+        }
         StoreRows rows;
-        ASSERT_TRUE(store->ReadRows(rows, nullptr));
+        if (std::string(reading) == "at once") ASSERT_TRUE(store->ReadRows(rows, nullptr));
+        else ASSERT_TRUE(store->ReadRowsAsTheyCome(rows, nullptr, ignoring));
         ASSERT_EQ(rows.problems.size(), pagesSeeIt ? 2u : 1u) << ::testing::PrintToString(rows.problems);
         EXPECT_EQ(rows.problems.back().find(GetParam().problem), 0u) << rows.problems.back();
         EXPECT_EQ(rows.problems.front().find("the file is corrupt ("), 0u) << rows.problems.front();

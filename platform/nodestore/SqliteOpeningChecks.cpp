@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
+#include <random>
 #include <iterator>
 #include <memory>
 #include <system_error>
@@ -104,7 +106,7 @@ std::string CompareIndex(sqlite3* db, ScanFunction& function, const char* index,
 
 // The table is read, never an index that covers the columns read: the
 // index is what the rows are compared with.
-void CheckNodeIndexes(sqlite3* db, sqlite3*, std::string& problem) {
+void CheckNodeIndexes(sqlite3* db, sqlite3*, OpeningChecks::GivenRows&, std::string& problem) {
     ScanFunction function;
     std::vector<NodeKey> keys;
     NodeKeySink sink(keys);
@@ -248,42 +250,59 @@ bool NodeSpan(sqlite3* db, long long& lowest, long long& highest) {
 }
 
 constexpr char kValueIndex[] = "value_by_name";
+constexpr char kWholeValueIndex[] = "SELECT 1 FROM value INDEXED BY value_by_name WHERE geo2d_take(node, name, id)";
 
-// The value index compared in two halves of its nodes at once, on the
-// check's own peek and on the second: the entries of no node (which come
-// first) and those below the middle node on the first, the rest on the
-// second. Each half finds what one comparison would within it; a row of an
-// entry in both halves has two, and the count is the halves' together.
-std::string CompareValueIndex(sqlite3* db, sqlite3* second, ScanFunction& function, ScanFunction& secondFunction,
-                              const ValueKeys& keys) {
+// How each scan of the value index ended.
+struct IndexScans {
+    int below = SQLITE_DONE;
+    int above = SQLITE_DONE;
+};
+
+// The value index scanned in two halves of its nodes at once, on db and on
+// second: the entries of no node (which come first) and those below the
+// middle node into below, the rest into above. False, with nothing scanned,
+// when it cannot be split: no second peek, nodes that are no whole numbers,
+// or no thread to be had.
+bool ScanValueIndexInHalves(sqlite3* db, sqlite3* second, ScanFunction& function, ScanFunction& secondFunction,
+                            ScanSink& below, ScanSink& above, IndexScans& scans) {
     long long lowest = 0, highest = 0;
-    if (!second || !NodeSpan(db, lowest, highest))
-        return CompareIndex(db, function, kValueIndex, "value",
-                            "SELECT 1 FROM value INDEXED BY value_by_name WHERE geo2d_take(node, name, id)", keys);
+    if (!second || !NodeSpan(db, lowest, highest)) return false;
     const long long middle = lowest + (highest - lowest) / 2 + 1;
-    IndexComparison<ValueKeys> below(kValueIndex, "value", keys, 2), above(kValueIndex, "value", keys, 2);
-    int aboveRc = SQLITE_DONE;
-    std::thread comparing;
+    std::thread scanning;
     try {
-        comparing = std::thread([&] {
-            aboveRc = ScanOn(second, secondFunction,
-                             "SELECT 1 FROM value INDEXED BY value_by_name WHERE node >= ?1 AND geo2d_take(node, name, id)",
-                             above, {middle});
+        scanning = std::thread([&] {
+            scans.above = ScanOn(
+                second, secondFunction,
+                "SELECT 1 FROM value INDEXED BY value_by_name WHERE node >= ?1 AND geo2d_take(node, name, id)", above,
+                {middle});
         });
     } catch (const std::system_error&) {
-        return CompareIndex(db, function, kValueIndex, "value",
-                            "SELECT 1 FROM value INDEXED BY value_by_name WHERE geo2d_take(node, name, id)", keys);
+        return false;
     }
-    int rc = ScanOn(db, function,
-                    "SELECT 1 FROM value INDEXED BY value_by_name WHERE node IS NULL AND geo2d_take(node, name, id)",
-                    below);
-    if (rc == SQLITE_DONE)
-        rc = ScanOn(db, function,
-                    "SELECT 1 FROM value INDEXED BY value_by_name WHERE node < ?1 AND geo2d_take(node, name, id)", below,
-                    {middle});
-    comparing.join();
-    std::string problem = below.EntryProblem(rc == SQLITE_ROW ? SQLITE_DONE : rc, sqlite3_errmsg(db));
-    if (problem.empty()) problem = above.EntryProblem(aboveRc == SQLITE_ROW ? SQLITE_DONE : aboveRc, sqlite3_errmsg(second));
+    scans.below = ScanOn(
+        db, function, "SELECT 1 FROM value INDEXED BY value_by_name WHERE node IS NULL AND geo2d_take(node, name, id)",
+        below);
+    if (scans.below == SQLITE_DONE)
+        scans.below = ScanOn(
+            db, function, "SELECT 1 FROM value INDEXED BY value_by_name WHERE node < ?1 AND geo2d_take(node, name, id)",
+            below, {middle});
+    scanning.join();
+    return true;
+}
+
+// The value index compared with the rows entry by entry, in two halves of
+// its nodes at once. Each half finds what one comparison would within it; a
+// row with an entry in both halves has two, and the count is the halves'
+// together.
+std::string CompareValueIndex(sqlite3* db, sqlite3* second, ScanFunction& function, ScanFunction& secondFunction,
+                              const ValueKeys& keys) {
+    IndexComparison<ValueKeys> below(kValueIndex, "value", keys, 2), above(kValueIndex, "value", keys, 2);
+    IndexScans scans;
+    if (!ScanValueIndexInHalves(db, second, function, secondFunction, below, above, scans))
+        return CompareIndex(db, function, kValueIndex, "value", kWholeValueIndex, keys);
+    auto ended = [](int rc) { return rc == SQLITE_ROW ? SQLITE_DONE : rc; };
+    std::string problem = below.EntryProblem(ended(scans.below), sqlite3_errmsg(db));
+    if (problem.empty()) problem = above.EntryProblem(ended(scans.above), sqlite3_errmsg(second));
     if (!problem.empty()) return problem;
     for (size_t i = 0; i < keys.Size(); ++i)
         if (below.Seen(i) && above.Seen(i)) return below.RowProblem(keys.Id(i));
@@ -292,10 +311,10 @@ std::string CompareValueIndex(sqlite3* db, sqlite3* second, ScanFunction& functi
 
 // The keys are read in two halves of the ids at once, on the check's own
 // peek and on a second one, and the index is compared in two halves of its
-// nodes, so that the check is not what the opening waits for. A highest id
-// beyond plausible (a damaged file's far-off id), or no thread to be had,
-// and the keys are read in one piece.
-void CheckValueIndex(sqlite3* db, sqlite3* second, std::string& problem) {
+// nodes. A highest id beyond plausible (a damaged file's far-off id), or no
+// thread to be had, and the keys are read in one piece.
+void CompareValueIndexWithRows(sqlite3* db, sqlite3* second, ScanFunction& function, ScanFunction& upperFunction,
+                               std::string& problem) {
     const long long highest = HighestValueId(db);
     IdRange lower, upper;
     if (highest > 1 && highest < (1LL << 28)) {
@@ -306,7 +325,6 @@ void CheckValueIndex(sqlite3* db, sqlite3* second, std::string& problem) {
     }
     std::vector<ValueKey> keys, upperKeys;
     std::vector<std::string> names, upperNames;
-    ScanFunction function, upperFunction;
     int upperRc = SQLITE_DONE;
     std::exception_ptr upperFailure;
     std::thread reader;
@@ -340,15 +358,138 @@ void CheckValueIndex(sqlite3* db, sqlite3* second, std::string& problem) {
     problem = CompareValueIndex(db, second, function, upperFunction, ValueKeys(keys, names));
 }
 
-void CheckPagesOf(sqlite3* db, sqlite3*, std::string& problem) { problem = CheckPages(db); }
+// The number of a table's rows or an index's entries and the sum of their
+// EntryHash.
+struct HashSum {
+    size_t count = 0;
+    uint64_t hash = 0;
+};
+
+// The value index's entries summed. A unique index holds no key twice, and
+// entries of one key lie next to each other: an entry with the key of the
+// one before it stops the scan, as does a name too long to keep for the
+// next, and the entry-by-entry comparison then has the last word.
+class EntrySumSink : public ScanSink {
+public:
+    bool Take(sqlite3_value** entry) noexcept override {
+        ++sum.count;
+        sum.hash += EntryHash::Of(entry[0], entry[1], entry[2]);
+        return SameKeyAsBefore(entry[0], entry[1]);
+    }
+    HashSum sum;
+
+private:
+    bool SameKeyAsBefore(sqlite3_value* node, sqlite3_value* name) noexcept {
+        const bool keyed = sqlite3_value_type(node) == SQLITE_INTEGER && sqlite3_value_type(name) == SQLITE_BLOB;
+        if (!keyed) return m_bKept = false;
+        const long long number = sqlite3_value_int64(node);
+        const size_t size = static_cast<size_t>(sqlite3_value_bytes(name));
+        if (size > sizeof m_name) return true;
+        const char* bytes = static_cast<const char*>(sqlite3_value_blob(name));
+        if (m_bKept && number == m_nNode && IsBytes(name, m_name, m_nName)) return true;
+        m_bKept = true;
+        m_nNode = number;
+        m_nName = size;
+        if (size > 0) std::memcpy(m_name, bytes, size);
+        return false;
+    }
+    bool m_bKept = false;
+    long long m_nNode = 0;
+    size_t m_nName = 0;
+    char m_name[256];
+};
+
+// True when every entry was summed, none of them with its neighbour's key.
+bool SumValueIndex(sqlite3* db, sqlite3* second, ScanFunction& function, ScanFunction& secondFunction,
+                   HashSum& sum) {
+    EntrySumSink below, above;
+    IndexScans scans;
+    if (!ScanValueIndexInHalves(db, second, function, secondFunction, below, above, scans))
+        scans.below = ScanOn(db, function, kWholeValueIndex, below);
+    sum.count = below.sum.count + above.sum.count;
+    sum.hash = below.sum.hash + above.sum.hash;
+    return scans.below == SQLITE_DONE && scans.above == SQLITE_DONE;
+}
+
+// The value rows summed, when the store read none.
+class RowSumSink : public ScanSink {
+public:
+    bool Take(sqlite3_value** row) noexcept override {
+        ++sum.count;
+        sum.hash += EntryHash::Of(row[1], row[2], row[0]);
+        return false;
+    }
+    HashSum sum;
+};
+
+bool SumValueRows(sqlite3* db, ScanFunction& function, HashSum& sum) {
+    RowSumSink sink;
+    const int rc = ScanOn(db, function, "SELECT 1 FROM value NOT INDEXED WHERE geo2d_take(id, node, name)", sink);
+    sum = sink.sum;
+    return rc == SQLITE_DONE;
+}
+
+// The value index's entries summed while the store reads the rows, then
+// compared with the rows' sum: the index agrees with them when both sums and
+// counts are equal, and is compared entry by entry, which finds where it
+// disagrees, when they are not.
+void CheckValueIndex(sqlite3* db, sqlite3* second, OpeningChecks::GivenRows& given, std::string& problem) {
+    ScanFunction function, secondFunction;
+    HashSum entries, rows;
+    if (SumValueIndex(db, second, function, secondFunction, entries) &&
+        (given.Take(rows.count, rows.hash) || SumValueRows(db, function, rows)) && rows.count == entries.count &&
+        rows.hash == entries.hash)
+        return;
+    CompareValueIndexWithRows(db, second, function, secondFunction, problem);
+}
+
+void CheckPagesOf(sqlite3* db, sqlite3*, OpeningChecks::GivenRows&, std::string& problem) { problem = CheckPages(db); }
 
 }  // namespace
+
+uint64_t EntryHash::Key() noexcept {
+    static const uint64_t key = []() -> uint64_t {
+        try {
+            std::random_device device;
+            return (static_cast<uint64_t>(device()) << 32) ^ device();
+        } catch (...) {
+            return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) *
+                   0x9e3779b97f4a7c15ULL;
+        }
+    }();
+    return key;
+}
+
+void OpeningChecks::GivenRows::Give(size_t count, uint64_t hash) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bClosed || m_bGiven) return;
+    m_bGiven = true;
+    m_nCount = count;
+    m_nHash = hash;
+    m_changed.notify_all();
+}
+
+void OpeningChecks::GivenRows::Close() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bClosed = true;
+    m_changed.notify_all();
+}
+
+bool OpeningChecks::GivenRows::Take(size_t& count, uint64_t& hash) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_bGiven || m_bClosed; });
+    count = m_nCount;
+    hash = m_nHash;
+    return m_bGiven;
+}
+
+void OpeningChecks::GiveValueRows(size_t count, uint64_t hash) { m_given.Give(count, hash); }
 
 OpeningChecks::~OpeningChecks() { Join(); }
 
 bool OpeningChecks::Start(const std::string& name) {
     if (m_bRunning || !m_checks.empty()) return false;
-    using Work = void (*)(sqlite3*, sqlite3*, std::string&);
+    using Work = void (*)(sqlite3*, sqlite3*, GivenRows&, std::string&);
     const Work works[] = {CheckPagesOf, CheckNodeIndexes, CheckValueIndex};
     // A peek for each check, and a second one for the values.
     std::vector<Peek> peeks;
@@ -366,9 +507,10 @@ bool OpeningChecks::Start(const std::string& name) {
             Check& check = m_checks[i];
             Peek second = works[i] == CheckValueIndex ? std::move(spare) : Peek();
             check.thread = std::thread(
-                [&check, work = works[i], peek = std::move(peeks[i]), second = std::move(second)]() mutable {
+                [&check, &given = m_given, work = works[i], peek = std::move(peeks[i]),
+                 second = std::move(second)]() mutable {
                     try {
-                        work(peek.get(), second.get(), check.problem);
+                        work(peek.get(), second.get(), given, check.problem);
                     } catch (...) {
                         check.failure = std::current_exception();
                     }
@@ -388,6 +530,7 @@ bool OpeningChecks::Start(const std::string& name) {
 }
 
 void OpeningChecks::Join() {
+    m_given.Close();
     for (Check& check : m_checks)
         if (check.thread.joinable()) check.thread.join();
     m_bRunning = false;

@@ -1,18 +1,31 @@
 // The checks of a workspace file being opened, run on peeks (SqlitePeek.h)
-// on threads of their own while the store's rows are read (on a peek of
-// their own, SqliteRowReading.h, or on the store's connection): the check of the file's pages (SQLite's quick check), and the
-// comparison of each index with its table, which the check of the pages
-// leaves out. Each peek reads what it compares itself: the keys of a
-// table's rows in one scan, then its index entry by entry.
+// on threads of their own while the store's rows are read (on peeks of
+// their own, SqliteRowReading.h, or on the store's connection): the check of
+// the file's pages (SQLite's quick check), and the comparison of each index
+// with its table, which the check of the pages leaves out. The node indexes
+// are compared with keys the check reads itself: the keys of the table's
+// rows in one scan, then each index entry by entry.
+//
+// The value index is compared with the value rows as a sum of keyed hashes
+// (EntryHash, SqliteScan.h): its entries are summed while the store reads
+// the rows, and the store gives the rows' sum (GiveValueRows), or the check
+// sums the rows itself when none is given by the time the checks are waited
+// for. Only an index whose sum or count disagrees with the rows', or that
+// holds one key twice, is compared with them entry by entry, which names
+// the row where they disagree.
 //
 // States: idle, running (between Start and Wait), done. The store starts the
 // checks once it holds the file's exclusive lock and writes nothing until it
 // has waited for them; destroying the checks waits for them too.
 //
-// Start and Wait are called on the store's thread.
+// Start, GiveValueRows and Wait are called on the store's thread.
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +53,27 @@ public:
     // and found nothing. For a store closed before it waited: a file not
     // known to be sound is left as it is.
     bool Passed();
+    // Store's thread, running: every value row was read, in the store's
+    // reading of the file the checks look at; their number and the sum of
+    // their EntryHash (SqliteScan.h). Not given before the checks are
+    // waited for, the rows are read by the check itself.
+    void GiveValueRows(size_t count, uint64_t hash);
+
+    // What the check of the value index is given of the rows; Take blocks
+    // until the store gives them or the checks are waited for.
+    class GivenRows {
+    public:
+        void Give(size_t count, uint64_t hash);
+        void Close();
+        bool Take(size_t& count, uint64_t& hash);
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        bool m_bGiven = false, m_bClosed = false;
+        size_t m_nCount = 0;
+        uint64_t m_nHash = 0;
+    };
 
 private:
     struct Check {
@@ -49,6 +83,7 @@ private:
     };
     void Join();
     std::vector<Check> m_checks;
+    GivenRows m_given;
     bool m_bRunning = false;
 };
 

@@ -122,6 +122,7 @@ void ValueRowSink::Fill(sqlite3_value** c) {
     }
     value->row = sqlite3_value_int64(c[0]);
     value->sound = ColumnsAre(c, kValueColumns, "value", value->row, m_problems);
+    m_nHash += EntryHash::Of(c[1], c[2], c[0]);
     value->node = sqlite3_value_int64(c[1]);
     AssignBytes(value->name, c[2]);
     AssignBytes(value->value, c[3]);
@@ -303,6 +304,7 @@ void RowReading::ReadValues(sqlite3* db, ScanFunction& function, Part& part, siz
         part.error = sqlite3_errmsg(db);
     std::lock_guard<std::mutex> lock(m_mutex);
     part.read = sink.Read();
+    part.hash = sink.Hash();
     part.whole = rc == SQLITE_DONE && part.error.empty();
 }
 

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <exception>
 #include <initializer_list>
@@ -79,6 +80,8 @@ public:
         : m_rows(rows), m_problems(problems), m_nNodes(0), m_nTotal(0), m_bInRoom(true), m_room(room) {}
     bool Overflowed() const { return m_bOverflowed; }
     size_t Read() const { return m_nRead; }
+    // The sum of the rows' EntryHash, for the check of the value index.
+    uint64_t Hash() const { return m_nHash; }
 
 private:
     void Fill(sqlite3_value** columns) override;
@@ -90,6 +93,7 @@ private:
     const bool m_bInRoom = false;
     const Room m_room{0, 0, nullptr};
     size_t m_nRead = 0;
+    uint64_t m_nHash = 0;
     bool m_bOverflowed = false;
 };
 
@@ -131,6 +135,9 @@ public:
     // message, as the store's own reading gives). An exception thrown while
     // reading (out of memory) is thrown again here.
     bool Finish(std::string& error);
+    // Caller's thread, finished with true: the sum of every value row's
+    // EntryHash (SqliteScan.h), for the check of the value index.
+    uint64_t ValueHash() const { return m_first.hash + m_second.hash; }
 
 private:
     // What each thread read, and how it ended; its own until it is done.
@@ -144,6 +151,7 @@ private:
         // Under the mutex: the value rows read so far, told every
         // kPublishEvery rows and at the end.
         size_t read = 0;
+        uint64_t hash = 0;
         // Every row it was to read was read.
         bool whole = false;
         bool done = false;

@@ -125,6 +125,54 @@ inline bool IsBytes(sqlite3_value* entry, const char* data, size_t size) {
 
 inline bool IsBytes(sqlite3_value* entry, const std::string& value) { return IsBytes(entry, value.data(), value.size()); }
 
+// A keyed hash of a value row's key and id, the same whether taken from the
+// row (id, node, name) or from its entry in the value index (node, name,
+// id): the sum of the rows' hashes equals the sum of the entries' when the
+// index holds every row once under its key, and differs, but for a chance of
+// one in 2^64, when it does not. The key is drawn once per process, so that
+// no file can be made to agree with an index it disagrees with. Columns are
+// hashed with their kinds: a whole number and the same digits as text differ.
+class EntryHash {
+public:
+    static uint64_t Of(sqlite3_value* node, sqlite3_value* name, sqlite3_value* id) noexcept {
+        uint64_t hash = Key();
+        hash = Column(node, hash);
+        hash = Column(name, hash);
+        return Mix(Column(id, hash));
+    }
+
+private:
+    static uint64_t Key() noexcept;
+    static uint64_t Mix(uint64_t x) noexcept {
+        x ^= x >> 30;
+        x *= 0xbf58476d1ce4e5b9ULL;
+        x ^= x >> 27;
+        x *= 0x94d049bb133111ebULL;
+        return x ^ (x >> 31);
+    }
+    static uint64_t Column(sqlite3_value* column, uint64_t hash) noexcept {
+        const int type = sqlite3_value_type(column);
+        hash = Mix(hash ^ static_cast<uint64_t>(type));
+        if (type == SQLITE_INTEGER) return Mix(hash ^ static_cast<uint64_t>(sqlite3_value_int64(column)));
+        if (type == SQLITE_FLOAT) {
+            const double real = sqlite3_value_double(column);
+            uint64_t bits = 0;
+            std::memcpy(&bits, &real, sizeof bits);
+            return Mix(hash ^ bits);
+        }
+        if (type == SQLITE_NULL) return hash;
+        const unsigned char* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(column));
+        const size_t size = static_cast<size_t>(sqlite3_value_bytes(column));
+        hash = Mix(hash ^ size);
+        for (size_t at = 0; bytes && at < size; at += 8) {
+            uint64_t chunk = 0;
+            std::memcpy(&chunk, bytes + at, std::min<size_t>(8, size - at));
+            hash = Mix(hash ^ chunk);
+        }
+        return hash;
+    }
+};
+
 // Where the row of each id sits among rows sorted by id. Ids are dense as a
 // rule (never reused, few removed), and a table of positions finds them at
 // once; a damaged file's ids may lie far apart (one row of id 2^40), and
