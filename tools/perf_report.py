@@ -40,15 +40,15 @@ OPERATIONS = [
      "the durable commit (fsync of the write-ahead log) and the announcement to every listener, "
      "both in the floor"),
     (r"reopen", "reopen", (1.5, 10 ** 4), True,
-     "the reading of the rows, on a read-only peek at the file and a thread of its own from the mount "
-     "on, which costs up to twice the floor's reading on this machine (where the thread runs next to the "
-     "host's, as fast; elsewhere the memory it fills is far); meanwhile the host's thread builds each "
-     "object as its record comes, through the modules' factories, each added to the element manager's "
-     "map (a third of the building), bound to its node and indexed, and checks the rows as a tree; what "
-     "the building cannot overlap: the mount, the last records and the tree's grouping of the values. "
-     "The opening checks (the file's pages, and each index against its table) run on four more peeks "
-     "beside it (\"cpu all threads\" is the processor time of the whole process, theirs included), and "
-     "the rows are given back on a thread of their own afterwards"),
+     "the host's thread building each object as its record comes, through the modules' factories, each "
+     "added to the element manager's map (a quarter of the building), bound to its node and indexed; the "
+     "rows are read meanwhile on two read-only peeks at the file, each on a thread of its own from the "
+     "mount on (the node rows and the value rows of the lower ids on one, the other value rows on the "
+     "other), and the host's thread cannot start before the node rows are in. The opening checks run "
+     "beside them on more peeks (\"cpu all threads\" is the processor time of the whole process, theirs "
+     "included): the file's pages, the node indexes against the node rows, and the value index summed "
+     "as keyed hashes against the sum the reading takes of the value rows; the rows are given back on a "
+     "thread of their own afterwards"),
     (r"^UndoDeleteAll$", "undo of \"删除所有数据层\" (delete all layers)", None, True,
      "(the floor: the deletion itself, with undo recorded) applying the recorded changes backwards, "
      "then building the layers and elements again through their factories"),

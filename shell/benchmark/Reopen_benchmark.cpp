@@ -12,14 +12,16 @@
 // damaged workspace are reopening's own cost, timed apart as counters:
 // check_seconds (the full integrity check, which compares every index with
 // its table) and quick_check_seconds (the check of the pages alone).
-// Reopening reads the rows on a read-only peek at the file, on a thread of
-// its own from the mount on, while the host's thread builds the tree from
-// them as they come; its checks (the check of the pages, and the comparison
-// of each index with its table) run on more peeks, on threads of their own;
-// the rows are given back on another thread once the tree is built, as the
-// floor gives its rows back outside its timing. The time is the host's
-// wait, and cpu_all_threads_seconds is the processor time of every thread
-// of the process meanwhile, the reading's and the checks' included.
+// Reopening reads the rows on two read-only peeks at the file, each on a
+// thread of its own from the mount on, while the host's thread builds the
+// tree from them as they come; its checks (the check of the pages, and the
+// comparison of each index with its table, the value index's as a sum of
+// hashes against the rows the reading took) run on more peeks, on threads
+// of their own; the rows are given back on another thread once the tree is
+// built, as the floor gives its rows back outside its timing. The time is
+// the host's wait, and cpu_all_threads_seconds is the processor time of
+// every thread of the process meanwhile, the reading's and the checks'
+// included.
 // Counters besides: floor_seconds, ratio (reopen / floor), objects,
 // seconds_per_object.
 //
