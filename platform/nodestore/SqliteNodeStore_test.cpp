@@ -713,9 +713,10 @@ TEST_F(SqliteStoreTest, RowsReadBesideTheChecksAreToldAsTheyCome) {
 }
 
 // The value rows come in two parts, those of the lower ids and those of the
-// higher, read beside each other into room made for the span of their ids:
-// whatever ids were left unused, or lie far off, the rows told, and the rows
-// read in the end, are those read at once, in their order.
+// higher, read beside each other into room made for the span of their ids,
+// or in one where most of that span is unused: whatever ids were left
+// unused, or lie far off, the rows told, and the rows read in the end, are
+// those read at once, in their order.
 TEST_F(SqliteStoreTest, ValueRowsReadInPartsAreTheRowsReadAtOnce) {
     const struct {
         const char* name;
@@ -724,6 +725,7 @@ TEST_F(SqliteStoreTest, ValueRowsReadInPartsAreTheRowsReadAtOnce) {
         {"every id used", ""},
         {"ids unused among the lower", "DELETE FROM value WHERE id % 3 = 0 AND id < 6000"},
         {"ids unused among the higher", "DELETE FROM value WHERE id % 3 = 0 AND id > 15000"},
+        {"most ids unused", "DELETE FROM value WHERE id % 3 <> 0"},
         {"an id far off", "UPDATE value SET id = 1 << 40 WHERE id = (SELECT max(id) FROM value)"},
         {"no value rows", "DELETE FROM value"},
     };

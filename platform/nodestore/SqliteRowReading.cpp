@@ -188,11 +188,13 @@ void RowReading::ReadFirst(const std::string& name) {
         }
         if (!ReadNodes(peek.get(), function)) return;
         const Plan plan = WaitForPlan();
-        const char* sql = plan.split ? "SELECT 1 FROM value WHERE id < ?1 AND geo2d_take(id, node, name, value)"
-                                     : "SELECT 1 FROM value WHERE geo2d_take(id, node, name, value)";
         if (plan.failed) return;
-        if (plan.split) ReadValues(peek.get(), function, m_first, 0, plan.firstEnd, sql, {plan.middle});
-        else ReadValues(peek.get(), function, m_first, 0, plan.firstEnd, sql, {});
+        if (plan.split)
+            ReadValues(peek.get(), function, m_first, 0, plan.firstEnd,
+                       "SELECT 1 FROM value WHERE id < ?1 AND geo2d_take(id, node, name, value)", {plan.middle});
+        else
+            ReadValues(peek.get(), function, m_first, 0, plan.firstEnd,
+                       "SELECT 1 FROM value WHERE geo2d_take(id, node, name, value)", {});
     });
 }
 
@@ -251,30 +253,31 @@ bool RowReading::ReadNodes(sqlite3* db, ScanFunction& function) {
     return !m_bStopped;
 }
 
-// Room for every row the table can hold: its ids are distinct whole
-// numbers, so no more rows than the span of its ids, unless that span lies
-// beyond plausible (a damaged file's far-off id); the rows are counted then,
-// and the first thread reads them all. The first thread reads the node rows
-// before its values, taking about as long for each as for a value row: the
-// two end together when it takes half of the value rows beyond as many as
-// there are nodes.
+// Room for every row the table holds, which are counted. Where their ids
+// are dense (ids are never reused, and few rows are removed), room for the
+// span of the ids instead, each row where its id puts it, and the rows read
+// in two parts; where more than half of the span is unused, room for the
+// rows counted, and the rows read whole by the first thread, so that no
+// room is made, and filled, for rows that are not there. The first thread
+// reads the node rows before its values, taking about as long for each as
+// for a value row: the two end together when it takes half of the value
+// rows beyond as many as there are nodes.
 RowReading::Plan RowReading::PlanValues(sqlite3* db) {
     Plan plan;
     plan.made = true;
-    const size_t nodes = NodeRoom(db);
-    const size_t plausible = std::max(kPlausibleNodes, kPlausibleValuesPerNode * nodes);
-    long long highest = 0, lowest = 0, count = 0;
-    if (!OneNumber(db, "SELECT max(id) FROM value", highest) || !OneNumber(db, "SELECT min(id) FROM value", lowest))
+    long long count = 0, highest = 0, lowest = 0;
+    if (!OneNumber(db, "SELECT count(*) FROM value", count) || count <= 0) return plan;
+    plan.room = plan.firstEnd = static_cast<size_t>(count);
+    if (!OneNumber(db, "SELECT max(id) FROM value", highest) || !OneNumber(db, "SELECT min(id) FROM value", lowest) ||
+        highest < lowest)
         return plan;
     const unsigned long long span = static_cast<unsigned long long>(highest) - static_cast<unsigned long long>(lowest);
-    if (highest >= lowest && span < plausible) {
-        plan.room = static_cast<size_t>(span) + 1;
-        plan.firstEnd = plan.room > nodes ? (plan.room - nodes) / 2 : 0;
-        plan.middle = lowest + static_cast<long long>(plan.firstEnd);
-        plan.split = true;
-    } else if (OneNumber(db, "SELECT count(*) FROM value", count) && count > 0) {
-        plan.room = plan.firstEnd = static_cast<size_t>(count);
-    }
+    if (span >= 2 * static_cast<unsigned long long>(count) + ValueRowSink::kPublishEvery) return plan;
+    const size_t nodes = NodeRoom(db);
+    plan.room = static_cast<size_t>(span) + 1;
+    plan.firstEnd = plan.room > nodes ? (plan.room - nodes) / 2 : 0;
+    plan.middle = lowest + static_cast<long long>(plan.firstEnd);
+    plan.split = true;
     return plan;
 }
 

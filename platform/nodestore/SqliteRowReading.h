@@ -10,8 +10,8 @@
 // makes room for every value row the table can hold, then reads the value
 // rows of the higher ids into the room after the first's. Split so, the two
 // end about together, and the value rows come in about half the time one
-// thread takes. A table whose ids lie beyond plausible is read whole by the
-// first thread.
+// thread takes. A table whose ids are not dense (more than half of their
+// span unused) is read whole by the first thread.
 //
 // RowReading's states: idle, reading (from Start until both threads are
 // over), over, finished (Finish). While it reads, the threads own the rows:
