@@ -712,12 +712,12 @@ TEST_F(SqliteStoreTest, RowsReadBesideTheChecksAreToldAsTheyCome) {
     EXPECT_EQ(rows.values.size(), expected.values.size() + 1);
 }
 
-// The value rows come in two parts, those of the lower ids and those of the
-// higher, read beside each other into room made for the span of their ids,
-// or in one where most of that span is unused: whatever ids were left
-// unused, or lie far off, the rows told, and the rows read in the end, are
-// those read at once, in their order.
-TEST_F(SqliteStoreTest, ValueRowsReadInPartsAreTheRowsReadAtOnce) {
+// The node rows and the value rows each come in two parts, those of the
+// lower ids and those of the higher, read beside each other into room made
+// for the span of their ids, or in one where most of that span is unused:
+// whatever ids were left unused, or lie far off, the rows told, and the
+// rows read in the end, are those read at once, in their order.
+TEST_F(SqliteStoreTest, RowsReadInPartsAreTheRowsReadAtOnce) {
     const struct {
         const char* name;
         const char* change;
@@ -726,6 +726,8 @@ TEST_F(SqliteStoreTest, ValueRowsReadInPartsAreTheRowsReadAtOnce) {
         {"ids unused among the lower", "DELETE FROM value WHERE id % 3 = 0 AND id < 6000"},
         {"ids unused among the higher", "DELETE FROM value WHERE id % 3 = 0 AND id > 15000"},
         {"most ids unused", "DELETE FROM value WHERE id % 3 <> 0"},
+        {"node ids unused among the lower", "DELETE FROM node WHERE id % 5 = 0 AND id < 2000"},
+        {"most node ids unused", "DELETE FROM node WHERE id % 3 <> 0 AND id > 2"},
         {"an id far off", "UPDATE value SET id = 1 << 40 WHERE id = (SELECT max(id) FROM value)"},
         {"no value rows", "DELETE FROM value"},
     };
@@ -747,6 +749,11 @@ TEST_F(SqliteStoreTest, ValueRowsReadInPartsAreTheRowsReadAtOnce) {
         ASSERT_TRUE(store->ReadRowsAsTheyCome(rows, nullptr, seen)) << store->LastError();
         EXPECT_EQ(seen.nodesTold, 1);
         EXPECT_EQ(seen.counts.empty() ? 0 : seen.counts.back(), expected.values.size());
+        ASSERT_EQ(rows.nodes.size(), expected.nodes.size());
+        for (size_t n = 0; n < rows.nodes.size(); ++n) {
+            ASSERT_EQ(rows.nodes[n].id, expected.nodes[n].id) << n;
+            EXPECT_EQ(rows.nodes[n].name, expected.nodes[n].name) << n;
+        }
         ASSERT_EQ(rows.values.size(), expected.values.size());
         for (size_t v = 0; v < rows.values.size(); ++v) {
             ASSERT_EQ(rows.values[v].row, expected.values[v].row) << v;

@@ -93,9 +93,15 @@ size_t NodeRoom(sqlite3* db) {
 }  // namespace
 
 void NodeRowSink::Fill(sqlite3_value** c) {
-    NodeRow& row = m_rows.nodes.emplace_back();
+    if (m_bInRoom && m_nFirst + m_nRead >= m_nEnd) {
+        m_bOverflowed = true;
+        Stop();
+        return;
+    }
+    NodeRow& row = m_bInRoom ? m_rows.nodes[m_nFirst + m_nRead] : m_rows.nodes.emplace_back();
+    ++m_nRead;
     row.id = sqlite3_value_int64(c[0]);
-    row.sound = ColumnsAre(c, kNodeColumns, "node", row.id, m_rows.problems);
+    row.sound = ColumnsAre(c, kNodeColumns, "node", row.id, m_problems);
     row.parent = sqlite3_value_int64(c[1]);
     row.order = sqlite3_value_int64(c[2]);
     AssignBytes(row.name, c[3]);
@@ -140,8 +146,9 @@ RowReading::~RowReading() {
     Join();
 }
 
-// The second thread first: it makes the room the first waits for. Without
-// a first thread, the second is stopped as soon as it is done.
+// The threads that wait for a plan, after those that make it. Without all
+// three threads, those started are stopped, and told that the others are
+// done, as soon as they can be.
 bool RowReading::Start(const std::string& name) {
     try {
         m_secondThread = std::thread([this, name] { ReadSecond(name); });
@@ -150,10 +157,13 @@ bool RowReading::Start(const std::string& name) {
     }
     try {
         m_firstThread = std::thread([this, name] { ReadFirst(name); });
+        m_upperNodesThread = std::thread([this, name] { ReadUpperNodes(name); });
     } catch (const std::system_error&) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_bStopped = m_first.done = true;
+            m_bStopped = true;
+            if (!m_firstThread.joinable()) m_first.done = true;
+            m_upperNodes.done = true;
             m_changed.notify_all();
         }
         Join();
@@ -176,9 +186,16 @@ void RowReading::RunPart(Part& part, Work work) {
     m_changed.notify_all();
 }
 
-// One read transaction for both scans, which ends with the connection.
+RowReading::PlanMaker::~PlanMaker() {
+    Plan failed;
+    failed.failed = true;
+    m_reading.MakePlan(m_plan, failed);
+}
+
+// One read transaction for all its scans, which ends with the connection.
 void RowReading::ReadFirst(const std::string& name) {
     RunPart(m_first, [&] {
+        PlanMaker nodePlan(*this, m_nodePlan);
         std::string why;
         Peek peek = OpenPeek(name, why);
         ScanFunction function;
@@ -187,7 +204,7 @@ void RowReading::ReadFirst(const std::string& name) {
             return;
         }
         if (!ReadNodes(peek.get(), function)) return;
-        const Plan plan = WaitForPlan();
+        const Plan plan = WaitForPlan(m_plan);
         if (plan.failed) return;
         if (plan.split)
             ReadValues(peek.get(), function, m_first, 0, plan.firstEnd,
@@ -198,18 +215,12 @@ void RowReading::ReadFirst(const std::string& name) {
     });
 }
 
-// The plan is made whatever happens, so that the first thread never waits
-// for it in vain; an unmade one reads no value rows.
+// The first thread reads half of the node rows before its value rows: the
+// two end about together when it takes half of the value rows beyond as
+// many as half the nodes.
 void RowReading::ReadSecond(const std::string& name) {
     RunPart(m_second, [&] {
-        struct Unmade {
-            RowReading& reading;
-            ~Unmade() {
-                Plan failed;
-                failed.failed = true;
-                reading.MakePlan(failed);
-            }
-        } unmade{*this};
+        PlanMaker valuePlan(*this, m_plan);
         std::string why;
         Peek peek = OpenPeek(name, why);
         ScanFunction function;
@@ -221,9 +232,9 @@ void RowReading::ReadSecond(const std::string& name) {
             m_second.error = sqlite3_errmsg(peek.get());
             return;
         }
-        const Plan plan = PlanValues(peek.get());
+        const Plan plan = PlanRows(peek.get(), "value", NodeRoom(peek.get()) / 2);
         m_rows.values.resize(plan.room);
-        MakePlan(plan);
+        MakePlan(m_plan, plan);
         if (!plan.split) m_second.whole = true;
         else
             ReadValues(peek.get(), function, m_second, plan.firstEnd, plan.room,
@@ -232,25 +243,95 @@ void RowReading::ReadSecond(const std::string& name) {
     Settle();
 }
 
+void RowReading::ReadUpperNodes(const std::string& name) {
+    RunPart(m_upperNodes, [&] {
+        std::string why;
+        Peek peek = OpenPeek(name, why);
+        ScanFunction function;
+        if (!peek) {
+            m_upperNodes.error = "the file could not be read beside its store (" + why + ")";
+            return;
+        }
+        if (sqlite3_exec(peek.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            m_upperNodes.error = sqlite3_errmsg(peek.get());
+            return;
+        }
+        const Plan plan = WaitForPlan(m_nodePlan);
+        if (plan.failed) return;
+        if (!plan.split) m_upperNodes.whole = true;
+        else
+            ReadNodePart(peek.get(), function, m_upperNodes, plan.firstEnd, plan.room,
+                         "SELECT 1 FROM node WHERE id >= ?1 AND "
+                         "geo2d_take(id, parent, ord, name, alias, url, last_ord, sub_count)",
+                         {plan.middle});
+    });
+}
+
+// The lower node rows here, the higher on the third thread, both halves the
+// same size; then the node rows are told.
 bool RowReading::ReadNodes(sqlite3* db, ScanFunction& function) {
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         m_first.error = sqlite3_errmsg(db);
         return false;
     }
-    m_rows.nodes.reserve(NodeRoom(db));
-    NodeRowSink sink(m_rows);
-    const int rc = ScanOn(
-        db, function, "SELECT 1 FROM node WHERE geo2d_take(id, parent, ord, name, alias, url, last_ord, sub_count)",
-        sink);
-    sink.RethrowAnyFailure();
-    if (rc != SQLITE_DONE) {
-        m_first.error = sqlite3_errmsg(db);
-        return false;
-    }
+    const Plan plan = PlanRows(db, "node", 0);
+    m_rows.nodes.resize(plan.room);
+    MakePlan(m_nodePlan, plan);
+    if (plan.split)
+        ReadNodePart(db, function, m_lowerNodes, 0, plan.firstEnd,
+                     "SELECT 1 FROM node WHERE id < ?1 AND "
+                     "geo2d_take(id, parent, ord, name, alias, url, last_ord, sub_count)",
+                     {plan.middle});
+    else
+        ReadNodePart(db, function, m_lowerNodes, 0, plan.firstEnd,
+                     "SELECT 1 FROM node WHERE geo2d_take(id, parent, ord, name, alias, url, last_ord, sub_count)", {});
+    if (!SettleNodes()) return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_news.nodesRead = true;
     m_changed.notify_all();
     return !m_bStopped;
+}
+
+void RowReading::ReadNodePart(sqlite3* db, ScanFunction& function, Part& part, size_t first, size_t end,
+                              const char* sql, std::initializer_list<long long> parameters) {
+    NodeRowSink sink(m_rows, part.problems, first, end);
+    const int rc = ScanOn(db, function, sql, sink, parameters);
+    sink.RethrowAnyFailure();
+    if (sink.Overflowed())
+        part.error = "the file is corrupt (the node table holds more rows than its ids and its count allow)";
+    else if (rc != SQLITE_DONE)
+        part.error = sqlite3_errmsg(db);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    part.read = sink.Read();
+    part.whole = rc == SQLITE_DONE && part.error.empty();
+}
+
+// Once the higher node rows are in too, they close up on the lower where
+// the lower ids left room unused, the room ends with the last row, and the
+// rows' problems go into rows.problems, the lower first. Where either half
+// failed, the first thread's reading fails with its why.
+bool RowReading::SettleNodes() {
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_upperNodes.done; });
+    }
+    if (!m_lowerNodes.whole || !m_upperNodes.whole || m_upperNodes.failure) {
+        m_first.error = !m_lowerNodes.error.empty() ? m_lowerNodes.error : m_upperNodes.error;
+        return false;
+    }
+    auto& nodes = m_rows.nodes;
+    size_t inPlace = m_lowerNodes.read;
+    if (m_nodePlan.split) {
+        const auto from = nodes.begin() + static_cast<std::ptrdiff_t>(m_nodePlan.firstEnd);
+        if (m_lowerNodes.read < m_nodePlan.firstEnd)
+            std::move(from, from + static_cast<std::ptrdiff_t>(m_upperNodes.read),
+                      nodes.begin() + static_cast<std::ptrdiff_t>(m_lowerNodes.read));
+        inPlace += m_upperNodes.read;
+    }
+    nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(inPlace), nodes.end());
+    for (const Part* part : {&m_lowerNodes, &m_upperNodes})
+        m_rows.problems.insert(m_rows.problems.end(), part->problems.begin(), part->problems.end());
+    return true;
 }
 
 // Room for every row the table holds, which are counted. Where their ids
@@ -258,42 +339,42 @@ bool RowReading::ReadNodes(sqlite3* db, ScanFunction& function) {
 // span of the ids instead, each row where its id puts it, and the rows read
 // in two parts; where more than half of the span is unused, room for the
 // rows counted, and the rows read whole by the first thread, so that no
-// room is made, and filled, for rows that are not there. The first thread
-// reads the node rows before its values, taking about as long for each as
-// for a value row: the two end together when it takes half of the value
-// rows beyond as many as there are nodes.
-RowReading::Plan RowReading::PlanValues(sqlite3* db) {
+// room is made, and filled, for rows that are not there. The lower part's
+// thread has other rows to read first, about as long to read, row for row,
+// as headStart of these: the two parts end together when it takes half of
+// the rows beyond those.
+RowReading::Plan RowReading::PlanRows(sqlite3* db, const char* table, size_t headStart) {
     Plan plan;
     plan.made = true;
+    const std::string from = std::string(" FROM ") + table;
     long long count = 0, highest = 0, lowest = 0;
-    if (!OneNumber(db, "SELECT count(*) FROM value", count) || count <= 0) return plan;
+    if (!OneNumber(db, ("SELECT count(*)" + from).c_str(), count) || count <= 0) return plan;
     plan.room = plan.firstEnd = static_cast<size_t>(count);
-    if (!OneNumber(db, "SELECT max(id) FROM value", highest) || !OneNumber(db, "SELECT min(id) FROM value", lowest) ||
-        highest < lowest)
+    if (!OneNumber(db, ("SELECT max(id)" + from).c_str(), highest) ||
+        !OneNumber(db, ("SELECT min(id)" + from).c_str(), lowest) || highest < lowest)
         return plan;
     const unsigned long long span = static_cast<unsigned long long>(highest) - static_cast<unsigned long long>(lowest);
     if (span >= 2 * static_cast<unsigned long long>(count) + ValueRowSink::kPublishEvery) return plan;
-    const size_t nodes = NodeRoom(db);
     plan.room = static_cast<size_t>(span) + 1;
-    plan.firstEnd = plan.room > nodes ? (plan.room - nodes) / 2 : 0;
+    plan.firstEnd = plan.room > headStart ? (plan.room - headStart) / 2 : 0;
     plan.middle = lowest + static_cast<long long>(plan.firstEnd);
     plan.split = true;
     return plan;
 }
 
-void RowReading::MakePlan(const Plan& plan) {
+void RowReading::MakePlan(Plan& target, const Plan& plan) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_plan.made) return;
-    m_plan = plan;
-    m_plan.made = true;
-    m_news.valueRoom = plan.room;
+    if (target.made) return;
+    target = plan;
+    target.made = true;
+    if (&target == &m_plan) m_news.valueRoom = plan.room;
     m_changed.notify_all();
 }
 
-RowReading::Plan RowReading::WaitForPlan() {
+RowReading::Plan RowReading::WaitForPlan(const Plan& plan) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_plan.made; });
-    return m_plan;
+    m_changed.wait(lock, [&] { return plan.made; });
+    return plan;
 }
 
 void RowReading::ReadValues(sqlite3* db, ScanFunction& function, Part& part, size_t first, size_t end,
@@ -361,13 +442,13 @@ RowReading::News RowReading::WaitForNews(const News& known) {
 }
 
 void RowReading::Join() {
-    if (m_firstThread.joinable()) m_firstThread.join();
-    if (m_secondThread.joinable()) m_secondThread.join();
+    for (std::thread* thread : {&m_firstThread, &m_secondThread, &m_upperNodesThread})
+        if (thread->joinable()) thread->join();
 }
 
 bool RowReading::Finish(std::string& error) {
     Join();
-    for (const Part* part : {&m_first, &m_second})
+    for (const Part* part : {&m_first, &m_second, &m_upperNodes})
         if (part->failure) std::rethrow_exception(part->failure);
     for (const Part* part : {&m_first, &m_second})
         m_rows.problems.insert(m_rows.problems.end(), part->problems.begin(), part->problems.end());

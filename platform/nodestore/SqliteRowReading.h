@@ -5,13 +5,15 @@
 // rows as they come (SqliteNodeStore::ReadRowsAsTheyCome). Internal to the
 // node stores.
 //
-// RowReading reads on two threads, each on a peek of its own: the first
-// reads the node rows, then the value rows of the lower ids; the second
-// makes room for every value row the table can hold, then reads the value
-// rows of the higher ids into the room after the first's. Split so, the two
-// end about together, and the value rows come in about half the time one
-// thread takes. A table whose ids are not dense (more than half of their
-// span unused) is read whole by the first thread.
+// RowReading reads on three threads, each on a peek of its own: the first
+// reads the node rows of the lower ids, then the value rows of the lower
+// ids; the third reads the node rows of the higher ids, into the room the
+// first made after its own; the second makes room for every value row,
+// then reads the value rows of the higher ids into the room after the
+// first's. Split so, the node rows come in about half the time one thread
+// takes, and the value rows too, the first and second threads ending about
+// together. A table whose ids are not dense (more than half of their span
+// unused) is read whole by the first thread.
 //
 // RowReading's states: idle, reading (from Start until both threads are
 // over), over, finished (Finish). While it reads, the threads own the rows:
@@ -39,14 +41,25 @@
 namespace geo2d::nodestore {
 
 // Each row is filled where it stays: a row moved in would copy its short
-// texts once more. Damaged rows are described in rows.problems.
+// texts once more. Damaged rows are described in rows.problems; read into
+// the room [first, end) of rows.nodes made beforehand, in problems, and the
+// scan stops at a row beyond the room (Overflowed).
 class NodeRowSink : public FillingSink {
 public:
-    explicit NodeRowSink(StoreRows& rows) : m_rows(rows) {}
+    explicit NodeRowSink(StoreRows& rows) : m_rows(rows), m_problems(rows.problems) {}
+    NodeRowSink(StoreRows& rows, std::vector<std::string>& problems, size_t first, size_t end)
+        : m_rows(rows), m_problems(problems), m_bInRoom(true), m_nFirst(first), m_nEnd(end) {}
+    bool Overflowed() const { return m_bOverflowed; }
+    size_t Read() const { return m_nRead; }
 
 private:
     void Fill(sqlite3_value** columns) override;
     StoreRows& m_rows;
+    std::vector<std::string>& m_problems;
+    const bool m_bInRoom = false;
+    const size_t m_nFirst = 0, m_nEnd = 0;
+    size_t m_nRead = 0;
+    bool m_bOverflowed = false;
 };
 
 // What a value scan tells as it goes, on the scan's thread; false from
@@ -114,7 +127,8 @@ public:
         bool over = false;
     };
 
-    explicit RowReading(StoreRows& rows) : m_rows(rows), m_first(*this), m_second(*this) {}
+    explicit RowReading(StoreRows& rows)
+        : m_rows(rows), m_first(*this), m_second(*this), m_lowerNodes(*this), m_upperNodes(*this) {}
     // Stops a reading still going, and waits for its threads.
     ~RowReading();
     RowReading(const RowReading&) = delete;
@@ -127,7 +141,7 @@ public:
     // Caller's thread, reading: blocks until there is more than known, and
     // tells it.
     News WaitForNews(const News& known);
-    // Caller's thread: blocks until both threads are over (their news may
+    // Caller's thread: blocks until every thread is over (their news may
     // still be told).
     void Join();
     // Caller's thread, over: the value rows' problems go into rows.problems.
@@ -156,27 +170,45 @@ private:
         bool whole = false;
         bool done = false;
     };
-    // Made by the second thread before any value row is read. The first
-    // part's rows go into [0, firstEnd), of ids below middle when split;
-    // the second's into [firstEnd, room).
+    // How a table's rows are read, made before any of them is: the rows of
+    // the lower part go into [0, firstEnd), of ids below middle when split;
+    // the rows of the higher into [firstEnd, room). The value rows' plan is
+    // the second thread's, the node rows' the first's.
     struct Plan {
         bool made = false;
         size_t room = 0;
         size_t firstEnd = 0;
         long long middle = 0;
         bool split = false;
-        // The second thread could not read the file: no value row is read.
+        // Its thread could not read the file: no row is read.
         bool failed = false;
+    };
+    // A plan is made whatever happens, so that no thread waits for it in
+    // vain: one left unmade when its maker is done is made failed.
+    class PlanMaker {
+    public:
+        PlanMaker(RowReading& reading, Plan& plan) : m_reading(reading), m_plan(plan) {}
+        ~PlanMaker();
+        PlanMaker(const PlanMaker&) = delete;
+        PlanMaker& operator=(const PlanMaker&) = delete;
+
+    private:
+        RowReading& m_reading;
+        Plan& m_plan;
     };
 
     void ReadFirst(const std::string& name);
     void ReadSecond(const std::string& name);
+    void ReadUpperNodes(const std::string& name);
     template <typename Work>
     void RunPart(Part& part, Work work);
     bool ReadNodes(sqlite3* db, ScanFunction& function);
-    Plan PlanValues(sqlite3* db);
-    void MakePlan(const Plan& plan);
-    Plan WaitForPlan();
+    bool SettleNodes();
+    Plan PlanRows(sqlite3* db, const char* table, size_t headStart);
+    void MakePlan(Plan& target, const Plan& plan);
+    Plan WaitForPlan(const Plan& plan);
+    void ReadNodePart(sqlite3* db, ScanFunction& function, Part& part, size_t first, size_t end, const char* sql,
+                      std::initializer_list<long long> parameters);
     void ReadValues(sqlite3* db, ScanFunction& function, Part& part, size_t first, size_t end, const char* sql,
                     std::initializer_list<long long> parameters);
     bool Published(Part& part, size_t count);
@@ -184,13 +216,16 @@ private:
     void Settle();
 
     StoreRows& m_rows;
-    std::thread m_firstThread, m_secondThread;
+    std::thread m_firstThread, m_secondThread, m_upperNodesThread;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     News m_news;
-    Plan m_plan;
+    Plan m_plan, m_nodePlan;
     bool m_bStopped = false;
-    Part m_first, m_second;
+    // The first thread's, for the lower value rows (and how it ended); the
+    // second's, for the higher value rows; the node rows of the first
+    // thread, and of the third.
+    Part m_first, m_second, m_lowerNodes, m_upperNodes;
 };
 
 }  // namespace geo2d::nodestore
