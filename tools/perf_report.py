@@ -42,9 +42,9 @@ OPERATIONS = [
     (r"reopen", "reopen", (1.5, 10 ** 4), True,
      "the host's thread building each object as its record comes, through the modules' factories, each "
      "added to the element manager's map (a quarter of the building), bound to its node and indexed; the "
-     "rows are read meanwhile on two read-only peeks at the file, each on a thread of its own from the "
-     "mount on (the node rows and the value rows of the lower ids on one, the other value rows on the "
-     "other), and the host's thread cannot start before the node rows are in. The opening checks run "
+     "rows are read meanwhile on three read-only peeks at the file, each on a thread of its own from the "
+     "mount on (the node rows in two halves on two of them, the value rows in pieces on two, placed in "
+     "their order as both read), and the host's thread cannot start before the node rows are in. The opening checks run "
      "beside them on more peeks (\"cpu all threads\" is the processor time of the whole process, theirs "
      "included): the file's pages, the node indexes against the node rows, and the value index summed "
      "as keyed hashes against the sum the reading takes of the value rows; the rows are given back on a "

@@ -1091,7 +1091,7 @@ bool SqliteNodeStore::ReadValueRows(StoreRows& rows, const RowProgress& progress
     const size_t total = RowsExpected("SELECT max(id) FROM value", "SELECT count(*) FROM value",
                                       std::max(kPlausibleNodes, kPlausibleValuesPerNode * nodes));
     rows.values.reserve(total);
-    ValueRowSink sink(rows, rows.problems, progress, nodes, total);
+    ValueRowSink sink(rows.values, rows.problems, progress, nodes, total);
     const int rc = Scan("SELECT 1 FROM value WHERE geo2d_take(id, node, name, value)", sink);
     sink.RethrowAnyFailure();
     hash = sink.Hash();

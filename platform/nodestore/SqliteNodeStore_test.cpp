@@ -712,11 +712,12 @@ TEST_F(SqliteStoreTest, RowsReadBesideTheChecksAreToldAsTheyCome) {
     EXPECT_EQ(rows.values.size(), expected.values.size() + 1);
 }
 
-// The node rows and the value rows each come in two parts, those of the
-// lower ids and those of the higher, read beside each other into room made
-// for the span of their ids, or in one where most of that span is unused:
-// whatever ids were left unused, or lie far off, the rows told, and the
-// rows read in the end, are those read at once, in their order.
+// The node rows come in two halves of their ids, read beside each other
+// into room made for their span (in one where most of it is unused), and
+// the value rows in pieces of their ids, read beside each other and placed
+// in their order: whatever ids were left unused, or lie far off, the rows
+// told, the rows read in the end and their problems are those read at once,
+// in their order.
 TEST_F(SqliteStoreTest, RowsReadInPartsAreTheRowsReadAtOnce) {
     const struct {
         const char* name;
@@ -726,6 +727,7 @@ TEST_F(SqliteStoreTest, RowsReadInPartsAreTheRowsReadAtOnce) {
         {"ids unused among the lower", "DELETE FROM value WHERE id % 3 = 0 AND id < 6000"},
         {"ids unused among the higher", "DELETE FROM value WHERE id % 3 = 0 AND id > 15000"},
         {"most ids unused", "DELETE FROM value WHERE id % 3 <> 0"},
+        {"damaged rows among every piece", "UPDATE value SET node = 'x' || id WHERE id % 3000 = 7"},
         {"node ids unused among the lower", "DELETE FROM node WHERE id % 5 = 0 AND id < 2000"},
         {"most node ids unused", "DELETE FROM node WHERE id % 3 <> 0 AND id > 2"},
         {"an id far off", "UPDATE value SET id = 1 << 40 WHERE id = (SELECT max(id) FROM value)"},

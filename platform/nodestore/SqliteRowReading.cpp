@@ -80,16 +80,6 @@ bool OneNumber(sqlite3* db, const char* sql, long long& number) {
     return true;
 }
 
-// Room for the node rows: the highest id (ids are never reused, and few
-// rows are removed), or their count when that id lies beyond plausible.
-size_t NodeRoom(sqlite3* db) {
-    long long highest = 0;
-    if (OneNumber(db, "SELECT max(id) FROM node", highest) && highest >= 0 &&
-        static_cast<unsigned long long>(highest) <= kPlausibleNodes)
-        return static_cast<size_t>(highest);
-    return OneNumber(db, "SELECT count(*) FROM node", highest) && highest > 0 ? static_cast<size_t>(highest) : 0;
-}
-
 }  // namespace
 
 void NodeRowSink::Fill(sqlite3_value** c) {
@@ -112,30 +102,18 @@ void NodeRowSink::Fill(sqlite3_value** c) {
     row.subCount = sqlite3_value_int64(c[7]);
 }
 
-ValueRow* ValueRowSink::NextRow() {
-    if (!m_bInRoom) return &m_rows.values.emplace_back();
-    const size_t at = m_room.first + m_nRead;
-    return at < m_room.end ? &m_rows.values[at] : nullptr;
-}
-
 // Progress is told in nodes: the value rows are most of the reading.
 void ValueRowSink::Fill(sqlite3_value** c) {
-    ValueRow* const value = NextRow();
-    if (!value) {
-        m_bOverflowed = true;
-        Stop();
-        return;
-    }
-    value->row = sqlite3_value_int64(c[0]);
-    value->sound = ColumnsAre(c, kValueColumns, "value", value->row, m_problems);
+    ValueRow& value = m_values.emplace_back();
+    value.row = sqlite3_value_int64(c[0]);
+    value.sound = ColumnsAre(c, kValueColumns, "value", value.row, m_problems);
     m_nHash += EntryHash::Of(c[1], c[2], c[0]);
-    value->node = sqlite3_value_int64(c[1]);
-    AssignBytes(value->name, c[2]);
-    AssignBytes(value->value, c[3]);
-    const size_t read = ++m_nRead;
+    value.node = sqlite3_value_int64(c[1]);
+    AssignBytes(value.name, c[2]);
+    AssignBytes(value.value, c[3]);
+    const size_t read = m_values.size();
     if (m_progress && m_nTotal > 0 && read % kProgressEvery == 0)
         m_progress(static_cast<size_t>(static_cast<double>(m_nNodes) * read / m_nTotal), m_nNodes);
-    if (m_room.watcher && read % kPublishEvery == 0 && !m_room.watcher->Published(read)) Stop();
 }
 
 RowReading::~RowReading() {
@@ -172,7 +150,8 @@ bool RowReading::Start(const std::string& name) {
     return true;
 }
 
-// Whatever the work ends with, the part is done, and so told.
+// Whatever the work ends with, the part is done, and so told; the reading
+// is over once both threads that read values are done.
 template <typename Work>
 void RowReading::RunPart(Part& part, Work work) {
     try {
@@ -182,7 +161,7 @@ void RowReading::RunPart(Part& part, Work work) {
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     part.done = true;
-    m_news.valuesRead = InPlace();
+    m_news.over = m_first.done && m_second.done;
     m_changed.notify_all();
 }
 
@@ -203,24 +182,22 @@ void RowReading::ReadFirst(const std::string& name) {
             m_first.error = "the file could not be read beside its store (" + why + ")";
             return;
         }
-        if (!ReadNodes(peek.get(), function)) return;
-        const Plan plan = WaitForPlan(m_plan);
-        if (plan.failed) return;
-        if (plan.split)
-            ReadValues(peek.get(), function, m_first, 0, plan.firstEnd,
-                       "SELECT 1 FROM value WHERE id < ?1 AND geo2d_take(id, node, name, value)", {plan.middle});
-        else
-            ReadValues(peek.get(), function, m_first, 0, plan.firstEnd,
-                       "SELECT 1 FROM value WHERE geo2d_take(id, node, name, value)", {});
+        if (ReadNodes(peek.get(), function) && WaitForPieces()) ReadPieces(peek.get(), function, m_first);
     });
 }
 
-// The first thread reads half of the node rows before its value rows: the
-// two end about together when it takes half of the value rows beyond as
-// many as half the nodes.
+// The pieces are planned whatever happens, so that the first thread never
+// waits for them in vain.
 void RowReading::ReadSecond(const std::string& name) {
     RunPart(m_second, [&] {
-        PlanMaker valuePlan(*this, m_plan);
+        struct Unplanned {
+            RowReading& reading;
+            ~Unplanned() {
+                Pieces failed;
+                failed.failed = true;
+                reading.MakePieces(failed);
+            }
+        } unplanned{*this};
         std::string why;
         Peek peek = OpenPeek(name, why);
         ScanFunction function;
@@ -232,15 +209,8 @@ void RowReading::ReadSecond(const std::string& name) {
             m_second.error = sqlite3_errmsg(peek.get());
             return;
         }
-        const Plan plan = PlanRows(peek.get(), "value", NodeRoom(peek.get()) / 2);
-        m_rows.values.resize(plan.room);
-        MakePlan(m_plan, plan);
-        if (!plan.split) m_second.whole = true;
-        else
-            ReadValues(peek.get(), function, m_second, plan.firstEnd, plan.room,
-                       "SELECT 1 FROM value WHERE id >= ?1 AND geo2d_take(id, node, name, value)", {plan.middle});
+        if (PlanPieces(peek.get()) && WaitForPieces()) ReadPieces(peek.get(), function, m_second);
     });
-    Settle();
 }
 
 void RowReading::ReadUpperNodes(const std::string& name) {
@@ -268,13 +238,14 @@ void RowReading::ReadUpperNodes(const std::string& name) {
 }
 
 // The lower node rows here, the higher on the third thread, both halves the
-// same size; then the node rows are told.
+// same size; then the node rows are told, with the value rows placed
+// meanwhile.
 bool RowReading::ReadNodes(sqlite3* db, ScanFunction& function) {
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         m_first.error = sqlite3_errmsg(db);
         return false;
     }
-    const Plan plan = PlanRows(db, "node", 0);
+    const Plan plan = PlanNodes(db);
     m_rows.nodes.resize(plan.room);
     MakePlan(m_nodePlan, plan);
     if (plan.split)
@@ -288,6 +259,7 @@ bool RowReading::ReadNodes(sqlite3* db, ScanFunction& function) {
     if (!SettleNodes()) return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_news.nodesRead = true;
+    m_news.valuesRead = m_rows.values.size();
     m_changed.notify_all();
     return !m_bStopped;
 }
@@ -334,29 +306,25 @@ bool RowReading::SettleNodes() {
     return true;
 }
 
-// Room for every row the table holds, which are counted. Where their ids
-// are dense (ids are never reused, and few rows are removed), room for the
-// span of the ids instead, each row where its id puts it, and the rows read
-// in two parts; where more than half of the span is unused, room for the
-// rows counted, and the rows read whole by the first thread, so that no
-// room is made, and filled, for rows that are not there. The lower part's
-// thread has other rows to read first, about as long to read, row for row,
-// as headStart of these: the two parts end together when it takes half of
-// the rows beyond those.
-RowReading::Plan RowReading::PlanRows(sqlite3* db, const char* table, size_t headStart) {
+// Room for every node row, which are counted. Where their ids are dense
+// (ids are never reused, and few rows are removed), room for the span of
+// the ids instead, each row where its id puts it, and the rows read in two
+// halves; where more than half of the span is unused, room for the rows
+// counted, and the rows read whole, so that no room is made, and filled,
+// for rows that are not there.
+RowReading::Plan RowReading::PlanNodes(sqlite3* db) {
     Plan plan;
     plan.made = true;
-    const std::string from = std::string(" FROM ") + table;
     long long count = 0, highest = 0, lowest = 0;
-    if (!OneNumber(db, ("SELECT count(*)" + from).c_str(), count) || count <= 0) return plan;
+    if (!OneNumber(db, "SELECT count(*) FROM node", count) || count <= 0) return plan;
     plan.room = plan.firstEnd = static_cast<size_t>(count);
-    if (!OneNumber(db, ("SELECT max(id)" + from).c_str(), highest) ||
-        !OneNumber(db, ("SELECT min(id)" + from).c_str(), lowest) || highest < lowest)
+    if (!OneNumber(db, "SELECT max(id) FROM node", highest) || !OneNumber(db, "SELECT min(id) FROM node", lowest) ||
+        highest < lowest)
         return plan;
     const unsigned long long span = static_cast<unsigned long long>(highest) - static_cast<unsigned long long>(lowest);
-    if (span >= 2 * static_cast<unsigned long long>(count) + ValueRowSink::kPublishEvery) return plan;
+    if (span >= 2 * static_cast<unsigned long long>(count) + kRowsPerPiece) return plan;
     plan.room = static_cast<size_t>(span) + 1;
-    plan.firstEnd = plan.room > headStart ? (plan.room - headStart) / 2 : 0;
+    plan.firstEnd = plan.room / 2;
     plan.middle = lowest + static_cast<long long>(plan.firstEnd);
     plan.split = true;
     return plan;
@@ -367,7 +335,6 @@ void RowReading::MakePlan(Plan& target, const Plan& plan) {
     if (target.made) return;
     target = plan;
     target.made = true;
-    if (&target == &m_plan) m_news.valueRoom = plan.room;
     m_changed.notify_all();
 }
 
@@ -377,60 +344,109 @@ RowReading::Plan RowReading::WaitForPlan(const Plan& plan) {
     return plan;
 }
 
-void RowReading::ReadValues(sqlite3* db, ScanFunction& function, Part& part, size_t first, size_t end,
-                            const char* sql, std::initializer_list<long long> parameters) {
-    ValueRowSink sink(m_rows, part.problems, ValueRowSink::Room{first, end, &part});
-    const int rc = ScanOn(db, function, sql, sink, parameters);
-    sink.RethrowAnyFailure();
-    if (sink.Overflowed())
-        part.error = "the file is corrupt (the value table holds more rows than its ids and its count allow)";
-    else if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        part.error = sqlite3_errmsg(db);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    part.read = sink.Read();
-    part.hash = sink.Hash();
-    part.whole = rc == SQLITE_DONE && part.error.empty();
+// Room for every value row, which are counted, and pieces of about
+// kRowsPerPiece rows each, as the rows spread over the span of their ids
+// (a damaged file's far-off id makes a few pieces of a wide span). The
+// pieces' ids are computed without overflow whatever the span. False, with
+// why in the second part, when the table cannot be counted.
+bool RowReading::PlanPieces(sqlite3* db) {
+    Pieces pieces;
+    long long count = 0;
+    if (!OneNumber(db, "SELECT count(*) FROM value", count) ||
+        (count > 0 && (!OneNumber(db, "SELECT max(id) FROM value", pieces.highest) ||
+                       !OneNumber(db, "SELECT min(id) FROM value", pieces.lowest)))) {
+        m_second.error = sqlite3_errmsg(db);
+        return false;
+    }
+    if (count > 0 && pieces.highest >= pieces.lowest) {
+        pieces.rows = static_cast<size_t>(count);
+        const unsigned long long span =
+            static_cast<unsigned long long>(pieces.highest) - static_cast<unsigned long long>(pieces.lowest);
+        const unsigned long long wanted = (pieces.rows + kRowsPerPiece - 1) / kRowsPerPiece;
+        pieces.width = span / wanted + 1;
+        pieces.count = static_cast<size_t>(span / pieces.width + 1);
+    }
+    m_rows.values.reserve(pieces.rows);
+    MakePieces(pieces);
+    return true;
 }
 
-bool RowReading::Published(Part& part, size_t count) {
+void RowReading::MakePieces(const Pieces& pieces) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    part.read = count;
-    const size_t inPlace = InPlace();
-    if (inPlace != m_news.valuesRead) {
-        m_news.valuesRead = inPlace;
+    if (m_pieces.made) return;
+    m_pieces = pieces;
+    m_pieces.made = true;
+    m_news.valueRoom = pieces.rows;
+    m_changed.notify_all();
+}
+
+bool RowReading::WaitForPieces() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_pieces.made; });
+    return !m_pieces.failed;
+}
+
+// Piece after piece until none is left, the reading stops, or one fails.
+void RowReading::ReadPieces(sqlite3* db, ScanFunction& function, Part& part) {
+    size_t at = 0;
+    long long first = 0, last = 0;
+    while (TakePiece(at, first, last)) {
+        Piece piece;
+        piece.rows.reserve(kRowsPerPiece + kRowsPerPiece / 2);
+        ValueRowSink sink(piece.rows, piece.problems);
+        const int rc = ScanOn(db, function,
+                              "SELECT 1 FROM value WHERE id >= ?1 AND id <= ?2 AND geo2d_take(id, node, name, value)",
+                              sink, {first, last});
+        sink.RethrowAnyFailure();
+        if (rc != SQLITE_DONE) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            part.error = sqlite3_errmsg(db);
+            m_bPieceFailed = true;
+            return;
+        }
+        part.hash += sink.Hash();
+        part.read += piece.rows.size();
+        PlacePiece(at, std::move(piece));
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    part.whole = !m_bStopped && part.error.empty();
+}
+
+bool RowReading::TakePiece(size_t& piece, long long& first, long long& last) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bStopped || m_bPieceFailed || !m_strPlacingError.empty() || m_pieces.nextToTake >= m_pieces.count)
+        return false;
+    piece = m_pieces.nextToTake++;
+    const unsigned long long from = static_cast<unsigned long long>(m_pieces.lowest) + piece * m_pieces.width;
+    const unsigned long long room = static_cast<unsigned long long>(m_pieces.highest) - from;
+    first = static_cast<long long>(from);
+    last = static_cast<long long>(from + std::min(room, m_pieces.width - 1));
+    return true;
+}
+
+// A piece read goes in at once when its turn has come, with every piece
+// after it that waits; else it waits. Placing never grows the room: a file
+// with more value rows than it counted is corrupt.
+void RowReading::PlacePiece(size_t at, Piece&& piece) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pieces.waiting.emplace(at, std::move(piece));
+    auto& values = m_rows.values;
+    while (!m_pieces.waiting.empty() && m_pieces.waiting.begin()->first == m_pieces.nextToPlace) {
+        Piece& next = m_pieces.waiting.begin()->second;
+        if (next.rows.size() > values.capacity() - values.size()) {
+            m_strPlacingError = "the file is corrupt (the value table holds more rows than it counts)";
+            m_pieces.waiting.clear();
+            break;
+        }
+        for (ValueRow& row : next.rows) values.push_back(std::move(row));
+        m_valueProblems.insert(m_valueProblems.end(), next.problems.begin(), next.problems.end());
+        m_pieces.waiting.erase(m_pieces.waiting.begin());
+        ++m_pieces.nextToPlace;
+    }
+    if (m_news.nodesRead && m_news.valuesRead != values.size()) {
+        m_news.valuesRead = values.size();
         m_changed.notify_all();
     }
-    return !m_bStopped;
-}
-
-// Under the mutex: the value rows in place from the first on. The second
-// part's follow on once the first part's fill their room.
-size_t RowReading::InPlace() const {
-    if (!m_first.done || m_first.read < m_plan.firstEnd) return m_first.read;
-    return m_plan.firstEnd + m_second.read;
-}
-
-// The second thread, its part done: once the first is done too, the second
-// part's rows close up on the first's where the lower ids left room unused
-// (ids of removed rows), and the room ends with the last row.
-void RowReading::Settle() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_first.done; });
-    const bool whole = m_first.whole && m_second.whole && !m_first.failure && !m_second.failure;
-    size_t inPlace = InPlace();
-    lock.unlock();
-    auto& values = m_rows.values;
-    if (whole && inPlace < m_first.read + m_second.read) {
-        const auto from = values.begin() + static_cast<std::ptrdiff_t>(m_plan.firstEnd);
-        std::move(from, from + static_cast<std::ptrdiff_t>(m_second.read),
-                  values.begin() + static_cast<std::ptrdiff_t>(m_first.read));
-        inPlace = m_first.read + m_second.read;
-    }
-    if (inPlace < values.size()) values.erase(values.begin() + static_cast<std::ptrdiff_t>(inPlace), values.end());
-    lock.lock();
-    m_news.valuesRead = inPlace;
-    m_news.over = true;
-    m_changed.notify_all();
 }
 
 RowReading::News RowReading::WaitForNews(const News& known) {
@@ -450,11 +466,10 @@ bool RowReading::Finish(std::string& error) {
     Join();
     for (const Part* part : {&m_first, &m_second, &m_upperNodes})
         if (part->failure) std::rethrow_exception(part->failure);
-    for (const Part* part : {&m_first, &m_second})
-        m_rows.problems.insert(m_rows.problems.end(), part->problems.begin(), part->problems.end());
-    error = !m_first.error.empty() ? m_first.error : m_second.error;
+    m_rows.problems.insert(m_rows.problems.end(), m_valueProblems.begin(), m_valueProblems.end());
+    error = !m_first.error.empty() ? m_first.error : !m_second.error.empty() ? m_second.error : m_strPlacingError;
     return error.empty() && m_first.whole && m_second.whole && m_news.over &&
-           m_news.valuesRead == m_rows.values.size();
+           m_pieces.nextToPlace == m_pieces.count && m_news.valuesRead == m_rows.values.size();
 }
 
 }  // namespace geo2d::nodestore

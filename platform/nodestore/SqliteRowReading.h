@@ -5,24 +5,24 @@
 // rows as they come (SqliteNodeStore::ReadRowsAsTheyCome). Internal to the
 // node stores.
 //
-// RowReading reads on three threads, each on a peek of its own: the first
-// reads the node rows of the lower ids, then the value rows of the lower
-// ids; the third reads the node rows of the higher ids, into the room the
-// first made after its own; the second makes room for every value row,
-// then reads the value rows of the higher ids into the room after the
-// first's. Split so, the node rows come in about half the time one thread
-// takes, and the value rows too, the first and second threads ending about
-// together. A table whose ids are not dense (more than half of their span
-// unused) is read whole by the first thread.
+// RowReading reads on three threads, each on a peek of its own. The node
+// rows are read in two halves of their ids, the lower by the first thread
+// and the higher by the third, into room the first makes for the span of
+// their ids, and told once both are in. The value rows are read in pieces
+// of consecutive ids by the first thread, once its node rows are in, and by
+// the second, from the start: each takes the next piece no thread has
+// taken, and the pieces go into rows.values in their order, each once its
+// turn comes, so that the rows in place grow as fast as both threads read.
+// A table whose ids are not dense (more than half of their span unused) has
+// its node rows read whole by the first thread.
 //
-// RowReading's states: idle, reading (from Start until both threads are
+// RowReading's states: idle, reading (from Start until every thread is
 // over), over, finished (Finish). While it reads, the threads own the rows:
 // the caller looks only at what WaitForNews has told it (the node rows once
 // read, then the first value rows), and the value rows never move, since
-// every row is read into room made before the first is read. The value rows
-// of the higher ids are told once those of the lower ids are all in, and
-// follow on from them. The store writes nothing before the reading is over,
-// as a peek needs, so both threads read the same rows.
+// room for every one is made before the first is placed. The store writes
+// nothing before the reading is over, as a peek needs, so every thread
+// reads the same rows.
 #pragma once
 
 #include <condition_variable>
@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <exception>
 #include <initializer_list>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -62,52 +63,23 @@ private:
     bool m_bOverflowed = false;
 };
 
-// What a value scan tells as it goes, on the scan's thread; false from
-// Published stops the scan.
-class ValueRowWatcher {
-public:
-    virtual bool Published(size_t read) = 0;
-
-protected:
-    ~ValueRowWatcher() = default;
-};
-
-// The value rows, with damaged ones described in problems: appended to
-// rows.values (the store's own reading), or read into the room [first, end)
-// of rows.values made beforehand (Room), where the scan stops at a row
-// beyond the room (Overflowed) and the watcher is told every kPublishEvery
-// rows how many are in.
+// The value rows, with damaged ones described in problems, appended to
+// values.
 class ValueRowSink : public FillingSink {
 public:
-    static constexpr size_t kPublishEvery = 1024;
-    struct Room {
-        size_t first;
-        size_t end;
-        ValueRowWatcher* watcher;
-    };
-
-    ValueRowSink(StoreRows& rows, std::vector<std::string>& problems, const RowProgress& progress, size_t nodes,
-                 size_t total)
-        : m_rows(rows), m_problems(problems), m_progress(progress), m_nNodes(nodes), m_nTotal(total) {}
-    ValueRowSink(StoreRows& rows, std::vector<std::string>& problems, const Room& room)
-        : m_rows(rows), m_problems(problems), m_nNodes(0), m_nTotal(0), m_bInRoom(true), m_room(room) {}
-    bool Overflowed() const { return m_bOverflowed; }
-    size_t Read() const { return m_nRead; }
+    ValueRowSink(std::vector<ValueRow>& values, std::vector<std::string>& problems,
+                 const RowProgress& progress = RowProgress(), size_t nodes = 0, size_t total = 0)
+        : m_values(values), m_problems(problems), m_progress(progress), m_nNodes(nodes), m_nTotal(total) {}
     // The sum of the rows' EntryHash, for the check of the value index.
     uint64_t Hash() const { return m_nHash; }
 
 private:
     void Fill(sqlite3_value** columns) override;
-    ValueRow* NextRow();
-    StoreRows& m_rows;
+    std::vector<ValueRow>& m_values;
     std::vector<std::string>& m_problems;
     const RowProgress m_progress;
     size_t m_nNodes, m_nTotal;
-    const bool m_bInRoom = false;
-    const Room m_room{0, 0, nullptr};
-    size_t m_nRead = 0;
     uint64_t m_nHash = 0;
-    bool m_bOverflowed = false;
 };
 
 // Beyond these many nodes, or values per node, a table's highest id is
@@ -119,6 +91,9 @@ constexpr size_t kProgressEvery = 1 << 14;
 
 class RowReading final {
 public:
+    // About how many value rows each piece holds.
+    static constexpr size_t kRowsPerPiece = 4096;
+
     struct News {
         bool nodesRead = false;
         size_t valuesRead = 0;
@@ -127,8 +102,7 @@ public:
         bool over = false;
     };
 
-    explicit RowReading(StoreRows& rows)
-        : m_rows(rows), m_first(*this), m_second(*this), m_lowerNodes(*this), m_upperNodes(*this) {}
+    explicit RowReading(StoreRows& rows) : m_rows(rows) {}
     // Stops a reading still going, and waits for its threads.
     ~RowReading();
     RowReading(const RowReading&) = delete;
@@ -154,26 +128,20 @@ public:
     uint64_t ValueHash() const { return m_first.hash + m_second.hash; }
 
 private:
-    // What each thread read, and how it ended; its own until it is done.
-    struct Part final : ValueRowWatcher {
-        explicit Part(RowReading& reading) : reading(reading) {}
-        bool Published(size_t count) override { return reading.Published(*this, count); }
-        RowReading& reading;
+    // What a thread read, and how it ended; its own until it is done.
+    struct Part {
         std::vector<std::string> problems;
         std::string error;
         std::exception_ptr failure;
-        // Under the mutex: the value rows read so far, told every
-        // kPublishEvery rows and at the end.
         size_t read = 0;
         uint64_t hash = 0;
         // Every row it was to read was read.
         bool whole = false;
         bool done = false;
     };
-    // How a table's rows are read, made before any of them is: the rows of
-    // the lower part go into [0, firstEnd), of ids below middle when split;
-    // the rows of the higher into [firstEnd, room). The value rows' plan is
-    // the second thread's, the node rows' the first's.
+    // How the node rows are read, made by the first thread before any of
+    // them is: the rows of the lower ids go into [0, firstEnd), of ids below
+    // middle when split, the rows of the higher into [firstEnd, room).
     struct Plan {
         bool made = false;
         size_t room = 0;
@@ -196,6 +164,26 @@ private:
         RowReading& m_reading;
         Plan& m_plan;
     };
+    // A piece of the value rows, read apart and waiting for its turn.
+    struct Piece {
+        std::vector<ValueRow> rows;
+        std::vector<std::string> problems;
+    };
+    // The value rows in pieces of consecutive ids, made by the second
+    // thread before any of them is read. Each thread reading values takes
+    // the next piece no thread has taken, and the pieces are moved into
+    // rows.values in their order as each one's turn comes, so that the rows
+    // in place grow as fast as both threads read.
+    struct Pieces {
+        bool made = false;
+        bool failed = false;
+        size_t rows = 0;
+        size_t count = 0;
+        long long lowest = 0, highest = 0;
+        unsigned long long width = 0;
+        size_t nextToTake = 0, nextToPlace = 0;
+        std::map<size_t, Piece> waiting;
+    };
 
     void ReadFirst(const std::string& name);
     void ReadSecond(const std::string& name);
@@ -204,28 +192,36 @@ private:
     void RunPart(Part& part, Work work);
     bool ReadNodes(sqlite3* db, ScanFunction& function);
     bool SettleNodes();
-    Plan PlanRows(sqlite3* db, const char* table, size_t headStart);
+    Plan PlanNodes(sqlite3* db);
     void MakePlan(Plan& target, const Plan& plan);
     Plan WaitForPlan(const Plan& plan);
     void ReadNodePart(sqlite3* db, ScanFunction& function, Part& part, size_t first, size_t end, const char* sql,
                       std::initializer_list<long long> parameters);
-    void ReadValues(sqlite3* db, ScanFunction& function, Part& part, size_t first, size_t end, const char* sql,
-                    std::initializer_list<long long> parameters);
-    bool Published(Part& part, size_t count);
-    size_t InPlace() const;
-    void Settle();
+    bool PlanPieces(sqlite3* db);
+    void MakePieces(const Pieces& pieces);
+    bool WaitForPieces();
+    void ReadPieces(sqlite3* db, ScanFunction& function, Part& part);
+    bool TakePiece(size_t& piece, long long& first, long long& last);
+    void PlacePiece(size_t at, Piece&& piece);
+    void PublishValues();
 
     StoreRows& m_rows;
     std::thread m_firstThread, m_secondThread, m_upperNodesThread;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     News m_news;
-    Plan m_plan, m_nodePlan;
+    Plan m_nodePlan;
+    Pieces m_pieces;
     bool m_bStopped = false;
-    // The first thread's, for the lower value rows (and how it ended); the
-    // second's, for the higher value rows; the node rows of the first
-    // thread, and of the third.
+    // A piece could not be read: no more are taken.
+    bool m_bPieceFailed = false;
+    // The first thread's, for the lower node rows and its value rows; the
+    // second's, for its value rows; the node rows of each half.
     Part m_first, m_second, m_lowerNodes, m_upperNodes;
+    // Under the mutex: the value rows' problems in their order, and why
+    // the value rows could not all be placed.
+    std::vector<std::string> m_valueProblems;
+    std::string m_strPlacingError;
 };
 
 }  // namespace geo2d::nodestore

@@ -12,7 +12,7 @@
 // damaged workspace are reopening's own cost, timed apart as counters:
 // check_seconds (the full integrity check, which compares every index with
 // its table) and quick_check_seconds (the check of the pages alone).
-// Reopening reads the rows on two read-only peeks at the file, each on a
+// Reopening reads the rows on three read-only peeks at the file, each on a
 // thread of its own from the mount on, while the host's thread builds the
 // tree from them as they come; its checks (the check of the pages, and the
 // comparison of each index with its table, the value index's as a sum of
