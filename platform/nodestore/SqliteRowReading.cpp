@@ -366,14 +366,16 @@ bool RowReading::PlanPieces(sqlite3* db) {
         pieces.width = span / wanted + 1;
         pieces.count = static_cast<size_t>(span / pieces.width + 1);
     }
-    m_rows.values.reserve(pieces.rows);
     MakePieces(pieces);
     return true;
 }
 
+// The room is made under the mutex: the first thread may be telling the
+// node rows, and the value rows placed so far with them.
 void RowReading::MakePieces(const Pieces& pieces) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_pieces.made) return;
+    m_rows.values.reserve(pieces.rows);
     m_pieces = pieces;
     m_pieces.made = true;
     m_news.valueRoom = pieces.rows;
