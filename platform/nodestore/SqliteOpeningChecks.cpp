@@ -236,16 +236,7 @@ void AppendRenumbered(std::vector<ValueKey>& keys, std::vector<std::string>& nam
 // The lowest and highest node of the value index's entries; false unless
 // both are whole numbers, apart.
 bool NodeSpan(sqlite3* db, long long& lowest, long long& highest) {
-    auto number = [db](const char* sql, long long& value) {
-        sqlite3_stmt* raw = nullptr;
-        const int prepared = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-        if (prepared != SQLITE_OK || sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_type(raw, 0) != SQLITE_INTEGER)
-            return false;
-        value = sqlite3_column_int64(raw, 0);
-        return true;
-    };
-    return number("SELECT min(node) FROM value", lowest) && number("SELECT max(node) FROM value", highest) &&
+    return OneNumber(db, "SELECT min(node) FROM value", lowest) && OneNumber(db, "SELECT max(node) FROM value", highest) &&
            lowest < highest && highest - lowest < (1LL << 62);
 }
 

@@ -68,18 +68,6 @@ void AssignBytes(std::string& to, sqlite3_value* column) {
     else to.clear();
 }
 
-// The single whole number sql gives; false when it gives none (NULL
-// included) or fails.
-bool OneNumber(sqlite3* db, const char* sql, long long& number) {
-    sqlite3_stmt* raw = nullptr;
-    const int prepared = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    if (prepared != SQLITE_OK || sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_type(raw, 0) != SQLITE_INTEGER)
-        return false;
-    number = sqlite3_column_int64(raw, 0);
-    return true;
-}
-
 }  // namespace
 
 void NodeRowSink::Fill(sqlite3_value** c) {
@@ -171,18 +159,12 @@ RowReading::PlanMaker::~PlanMaker() {
     m_reading.MakePlan(m_plan, failed);
 }
 
-// One read transaction for all its scans, which ends with the connection.
 void RowReading::ReadFirst(const std::string& name) {
     RunPart(m_first, [&] {
         PlanMaker nodePlan(*this, m_nodePlan);
-        std::string why;
-        Peek peek = OpenPeek(name, why);
+        const Peek peek = OpenForReading(name, m_first);
         ScanFunction function;
-        if (!peek) {
-            m_first.error = "the file could not be read beside its store (" + why + ")";
-            return;
-        }
-        if (ReadNodes(peek.get(), function) && WaitForPieces()) ReadPieces(peek.get(), function, m_first);
+        if (peek && ReadNodes(peek.get(), function) && WaitForPieces()) ReadPieces(peek.get(), function, m_first);
     });
 }
 
@@ -198,34 +180,17 @@ void RowReading::ReadSecond(const std::string& name) {
                 reading.MakePieces(failed);
             }
         } unplanned{*this};
-        std::string why;
-        Peek peek = OpenPeek(name, why);
+        const Peek peek = OpenForReading(name, m_second);
         ScanFunction function;
-        if (!peek) {
-            m_second.error = "the file could not be read beside its store (" + why + ")";
-            return;
-        }
-        if (sqlite3_exec(peek.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            m_second.error = sqlite3_errmsg(peek.get());
-            return;
-        }
-        if (PlanPieces(peek.get()) && WaitForPieces()) ReadPieces(peek.get(), function, m_second);
+        if (peek && PlanPieces(peek.get()) && WaitForPieces()) ReadPieces(peek.get(), function, m_second);
     });
 }
 
 void RowReading::ReadUpperNodes(const std::string& name) {
     RunPart(m_upperNodes, [&] {
-        std::string why;
-        Peek peek = OpenPeek(name, why);
+        const Peek peek = OpenForReading(name, m_upperNodes);
+        if (!peek) return;
         ScanFunction function;
-        if (!peek) {
-            m_upperNodes.error = "the file could not be read beside its store (" + why + ")";
-            return;
-        }
-        if (sqlite3_exec(peek.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            m_upperNodes.error = sqlite3_errmsg(peek.get());
-            return;
-        }
         const Plan plan = WaitForPlan(m_nodePlan);
         if (plan.failed) return;
         if (!plan.split) m_upperNodes.whole = true;
@@ -237,14 +202,26 @@ void RowReading::ReadUpperNodes(const std::string& name) {
     });
 }
 
+// A peek in its read transaction, which ends with it; null, with why in the
+// part, when the file cannot be read beside its store.
+Peek RowReading::OpenForReading(const std::string& name, Part& part) {
+    std::string why;
+    Peek peek = OpenPeek(name, why);
+    if (!peek) {
+        part.error = "the file could not be read beside its store (" + why + ")";
+        return nullptr;
+    }
+    if (sqlite3_exec(peek.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        part.error = sqlite3_errmsg(peek.get());
+        return nullptr;
+    }
+    return peek;
+}
+
 // The lower node rows here, the higher on the third thread, both halves the
 // same size; then the node rows are told, with the value rows placed
 // meanwhile.
 bool RowReading::ReadNodes(sqlite3* db, ScanFunction& function) {
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        m_first.error = sqlite3_errmsg(db);
-        return false;
-    }
     const Plan plan = PlanNodes(db);
     m_rows.nodes.resize(plan.room);
     MakePlan(m_nodePlan, plan);

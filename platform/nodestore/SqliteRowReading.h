@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/nodestore/SqlitePeek.h"
 #include "platform/nodestore/SqliteScan.h"
 #include "platform/nodestore/StoreRows.h"
 
@@ -188,6 +189,7 @@ private:
     void ReadFirst(const std::string& name);
     void ReadSecond(const std::string& name);
     void ReadUpperNodes(const std::string& name);
+    Peek OpenForReading(const std::string& name, Part& part);
     template <typename Work>
     void RunPart(Part& part, Work work);
     bool ReadNodes(sqlite3* db, ScanFunction& function);

@@ -113,6 +113,18 @@ inline int ScanOn(sqlite3* db, ScanFunction& function, const char* sql, ScanSink
     return sqlite3_step(raw);
 }
 
+// The single whole number sql gives; false when it gives none (NULL
+// included) or fails.
+inline bool OneNumber(sqlite3* db, const char* sql, long long& number) {
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    if (prepared != SQLITE_OK || sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_type(raw, 0) != SQLITE_INTEGER)
+        return false;
+    number = sqlite3_column_int64(raw, 0);
+    return true;
+}
+
 inline bool IsInteger(sqlite3_value* entry, long long value) {
     return sqlite3_value_type(entry) == SQLITE_INTEGER && sqlite3_value_int64(entry) == value;
 }
