@@ -223,6 +223,10 @@ Peek RowReading::OpenForReading(const std::string& name, Part& part) {
 // meanwhile.
 bool RowReading::ReadNodes(sqlite3* db, ScanFunction& function) {
     const Plan plan = PlanNodes(db);
+    if (plan.failed) {
+        m_first.error = sqlite3_errmsg(db);
+        return false;
+    }
     m_rows.nodes.resize(plan.room);
     MakePlan(m_nodePlan, plan);
     if (plan.split)
@@ -293,7 +297,11 @@ RowReading::Plan RowReading::PlanNodes(sqlite3* db) {
     Plan plan;
     plan.made = true;
     long long count = 0, highest = 0, lowest = 0;
-    if (!OneNumber(db, "SELECT count(*) FROM node", count) || count <= 0) return plan;
+    if (!OneNumber(db, "SELECT count(*) FROM node", count)) {
+        plan.failed = true;
+        return plan;
+    }
+    if (count <= 0) return plan;
     plan.room = plan.firstEnd = static_cast<size_t>(count);
     if (!OneNumber(db, "SELECT max(id) FROM node", highest) || !OneNumber(db, "SELECT min(id) FROM node", lowest) ||
         highest < lowest)
@@ -331,11 +339,12 @@ bool RowReading::PlanPieces(sqlite3* db) {
     long long count = 0;
     if (!OneNumber(db, "SELECT count(*) FROM value", count) ||
         (count > 0 && (!OneNumber(db, "SELECT max(id) FROM value", pieces.highest) ||
-                       !OneNumber(db, "SELECT min(id) FROM value", pieces.lowest)))) {
+                       !OneNumber(db, "SELECT min(id) FROM value", pieces.lowest) ||
+                       pieces.highest < pieces.lowest))) {
         m_second.error = sqlite3_errmsg(db);
         return false;
     }
-    if (count > 0 && pieces.highest >= pieces.lowest) {
+    if (count > 0) {
         pieces.rows = static_cast<size_t>(count);
         const unsigned long long span =
             static_cast<unsigned long long>(pieces.highest) - static_cast<unsigned long long>(pieces.lowest);
