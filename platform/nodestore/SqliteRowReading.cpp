@@ -393,7 +393,6 @@ void RowReading::ReadPieces(sqlite3* db, ScanFunction& function, Part& part) {
             return;
         }
         part.hash += sink.Hash();
-        part.read += piece.rows.size();
         PlacePiece(at, std::move(piece));
     }
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -134,7 +134,9 @@ private:
         std::vector<std::string> problems;
         std::string error;
         std::exception_ptr failure;
+        // Under the mutex, of a node half: the rows it read.
         size_t read = 0;
+        // Of a value part: the sum of its rows' EntryHash.
         uint64_t hash = 0;
         // Every row it was to read was read.
         bool whole = false;
