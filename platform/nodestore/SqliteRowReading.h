@@ -207,7 +207,6 @@ private:
     void ReadPieces(sqlite3* db, ScanFunction& function, Part& part);
     bool TakePiece(size_t& piece, long long& first, long long& last);
     void PlacePiece(size_t at, Piece&& piece);
-    void PublishValues();
 
     StoreRows& m_rows;
     std::thread m_firstThread, m_secondThread, m_upperNodesThread;
