@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "HostBoundary.h"
+#include "ModuleFileCheck.h"
+#include "ModuleFolders.h"
 #include "SystemLibrary.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DModule.h"
@@ -99,18 +101,23 @@ bool IsRegistryGuid(const std::string& text) {
     return true;
 }
 
-std::string FindModuleFile(const std::string& name, std::string* tried) {
+std::string FindModuleFile(const std::string& name, std::string* tried, const std::vector<std::string>& folders) {
     if (system::HasFolder(name)) {
         *tried = name;
         return system::IsFile(name) ? name : std::string();
     }
     const std::string suffix = system::kModuleSuffix;
-    std::string plain = "./" + name;
-    bool bare = name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0;
-    std::string decorated = bare ? "./" + std::string(system::kModulePrefix) + name + suffix : std::string();
-    *tried = plain + (bare ? u8" and " + decorated : std::string()) + u8" in the current folder";
-    if (system::IsFile(plain)) return plain;
-    if (bare && system::IsFile(decorated)) return decorated;
+    std::vector<std::string> files = {name};
+    if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        files.push_back(std::string(system::kModulePrefix) + name + suffix);
+    *tried = "./" + files[0] + (files.size() > 1 ? u8" and ./" + files[1] : std::string()) + u8" in the current folder";
+    for (const std::string& file : files)
+        if (system::IsFile("./" + file)) return "./" + file;
+    for (const std::string& folder : folders) {
+        *tried += u8", then in " + folder;
+        for (const std::string& file : files)
+            if (system::IsFile(InFolder(folder, file))) return InFolder(folder, file);
+    }
     return std::string();
 }
 
@@ -127,15 +134,16 @@ void ModuleRegistry::AddLibraryType(VESK::ContainerFactory* factory, const std::
 
 bool ModuleRegistry::Load(const std::string& name, std::string* error) {
     std::string tried;
-    std::string file = FindModuleFile(name, &tried);
+    std::string file = FindModuleFile(name, &tried, m_folders);
     if (file.empty()) {
-        *error = u8"cannot find the module " + Sys(name) + u8" (looked for " + Sys(tried) + ")";
+        *error = IsFolder(name) ? u8"the module file " + Sys(name) + u8" is refused: it is a folder, not a module file"
+                                        : u8"cannot find the module " + Sys(name) + u8" (looked for " + Sys(tried) + ")";
         return false;
     }
     auto module = std::make_unique<LoadedModule>();
     module->path = system::AbsolutePath(file);
     module->file = system::FileNameOf(module->path);
-    if (LoadedAlready(*module, error)) return false;
+    if (LoadedAlready(*module, error) || !FileSound(*module, error)) return false;
     std::string why;
     module->handle = system::Load(module->path, &why);
     if (!module->handle) {
@@ -149,6 +157,15 @@ bool ModuleRegistry::Load(const std::string& name, std::string* error) {
     }
     m_modules.push_back(std::move(module));
     return true;
+}
+
+// The loader maps a damaged file as it is and the process dies where it
+// touches what is missing: the headers are read first.
+bool ModuleRegistry::FileSound(const LoadedModule& module, std::string* error) const {
+    std::string why;
+    if (CheckModuleFile(module.path, ThisProgramTarget(), &why)) return true;
+    *error = u8"the module file " + Sys(module.path) + u8" is refused: " + Sys(why);
+    return false;
 }
 
 // A module loaded by this path, or (once it is open) with this handle.

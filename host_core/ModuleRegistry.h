@@ -2,7 +2,9 @@
 // and its register of every type they bring.
 //
 // Loading a module, in order: find the file (a path as given, or a bare name
-// in the current folder), refuse a file loaded already, load it, compare its
+// in the current folder and then in the search folders), refuse a file
+// loaded already, read its headers and refuse a file the system's loader
+// cannot map safely (ModuleFileCheck.h), load it, compare its
 // geo2d_module_api_version() with the host's GEO2D_LAYER_TREE_API_VERSION
 // before any other entry runs, then call geo2d_module_attach with a
 // registrar that stages the module's factories and checks each one (GUID
@@ -21,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostText.h"
@@ -60,7 +63,11 @@ public:
     // coming from `module`.
     void AddLibraryType(VESK::ContainerFactory* factory, const std::string& module);
 
-    // Loads the module named by `name` (a UTF-8 path).
+    // The folders a bare module name is looked for in after the current
+    // folder, in order (UTF-8); none unless set (ModuleFolders.h).
+    void SetSearchFolders(std::vector<std::string> folders) { m_folders = std::move(folders); }
+
+    // Loads the module named by `name` (a UTF-8 path, or a bare name).
     // False with a one-line message (CP936) naming the module, and the GUID where one is at fault, when it
     // is refused; nothing of it is registered then.
     bool Load(const std::string& name, std::string* error);
@@ -79,6 +86,7 @@ private:
     bool Attach(LoadedModule& module, std::string* error);
     bool CheckVersion(LoadedModule& module, std::string* error);
     bool LoadedAlready(const LoadedModule& module, std::string* error) const;
+    bool FileSound(const LoadedModule& module, std::string* error) const;
     void Commit(LoadedModule& module, const std::vector<RegisteredType>& types,
                 const std::vector<VESK::ContainerFactory*>& layers, const std::vector<VESK::ElementFactory*>& elements);
     std::string Detach(LoadedModule& module);
@@ -89,14 +97,15 @@ private:
     std::vector<std::unique_ptr<LoadedModule>> m_modules;
     std::vector<RegisteredType> m_types;
     SystemText m_systemText;
+    std::vector<std::string> m_folders;
 };
 
 // Where `name` is looked for: a name with a folder separator is a path as
 // given (relative to the current folder or absolute); a bare name is a file
 // of the current folder, or else lib<name>.so (lib<name>.dll on Windows)
-// there. Empty when there is no
-// such file; *tried (in UTF-8) then says where it was looked for.
-std::string FindModuleFile(const std::string& name, std::string* tried);
+// there, and then the same in each of `folders` in turn. Empty when there
+// is no such file; *tried (in UTF-8) then says where it was looked for.
+std::string FindModuleFile(const std::string& name, std::string* tried, const std::vector<std::string>& folders = {});
 
 // Whether the text is a GUID in registry form: "{" 8-4-4-4-12 hexadecimal
 // digits "}", letters of either case.

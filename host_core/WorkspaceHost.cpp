@@ -56,7 +56,7 @@ bool WorkspaceHost::Open(const HostOptions& options, std::string* error) {
     m_pLayerManager = m_workspace->createContainerManager(NAME_2D_LAYER_MANAGER);
     m_pElementManager = m_workspace->createDefaultElementManager();
     m_options = options;
-    return MountStore(options, error) && LoadModules(options, error) && CreateRoot(error);
+    return LoadModules(options, error) && MountStore(options, error) && CreateRoot(error);
 }
 
 bool WorkspaceHost::MountStore(const HostOptions& options, std::string* error) {
@@ -83,6 +83,7 @@ bool WorkspaceHost::LoadModules(const HostOptions& options, std::string* error) 
     m_rootChildFilter = std::make_unique<VESK::ContainerSupportFilter>(2);
     m_rootFactory->setContainerChildSupportFilter(m_rootChildFilter.get());
     m_registry->AddLibraryType(m_rootFactory.get(), LibraryFileName(m_rootFactory.get()));
+    m_registry->SetSearchFolders(options.moduleFolders);
     for (const std::string& name : options.modules)
         if (!m_registry->Load(name, error)) return false;
     return true;

@@ -1,17 +1,19 @@
 // WorkspaceHost: the stand-in host process behind every host a person uses
 // (the terminal shell, the desktop host). It owns, in the
-// order they are made and the reverse order they go:
+// order they are made:
 //   1. the registries (ContainerCreator, ElementCreator) and the workspace,
 //      with the container manager "二维图层管理器" and a default element
 //      manager;
-//   2. the workspace store "_PxWorkSpace", mounted from an SQLite file (or in
-//      memory);
-//   3. the module register (ModuleRegistry), with the library's root
+//   2. the module register (ModuleRegistry), with the library's root
 //      factory registered under GUID_LAYER_ROOT with a child filter of
-//      support type 2, and the modules loaded beside it;
+//      support type 2, and the modules loaded beside it (before the store,
+//      so that a refused module leaves no new workspace file behind);
+//   3. the workspace store "_PxWorkSpace", mounted from an SQLite file (or in
+//      memory);
 //   4. one root, bound to its node, with the tree rebuilt below it;
 //   5. the tree observers: the node binder, then the short-id index and the
 //      recorder of what the host keeps in each node.
+// They go from the tree down: the tree, the modules, then the store.
 // The tree's objects belong to the host framework (the root to the root
 // factory); WorkspaceHost only borrows them. Its texts are CP936 (HostText.h).
 //
@@ -52,6 +54,9 @@ struct HostOptions {
     // current folder (see ModuleRegistry), registering its types through
     // geo2d_module_attach.
     std::vector<std::string> modules;
+    // The folders a bare module name is looked for in after the current
+    // folder, in order (ModuleFolders.h).
+    std::vector<std::string> moduleFolders;
     // Told how far reopening has come (may be empty): objects read and built
     // of all there are.
     std::function<void(size_t read, size_t built, size_t total)> progress;

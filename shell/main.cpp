@@ -15,6 +15,7 @@
 
 #include "CommandLine.h"
 #include "LineSource.h"
+#include "ModuleFolders.h"
 #include "Session.h"
 #include "TextCodec.h"
 #include "WorkspaceHost.h"
@@ -38,8 +39,11 @@ and message boxes drawn on the terminal.
   --script FILE     read the commands from FILE; without it they come from
                     the terminal, or from standard input when that is not one
   --module NAME     load a further module of layer and element types: a path,
-                    or a bare name of a file in the current folder (NAME or
-                    libNAME.so there)
+                    or a bare name (NAME or libNAME.so) looked for in the
+                    current folder, then in lib/geo2d/modules of the shell's
+                    installation, then in each folder of GEO2D_MODULE_PATH
+                    (separated by ':'); a file that is cut short, not a
+                    shared library or built for another machine is refused
   --no-examples     do not load the example module that sits beside the shell
   --quiet           do not draw dialogs and message boxes, nor print the line
                     that says what a command did
@@ -251,6 +255,7 @@ int main(int argc, char** argv) {
     if (args.script.empty() && isatty(STDIN_FILENO) && isatty(STDERR_FILENO) && !args.session.quiet)
         args.host.progress = [&progress](size_t read, size_t built, size_t total) { progress.Show(read, built, total); };
     args.host.systemText = geo2d::shell::ToCp936OrEscaped;
+    args.host.moduleFolders = geo2d::host::ShellModuleFolders();
     geo2d::host::WorkspaceHost host;
     const bool opened = host.Open(args.host, &error);
     progress.Finish();

@@ -15,6 +15,7 @@
 #include "ChildProcess.h"
 #include "HostBoundary.h"
 #include "MenuCommands.h"
+#include "ModuleFileCheck.h"
 #include "WorkspaceHost.h"
 #include "TextCodec.h"
 #include "TreePrinter.h"
@@ -714,6 +715,8 @@ bool IsModule(const std::string& path, std::string* why) {
         *why = u8"cannot read " + path;
         return false;
     }
+    // As the hosts do: a damaged file is refused before the loader maps it.
+    if (!geo2d::host::CheckModuleFile(path, geo2d::host::ThisProgramTarget(), why)) return false;
     ChildOutcome outcome = RunInChild(
         [&path](int fd) {
             void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -37,9 +37,10 @@ struct Validation {
     bool Passed() const;
 };
 
-// Whether the file is a module at all: loadable, exporting at least one of
-// the module entries. False with the reason (UTF-8) otherwise; run in a
-// child process, like every check.
+// Whether the file is a module at all: a sound shared library for this
+// machine by its headers (ModuleFileCheck.h), loadable, exporting at least
+// one of the module entries. False with the reason (UTF-8) otherwise; the
+// loading runs in a child process, like every check.
 bool IsModule(const std::string& path, std::string* why);
 
 // Runs the checks of `level` on the module at path.
