@@ -1,9 +1,11 @@
 # The host core's own tests: no front end, no terminal. Those that load the
 # example module (and the deliberately broken modules of the validator's
 # tests) run on a real host.
-set(GEO2D_HOST_CORE_TESTS ObjectIndex_test.cpp HostBoundary_test.cpp)
+set(GEO2D_HOST_CORE_TESTS ObjectIndex_test.cpp HostBoundary_test.cpp ElfHeaders_test.cpp PeHeaders_test.cpp
+  ModuleFolders_test.cpp)
 if(TARGET geo2d_examples)
-  list(APPEND GEO2D_HOST_CORE_TESTS WorkspaceHost_test.cpp ModuleRegistry_test.cpp CommandRunner_test.cpp)
+  list(APPEND GEO2D_HOST_CORE_TESTS WorkspaceHost_test.cpp ModuleRegistry_test.cpp CommandRunner_test.cpp
+    ModuleFileCheck_test.cpp)
 endif()
 geo2d_add_gtest(geo2d_host_core_test
   SOURCES ${GEO2D_HOST_CORE_TESTS}

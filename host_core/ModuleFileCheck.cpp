@@ -88,7 +88,8 @@ ModuleTarget ThisProgramTarget() {
 bool CheckModuleBytes(const ModuleBytes& bytes, const ModuleTarget& target, std::string* why) {
     const uint64_t size = bytes.Size();
     if (size == 0) {
-        *why = "it is not a shared library: the file is empty";
+        *why = target.format == ModuleTarget::kPe ? "it is not a DLL: the file is empty"
+                                                  : "it is not a shared library: the file is empty";
         return false;
     }
     unsigned char head[4] = {0, 0, 0, 0};
@@ -111,6 +112,10 @@ bool CheckModuleFile(const std::string& path, const ModuleTarget& target, std::s
     const std::filesystem::file_status status = std::filesystem::status(file, error);
     if (std::filesystem::is_directory(status)) {
         *why = "it is a folder, not a module file";
+        return false;
+    }
+    if (status.type() == std::filesystem::file_type::not_found) {
+        *why = "there is no such file";
         return false;
     }
     if (!std::filesystem::is_regular_file(status)) {

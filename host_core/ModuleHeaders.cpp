@@ -51,8 +51,8 @@ std::string CutShort(const std::string& what, uint64_t offset, uint64_t size, ui
 
 std::string ElfMachineName(uint16_t machine) {
     static const Machine names[] = {
-        {2, "SPARC"},   {3, "x86 (32-bit)"},       {8, "MIPS"},    {20, "PowerPC"},     {21, "PowerPC 64-bit"},
-        {22, "S/390"},  {40, "ARM (32-bit)"},       {43, "SPARC V9"}, {62, "x86-64"},  {183, "ARM 64-bit"},
+        {2, "SPARC"},   {3, "32-bit x86"},       {8, "MIPS"},    {20, "PowerPC"},     {21, "64-bit PowerPC"},
+        {22, "S/390"},  {40, "32-bit ARM"},       {43, "SPARC V9"}, {62, "x86-64"},  {183, "64-bit ARM"},
         {243, "RISC-V"}, {258, "LoongArch"},
     };
     return NameIn(names, sizeof names / sizeof names[0], machine, std::to_string(machine));
@@ -60,7 +60,7 @@ std::string ElfMachineName(uint16_t machine) {
 
 std::string PeMachineName(uint16_t machine) {
     static const Machine names[] = {
-        {0x14c, "x86 (32-bit)"}, {0x1c4, "ARM (32-bit)"}, {0x200, "Itanium"}, {0x8664, "x86-64"}, {0xaa64, "ARM 64-bit"},
+        {0x14c, "32-bit x86"}, {0x1c4, "32-bit ARM"}, {0x200, "Itanium"}, {0x8664, "x86-64"}, {0xaa64, "64-bit ARM"},
     };
     char number[8];
     std::snprintf(number, sizeof number, "0x%x", static_cast<unsigned>(machine));

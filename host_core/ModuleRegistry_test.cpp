@@ -1,13 +1,18 @@
 // The host's module register in process: a refused module leaves nothing of
-// itself in the host's registries, GUIDs are told well-formed or not, and a
-// module is found by its bare name or its path the way the system names it.
+// itself in the host's registries, GUIDs are told well-formed or not, a
+// module is found by its bare name (in the current folder, then in the
+// search folders) or its path the way the system names it, and a damaged
+// file is refused before it is loaded.
 #include "ModuleRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
+#include "ModuleFolders.h"
 #include "SystemLibrary.h"
 #include "platform/testing/ScratchDir.h"
 #include "plugin/Geo2DConstants.h"
@@ -105,6 +110,79 @@ TEST(ModuleRegistryTest, FindsAModuleByItsBareNameOrItsPath) {
     std::string error;
     EXPECT_TRUE(registry.Load("copy", &error)) << error;
     EXPECT_EQ(registry.Modules().at(0)->file, decorated);
+    EXPECT_TRUE(registry.DetachAll().empty());
+}
+
+// A bare name not in the current folder is looked for in each search folder
+// in turn, as given and decorated; the first folder that has it wins.
+TEST(ModuleRegistryTest, FindsABareNameInTheSearchFoldersInTurn) {
+    test_system::ScratchDir dir;
+    const std::string decorated = std::string(system::kModulePrefix) + "roads" + system::kModuleSuffix;
+    for (const char* folder : {"first", "second"}) std::filesystem::create_directory(std::filesystem::u8path(dir.File(folder)));
+    std::filesystem::copy_file(GEO2D_EXAMPLES_MODULE, std::filesystem::u8path(dir.File("second/" + decorated)));
+    std::filesystem::copy_file(GEO2D_EXAMPLES_MODULE, std::filesystem::u8path(dir.File("second/rivers")));
+    const std::vector<std::string> folders = {dir.File("missing"), dir.File("first"), dir.File("second")};
+    struct Case {
+        std::string name;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"roads", InFolder(dir.File("second"), decorated)},
+        {decorated, InFolder(dir.File("second"), decorated)},
+        {"rivers", InFolder(dir.File("second"), "rivers")},
+        {"lakes", ""},
+    };
+    for (const Case& c : cases) {
+        std::string tried;
+        EXPECT_EQ(FindModuleFile(c.name, &tried, folders), c.found) << c.name << ": " << tried;
+    }
+    std::string tried;
+    FindModuleFile("lakes", &tried, folders);
+    EXPECT_EQ(tried, "./lakes and ./" + std::string(system::kModulePrefix) + "lakes" + system::kModuleSuffix +
+                         " in the current folder, then in " + folders[0] + ", then in " + folders[1] + ", then in " +
+                         folders[2]);
+
+    VESK::ContainerCreator containers;
+    VESK::ElementCreator elements;
+    ModuleRegistry registry(containers, elements);
+    registry.SetSearchFolders(folders);
+    std::string error;
+    EXPECT_FALSE(registry.Load("lakes", &error));
+    EXPECT_EQ(error, "cannot find the module lakes (looked for " + tried + ")");
+    ASSERT_TRUE(registry.Load("roads", &error)) << error;
+    EXPECT_EQ(registry.Modules().at(0)->file, decorated);
+    EXPECT_TRUE(registry.DetachAll().empty());
+}
+
+// Each of these would reach the system's loader without the header check; a
+// file cut short would end this process inside it.
+TEST(ModuleRegistryTest, RefusesADamagedFileBeforeTheLoaderSeesIt) {
+    test_system::ScratchDir dir;
+    std::ifstream in(std::filesystem::u8path(GEO2D_EXAMPLES_MODULE), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cut = dir.File("libcut" + std::string(system::kModuleSuffix));
+    std::ofstream(std::filesystem::u8path(cut), std::ios::binary) << whole.substr(0, 4000);
+    std::filesystem::create_directory(std::filesystem::u8path(dir.File("folder")));
+    struct Case {
+        std::string name;
+        std::string error;
+    };
+    const Case cases[] = {
+        {cut, "the module file " + system::AbsolutePath(cut) + " is refused: it is cut short: the file has 4000 bytes"},
+        {dir.File("folder"), "the module file " + dir.File("folder") + " is refused: it is a folder, not a module file"},
+    };
+    VESK::ContainerCreator containers;
+    VESK::ElementCreator elements;
+    ModuleRegistry registry(containers, elements);
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(registry.Load(c.name, &error));
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+        EXPECT_TRUE(registry.Modules().empty());
+        EXPECT_TRUE(registry.Types().empty());
+    }
+    std::string error;
+    EXPECT_TRUE(registry.Load(GEO2D_EXAMPLES_MODULE, &error)) << error;
     EXPECT_TRUE(registry.DetachAll().empty());
 }
 

@@ -57,7 +57,7 @@ bool CheckOptionalHeader(const Block& optional, uint64_t size, uint64_t fileSize
         return Refuse(why, kOtherMachine + std::string(magic == kPe32Plus ? "it is a 64-bit DLL (PE32+)" : "it is a 32-bit DLL (PE32)") +
                                "; this program is " + (target.wide ? "64-bit" : "32-bit"));
     const uint64_t headers = optional.Number(kSizeOfHeadersAt, 4);
-    if (!Inside(0, headers, fileSize)) return Refuse(why, CutShort("its headers", 0, headers, fileSize));
+    if (!Inside(0, headers, fileSize)) return Refuse(why, CutShort("its header area", 0, headers, fileSize));
     return true;
 }
 

@@ -2,7 +2,8 @@
 // refused whole and let go of, so that the same process can open another;
 // reopening tells how far it has come; a tree whose records lie in any
 // order in the file is built in its own order while the rows come, and what
-// was built is taken down when a later row shows damage.
+// was built is taken down when a later row shows damage; a refused module
+// leaves no new workspace file behind.
 #include "WorkspaceHost.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "SystemLibrary.h"
 #include "WorkspaceRecord.h"
 #include "platform/nodestore/NodeStore.h"
 #include "platform/nodestore/SqliteNodeStore.h"
@@ -64,6 +66,29 @@ TEST_F(HostOnFile, ARefusedWorkspaceIsLetGoOfAndAnotherOpens) {
     WorkspaceHost host;
     std::string error;
     EXPECT_TRUE(host.Open(Options("b.geo2d"), &error)) << error;
+}
+
+// A module refused for its file or at its attach: the host does not open,
+// and the workspace it was to make is not there, nor SQLite's side files.
+TEST_F(HostOnFile, ARefusedModuleLeavesNoNewWorkspaceFileBehind) {
+    std::ifstream in(GEO2D_EXAMPLES_MODULE, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(m_folder.File("cut"), std::ios::binary) << whole.substr(0, 4000);
+    const std::string duplicate = std::string(GEO2D_BROKEN_MODULE_DIR) + "/" + system::kModulePrefix +
+                                  "geo2d_broken_duplicate_guid" + system::kModuleSuffix;
+    for (const std::string& module : {m_folder.File("cut"), duplicate}) {
+        SCOPED_TRACE(module);
+        HostOptions options = Options("new.geo2d");
+        options.modules.push_back(module);
+        std::string error;
+        {
+            WorkspaceHost host;
+            EXPECT_FALSE(host.Open(options, &error));
+        }
+        EXPECT_NE(error.find("is refused"), std::string::npos) << error;
+        for (const char* file : {"new.geo2d", "new.geo2d-journal", "new.geo2d-wal", "new.geo2d-shm"})
+            EXPECT_FALSE(std::ifstream(m_folder.File(file)).is_open()) << file;
+    }
 }
 
 using geo2d::nodestore::NodeId;

@@ -1,10 +1,15 @@
 // The shell's modules end to end: what `modules` and `types` list, how a
-// bare module name is found, which modules are refused at load and with
-// what message, and what the shell does when a module's hook throws.
+// bare module name is found (the current folder, then GEO2D_MODULE_PATH),
+// which modules and module files are refused at load and with what message,
+// and what the shell does when a module's hook throws.
 // Scripts and expected texts are UTF-8.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <utility>
 
 #include "testing/ShellProcess.h"
 
@@ -16,6 +21,23 @@ std::string Broken(const std::string& fault) {
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Where the shell looks after the current folder: lib/geo2d/modules of the
+// prefix its binary is installed in (here the build tree's).
+std::string InstalledFolder() {
+    const std::string shell = ShellBinary();
+    const std::string bin = shell.substr(0, shell.rfind('/'));
+    return bin.substr(0, bin.rfind('/')) + "/lib/geo2d/modules";
+}
+
+// GEO2D_MODULE_PATH for the shells started while it lives.
+class ModulePath {
+public:
+    explicit ModulePath(const std::string& list) { setenv("GEO2D_MODULE_PATH", list.c_str(), 1); }
+    ModulePath(const ModulePath&) = delete;
+    ModulePath& operator=(const ModulePath&) = delete;
+    ~ModulePath() { unsetenv("GEO2D_MODULE_PATH"); }
+};
 
 TEST(ShellModulesTest, ListsTheLoadedModulesAndEveryRegisteredType) {
     ShellResult result = RunShell({"--memory", "--quiet"}, "modules\ntypes\n");
@@ -48,9 +70,61 @@ TEST(ShellModulesTest, FindsABareModuleNameInTheCurrentFolder) {
     ShellResult missing = RunShell({"--memory", "--no-examples", "--module", "nothing"}, "");
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(Contains(missing.err, u8"cannot find the module nothing (looked for ./nothing and ./libnothing.so in "
-                                      u8"the current folder)"))
+                                      u8"the current folder, then in " + InstalledFolder() + ")"))
         << missing.err;
     ASSERT_EQ(chdir(here), 0);
+}
+
+// After the current folder and the installation's modules folder, each
+// folder of GEO2D_MODULE_PATH in turn; the error lists every place.
+TEST(ShellModulesTest, FindsABareModuleNameOnTheModulePath) {
+    TempDir dir;
+    for (const char* folder : {"first", "second"}) ASSERT_EQ(mkdir(dir.Path(folder).c_str(), 0700), 0);
+    WriteFile(dir.Path("second/libroads.so"), ReadFile(GEO2D_EXAMPLES_MODULE_FILE));
+    WriteFile(dir.Path("first/rivers"), ReadFile(GEO2D_EXAMPLES_MODULE_FILE));
+    ModulePath path(dir.Path("first") + ":" + dir.Path("missing") + "::" + dir.Path("second"));
+    const std::pair<const char*, std::string> found[] = {{"roads", "second/libroads.so"}, {"rivers", "first/rivers"}};
+    for (const auto& [name, file] : found) {
+        SCOPED_TRACE(name);
+        ShellResult result = RunShell({"--memory", "--quiet", "--no-examples", "--module", name}, "modules\n");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(Contains(result.out, u8"API version 1, 7 types  " + dir.Path(file) + "\n")) << result.out;
+    }
+    ShellResult missing = RunShell({"--memory", "--no-examples", "--module", "lakes"}, "");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(Contains(missing.err, u8"geo2d-shell: cannot find the module lakes (looked for ./lakes and ./liblakes.so in "
+                                      u8"the current folder, then in " + InstalledFolder() + u8", then in " +
+                                      dir.Path("first") + u8", then in " + dir.Path("missing") + u8", then in " +
+                                      dir.Path("second") + ")\n"))
+        << missing.err;
+}
+
+// A module file the loader would crash on, or that is no shared library, is
+// refused by its headers with the reason (exit status 1, no crash); neither
+// such a refusal nor one at attach leaves a new workspace file behind.
+TEST(ShellModulesTest, RefusesADamagedModuleFileAndMakesNoWorkspace) {
+    TempDir dir;
+    WriteFile(dir.Path("libcut.so"), ReadFile(GEO2D_EXAMPLES_MODULE_FILE).substr(0, 4000));
+    WriteFile(dir.Path("libprogram.so"), ReadFile(ShellBinary()));
+    WriteFile(dir.Path("libtext.so"), "not a module\n");
+    ASSERT_EQ(mkdir(dir.Path("libfolder.so").c_str(), 0700), 0);
+    const std::pair<std::string, std::string> refusals[] = {
+        {dir.Path("libcut.so"), u8"/libcut.so is refused: it is cut short: the file has 4000 bytes, but its "},
+        {dir.Path("libprogram.so"), u8"/libprogram.so is refused: it is not a shared library: it is a program"},
+        {dir.Path("libtext.so"), u8"/libtext.so is refused: it is not a shared library: it does not begin with"},
+        {dir.Path("libfolder.so"), u8"/libfolder.so is refused: it is a folder, not a module file\n"},
+        {Broken("duplicate_guid"), u8"the module libgeo2d_broken_duplicate_guid.so is refused: "},
+    };
+    for (const auto& [module, message] : refusals) {
+        SCOPED_TRACE(module);
+        ShellResult result = RunShell({"--workspace", dir.Path("new.geo2d"), "--module", module}, "tree\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(Contains(result.err, "geo2d-shell: ")) << result.err;
+        EXPECT_TRUE(Contains(result.err, message)) << result.err;
+        EXPECT_EQ(result.out, "");
+        for (const char* file : {"new.geo2d", "new.geo2d-journal", "new.geo2d-wal", "new.geo2d-shm"})
+            EXPECT_NE(access(dir.Path(file).c_str(), F_OK), 0) << file;
+    }
 }
 
 struct Refusal {

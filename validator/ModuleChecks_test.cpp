@@ -5,6 +5,10 @@
 // any program with arguments and standard input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <utility>
+
 #include "testing/ShellProcess.h"
 
 namespace geo2d::shell::testing {
@@ -75,14 +79,26 @@ TEST(ValidatorTest, EachBrokenModuleIsCaughtByTheCheckMeantForIt) {
     }
 }
 
+// What the loader would crash on (a file cut short) is told by its headers,
+// as the hosts tell it, before any check loads it.
 TEST(ValidatorTest, RefusesWhatIsNotAModule) {
     TempDir dir;
     WriteFile(dir.Path("text.so"), "not a shared library\n");
-    for (const std::string& file : {dir.Path("text.so"), dir.Path("missing.so"), std::string("/bin/true")}) {
+    WriteFile(dir.Path("cut.so"), ReadFile(GEO2D_EXAMPLES_MODULE_FILE).substr(0, 4000));
+    ASSERT_EQ(mkdir(dir.Path("folder.so").c_str(), 0700), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.Path("text.so"), u8"it is not a shared library: it does not begin with"},
+        {dir.Path("missing.so"), u8"cannot read"},
+        {"/bin/true", u8"it is not a shared library: it is a program"},
+        {dir.Path("cut.so"), u8"it is cut short: the file has 4000 bytes, but its "},
+        {dir.Path("folder.so"), u8"it is a folder, not a module file"},
+    };
+    for (const auto& [file, reason] : cases) {
         SCOPED_TRACE(file);
         ShellResult result = RunShell({file}, "");
         EXPECT_EQ(result.status, 2);
-        EXPECT_TRUE(Contains(result.err, "geo2d-validate: " + file + u8" is not a module of the layer tree: ")) << result.err;
+        EXPECT_TRUE(Contains(result.err, "geo2d-validate: " + file + u8" is not a module of the layer tree: " + reason))
+            << result.err;
         EXPECT_EQ(result.out, "");
     }
 }
