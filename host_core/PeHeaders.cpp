@@ -1,6 +1,6 @@
 // The PE reader of ModuleFileCheck: a DLL's DOS stub header, its PE file
-// header, optional header and section table, each checked to lie inside
-// the file. Plain byte parsing, so that it is built and tested on every
+// header, optional header, section table, symbols and certificates, each
+// checked to lie inside the file. Plain byte parsing, so that it is built and tested on every
 // platform.
 #include <cstdio>
 #include <cstring>
@@ -12,7 +12,8 @@ namespace {
 
 const uint64_t kDosHeader = 64, kNewHeaderAt = 0x3c;
 const uint64_t kFileHeader = 24;  // the "PE\0\0" mark and the COFF file header
-const uint64_t kSection = 40;
+const uint64_t kSection = 40, kSymbol = 18;
+const size_t kCertificateDirectory = 4;
 const uint16_t kExecutableImage = 0x0002, kDll = 0x2000;
 const uint16_t kPe32 = 0x10b, kPe32Plus = 0x20b;
 const size_t kSizeOfHeadersAt = 60;  // within the optional header, in both forms
@@ -54,7 +55,8 @@ bool CheckOptionalHeader(const Block& optional, uint64_t size, uint64_t fileSize
         return Refuse(why, kNotDll + std::string("its optional header is marked ") + Hex(magic) +
                                ", neither PE32 (0x10b) nor PE32+ (0x20b)");
     if ((magic == kPe32Plus) != target.wide)
-        return Refuse(why, kOtherMachine + std::string(magic == kPe32Plus ? "it is a 64-bit DLL (PE32+)" : "it is a 32-bit DLL (PE32)") +
+        return Refuse(why, kOtherMachine +
+                               std::string(magic == kPe32Plus ? "it is a 64-bit DLL (PE32+)" : "it is a 32-bit DLL (PE32)") +
                                "; this program is " + (target.wide ? "64-bit" : "32-bit"));
     const uint64_t headers = optional.Number(kSizeOfHeadersAt, 4);
     if (!Inside(0, headers, fileSize)) return Refuse(why, CutShort("its header area", 0, headers, fileSize));
@@ -82,6 +84,31 @@ bool CheckSections(const ModuleBytes& bytes, uint64_t offset, uint64_t count, st
     return true;
 }
 
+// The COFF symbols and their string table, which long section names point
+// into, are the file's last part in a DLL that was not stripped.
+bool CheckSymbols(const ModuleBytes& bytes, const Block& header, std::string* why) {
+    const uint64_t offset = header.Number(12, 4), count = header.Number(16, 4);
+    if (offset == 0) return true;
+    if (!Inside(offset, count * kSymbol + 4, bytes.Size()))
+        return Refuse(why, CutShort("its symbol table", offset, count * kSymbol + 4, bytes.Size()));
+    Block strings(true);
+    if (!strings.Load(bytes, offset + count * kSymbol, 4, "its string table", why)) return false;
+    const uint64_t size = strings.Number(0, 4);
+    if (Inside(offset + count * kSymbol, size, bytes.Size())) return true;
+    return Refuse(why, CutShort("its string table", offset + count * kSymbol, size, bytes.Size()));
+}
+
+// A signature's certificates lie at a file offset (the other directories
+// are addresses in memory), at the file's end.
+bool CheckCertificates(const Block& optional, uint64_t size, uint64_t fileSize, bool wide, std::string* why) {
+    const size_t directories = wide ? 112 : 96, countAt = wide ? 108 : 92;
+    const size_t entry = directories + kCertificateDirectory * 8;
+    if (size < entry + 8 || optional.Number(countAt, 4) <= kCertificateDirectory) return true;
+    const uint64_t offset = optional.Number(entry, 4), length = optional.Number(entry + 4, 4);
+    if (length == 0 || Inside(offset, length, fileSize)) return true;
+    return Refuse(why, CutShort("its certificate table", offset, length, fileSize));
+}
+
 }  // namespace
 
 bool CheckPe(const ModuleBytes& bytes, const ModuleTarget& target, std::string* why) {
@@ -97,7 +124,8 @@ bool CheckPe(const ModuleBytes& bytes, const ModuleTarget& target, std::string* 
     Block optional(true);
     if (!optional.Load(bytes, at + kFileHeader, optionalSize, "its optional header", why)) return false;
     if (!CheckOptionalHeader(optional, optionalSize, bytes.Size(), target, why)) return false;
-    return CheckSections(bytes, at + kFileHeader + optionalSize, sections, why);
+    return CheckSections(bytes, at + kFileHeader + optionalSize, sections, why) && CheckSymbols(bytes, header, why) &&
+           CheckCertificates(optional, optionalSize, bytes.Size(), target.wide, why);
 }
 
 }  // namespace geo2d::host::headers

@@ -16,8 +16,9 @@ using testing::Put;
 using testing::Verdict;
 
 // A DLL of headers and one section of code: the DOS header pointing at the
-// PE header at byte 64, the file header, the optional header, two sections
-// (code in the file, data that takes no room in it), then the code.
+// PE header at byte 64, the file header, the optional header (with 16 data
+// directories once a case sets their count), two sections (code in the
+// file, data that takes no room in it), then the code.
 struct CraftedPe {
     static const size_t kPe = 64, kOptional = kPe + 24, kCode = 512, kEnd = 1024;
 
@@ -32,6 +33,17 @@ struct CraftedPe {
         bytes.replace(Section(1), 4, ".bss");
     }
     void Set(size_t offset, size_t width, uint64_t value) { Put(bytes, offset, width, value); }
+    // One symbol at offset, followed by a string table of `strings` bytes
+    // where the file has room for its size.
+    void Symbols(size_t offset, uint64_t strings) {
+        Set(kPe + 12, 4, offset), Set(kPe + 16, 4, 1);
+        if (offset + 22 <= bytes.size()) Set(offset + 18, 4, strings);
+    }
+    // The certificates' entry of the data directories (PE32+), and enough
+    // directories to reach it.
+    void Certificates(size_t offset, size_t size) {
+        Set(kOptional + 108, 4, 16), Set(kOptional + 144, 4, offset), Set(kOptional + 148, 4, size);
+    }
     size_t Section(size_t i) const { return kOptional + optionalSize + i * 40; }
 
     size_t optionalSize;
@@ -56,6 +68,8 @@ TEST(PeHeadersTest, TellsEachDamagedHeader) {
     const Case cases[] = {
         {"sound, PE32+", true, 0x8664, Nothing, kX64, "sound"},
         {"sound, PE32", false, 0x14c, Nothing, kX86, "sound"},
+        {"sound, with symbols and certificates", true, 0x8664,
+         [](CraftedPe& p) { p.Symbols(1000, 6), p.Certificates(900, 100); }, kX64, "sound"},
 
         {"cut inside the DOS header", true, 0x8664, [](CraftedPe& p) { p.bytes.resize(40); }, kX64,
          "it is cut short: the file has 40 bytes, but its DOS header takes bytes 0 to 64"},
@@ -72,6 +86,9 @@ TEST(PeHeadersTest, TellsEachDamagedHeader) {
         {"32-bit section past the end", false, 0x14c, [](CraftedPe& p) { p.Set(p.Section(0) + 20, 4, 0xfffffe00); }, kX86,
          "it is cut short: the file has 1024 bytes, but its section 0 of 2 (.text) takes bytes 4294966784 to 4294967296"},
 
+        {"symbols past the end", true, 0x8664, [](CraftedPe& p) { p.Symbols(1010, 4); }, kX64, "it is cut short: the file has 1024 bytes, but its symbol table takes bytes 1010 to 1032"},
+        {"strings past the end", true, 0x8664, [](CraftedPe& p) { p.Symbols(1000, 100); }, kX64, "it is cut short: the file has 1024 bytes, but its string table takes bytes 1018 to 1118"},
+        {"certificates past the end", true, 0x8664, [](CraftedPe& p) { p.Certificates(900, 200); }, kX64, "it is cut short: the file has 1024 bytes, but its certificate table takes bytes 900 to 1100"},
         {"a program", true, 0x8664, [](CraftedPe& p) { p.Set(CraftedPe::kPe + 22, 2, 0x0022); }, kX64,
          "it is not a DLL: it is a program (an .exe)"},
         {"not an executable image", true, 0x8664, [](CraftedPe& p) { p.Set(CraftedPe::kPe + 22, 2, 0x2000); }, kX64,
