@@ -50,9 +50,8 @@ struct HostOptions {
     // The SQLite workspace file (a UTF-8 path); ignored when inMemory.
     std::string workspacePath = "workspace.geo2d";
     bool inMemory = false;
-    // Modules loaded beside the library, each a path or a bare name in the
-    // current folder (see ModuleRegistry), registering its types through
-    // geo2d_module_attach.
+    // Modules loaded beside the library, each a path or a bare name (see
+    // FindModuleFile), registering its types through geo2d_module_attach.
     std::vector<std::string> modules;
     // The folders a bare module name is looked for in after the current
     // folder, in order (ModuleFolders.h).

@@ -42,6 +42,14 @@ if(TARGET geo2d_examples)
       "-DEXTRA_FLAGS=${GEO2D_CONSUMER_FLAGS}"
       -P ${CMAKE_SOURCE_DIR}/examples/ConsumerBuild.cmake)
   set_tests_properties(geo2d_examples_as_consumer PROPERTIES TIMEOUT 300)
+
+  # The installed shell finds modules by their bare names.
+  add_test(NAME geo2d_shell_finds_installed_modules
+    COMMAND ${CMAKE_COMMAND}
+      -DBUILD_DIR=${CMAKE_BINARY_DIR}
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/installed-modules
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/InstalledModules.cmake)
+  set_tests_properties(geo2d_shell_finds_installed_modules PROPERTIES TIMEOUT 300)
 endif()
 
 # Modules refused at load and modules whose hooks throw: the shell's module
