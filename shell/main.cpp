@@ -66,9 +66,9 @@ dialog still open is cancelled, a question is answered the way that changes
 nothing, and nothing of that command is kept. At a terminal the same errors
 are reported and the session goes on. Exit status 1: the workspace file is
 not a workspace, is corrupt, damaged, read-only or open in another shell (it
-is left as it was, and --check lists what is wrong), or the workspace could
-not be saved. Opening a large workspace at a terminal shows how far it has
-come.
+is left as it was, and --check lists what is wrong), the workspace could
+not be saved, or a module was refused (and no new workspace file is made).
+Opening a large workspace at a terminal shows how far it has come.
 
 )";
 
