@@ -15,20 +15,35 @@ namespace {
 const unsigned char kElfMark[] = {0x7f, 'E', 'L', 'F'};
 const unsigned char kPeMark[] = {'M', 'Z'};
 
-// The machine numbers of the architecture this file is compiled for, in
-// ELF's and PE's numbering; 0 where the compiler names none of these.
+// The number of the machine this file is compiled for, in the numbering of
+// this platform's format (PE on Windows, ELF elsewhere); 0 where the
+// compiler names none of these.
+#if defined(_WIN32)
 #if defined(__x86_64__) || defined(_M_X64)
-const uint16_t kElfMachine = 62, kPeMachine = 0x8664;
+const uint16_t kMachine = 0x8664;
 #elif defined(__aarch64__) || defined(_M_ARM64)
-const uint16_t kElfMachine = 183, kPeMachine = 0xaa64;
+const uint16_t kMachine = 0xaa64;
 #elif defined(__i386__) || defined(_M_IX86)
-const uint16_t kElfMachine = 3, kPeMachine = 0x14c;
+const uint16_t kMachine = 0x14c;
 #elif defined(__arm__) || defined(_M_ARM)
-const uint16_t kElfMachine = 40, kPeMachine = 0x1c4;
-#elif defined(__riscv)
-const uint16_t kElfMachine = 243, kPeMachine = 0;
+const uint16_t kMachine = 0x1c4;
 #else
-const uint16_t kElfMachine = 0, kPeMachine = 0;
+const uint16_t kMachine = 0;
+#endif
+#else
+#if defined(__x86_64__)
+const uint16_t kMachine = 62;
+#elif defined(__aarch64__)
+const uint16_t kMachine = 183;
+#elif defined(__i386__)
+const uint16_t kMachine = 3;
+#elif defined(__arm__)
+const uint16_t kMachine = 40;
+#elif defined(__riscv)
+const uint16_t kMachine = 243;
+#else
+const uint16_t kMachine = 0;
+#endif
 #endif
 
 // A file read through a stream, as the readers ask for its parts.
@@ -73,11 +88,10 @@ ModuleTarget ThisProgramTarget() {
     ModuleTarget target;
 #if defined(_WIN32)
     target.format = ModuleTarget::kPe;
-    target.machine = kPeMachine;
 #else
     target.format = ModuleTarget::kElf;
-    target.machine = kElfMachine;
 #endif
+    target.machine = kMachine;
     target.wide = sizeof(void*) == 8;
 #if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     target.littleEndian = false;
