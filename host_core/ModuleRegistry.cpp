@@ -137,7 +137,7 @@ bool ModuleRegistry::Load(const std::string& name, std::string* error) {
     std::string file = FindModuleFile(name, &tried, m_folders);
     if (file.empty()) {
         *error = IsFolder(name) ? u8"the module file " + Sys(name) + u8" is refused: it is a folder, not a module file"
-                                        : u8"cannot find the module " + Sys(name) + u8" (looked for " + Sys(tried) + ")";
+                                : u8"cannot find the module " + Sys(name) + u8" (looked for " + Sys(tried) + ")";
         return false;
     }
     auto module = std::make_unique<LoadedModule>();

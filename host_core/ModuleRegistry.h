@@ -69,7 +69,8 @@ public:
 
     // Loads the module named by `name` (a UTF-8 path, or a bare name).
     // False with a one-line message (CP936) naming the module, and the GUID where one is at fault, when it
-    // is refused; nothing of it is registered then.
+    // is refused (naming its file and what is wrong with it when its headers are refused); nothing of it is
+    // registered then.
     bool Load(const std::string& name, std::string* error);
 
     // Detaches and forgets every module, the last loaded first. Exceptions
