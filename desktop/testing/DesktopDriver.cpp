@@ -430,6 +430,37 @@ std::string DesktopDriver::Status() const {
     return ToUtf8(text);
 }
 
+std::string DesktopDriver::InfoBarText() const {
+    const InfoBar& bar = m_window.Bar();
+    RECT barRect{}, treeRect{};
+    GetWindowRect(bar.Handle(), &barRect);
+    GetWindowRect(m_window.TreeHandle(), &treeRect);
+    if (!IsWindowVisible(bar.Handle()) || barRect.bottom <= barRect.top || barRect.bottom > treeRect.top) return "";
+    const int length = GetWindowTextLengthW(bar.TextWindow());
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(bar.TextWindow(), text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    std::wstring lines;
+    for (wchar_t c : text)
+        if (c != L'\r') lines += c;
+    return ToUtf8(lines);
+}
+
+bool DesktopDriver::CloseInfoBar() {
+    HWND button = m_window.Bar().CloseButton();
+    if (!IsWindowVisible(button)) return false;
+    RECT rect{};
+    GetClientRect(button, &rect);
+    POINT point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    const LPARAM at = MAKELPARAM(point.x, point.y);
+    ClientToScreen(button, &point);
+    SetCursorPos(point.x, point.y);
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(button, WM_LBUTTONUP, 0, at);
+    HWND bar = m_window.Bar().Handle();
+    return WaitUntil([bar] { return !IsWindowVisible(bar); });
+}
+
 int DesktopDriver::CommandsRun() const { return m_window.CommandsRun(); }
 
 }  // namespace geo2d::desktop::testing
