@@ -56,18 +56,23 @@ InfoBar::~InfoBar() {
     DeleteObject(m_background);
 }
 
-void InfoBar::Show(const std::wstring& text) {
+bool InfoBar::Show(const std::wstring& text) {
+    if (m_shown && text == m_shownText) return false;
+    m_shownText = text;
     // Static controls draw "\n" as a break only after "\r".
     std::wstring lines;
     for (wchar_t c : text) lines += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
     SetWindowTextW(m_text, lines.c_str());
     m_shown = true;
     ShowWindow(m_window, SW_SHOWNA);
+    return true;
 }
 
-void InfoBar::Hide() {
+bool InfoBar::Hide() {
+    if (!m_shown) return false;
     m_shown = false;
     ShowWindow(m_window, SW_HIDE);
+    return true;
 }
 
 int InfoBar::TextWidth(int width) const { return width - kIconSize - kButtonWidth - 4 * kPadding; }

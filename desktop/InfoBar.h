@@ -23,10 +23,12 @@ public:
     InfoBar& operator=(const InfoBar&) = delete;
     ~InfoBar();
 
-    // Shows the text (UTF-16, lines split at '\n') and lays the bar out
-    // when the owner next asks for its height.
-    void Show(const std::wstring& text);
-    void Hide();
+    // Shows the text (UTF-16, lines split at '\n'); the owner lays the bar
+    // out afresh when the answer is true (it was hidden, or its text was
+    // another).
+    bool Show(const std::wstring& text);
+    // True when it was shown.
+    bool Hide();
     // Whether it is shown (in a window that may itself be hidden yet).
     bool Shown() const { return m_shown; }
     // The height it needs at this width to show all of its text; 0 when
@@ -50,6 +52,7 @@ private:
     HWND m_close = nullptr;
     HBRUSH m_background = nullptr;
     bool m_shown = false;
+    std::wstring m_shownText;
     std::function<void()> m_closed;
 };
 

@@ -351,14 +351,12 @@ void MainWindow::SetStatus(const std::wstring& text) {
 void MainWindow::RefreshUnshown(bool opening) {
     if (!opening && !m_infoBar->Shown()) return;
     const std::vector<UnshownObjects> unshown = m_workspace ? m_workspace->Unshown() : std::vector<UnshownObjects>();
-    if (unshown.empty()) m_infoBar->Hide();
-    else m_infoBar->Show(FromUtf8(UnshownNotice(unshown)));
-    Layout();
+    const bool moved = unshown.empty() ? m_infoBar->Hide() : m_infoBar->Show(FromUtf8(UnshownNotice(unshown)));
+    if (moved) Layout();
 }
 
 void MainWindow::CloseWorkspace() {
-    m_infoBar->Hide();
-    Layout();
+    if (m_infoBar->Hide()) Layout();
     m_tree->Show(nullptr);
     m_workspace.reset();
     m_visible.clear();
