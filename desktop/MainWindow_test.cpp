@@ -203,7 +203,8 @@ TEST_F(MainWindowTest, KeysRunTheMenuItemsTheyStandForWhenTheObjectOffersThem) {
 // width; it stays through a command that leaves them, and goes (the tree
 // taking its room) once a command took the last of them.
 TEST_F(MainWindowTest, TheInformationBarSitsAboveTheTreeUntilNothingIsLeftUnshown) {
-    workspace->Make(workspace->root, "e", false);
+    FakeObject* element = workspace->Make(workspace->root, "e", false);
+    workspace->Make(workspace->root, "f", false);
     workspace->unshown = {{"{A}", "libroads.dll", 3}, {"{B}", "", 1}};
     workspace->menu = {Command("关闭"), Command("删除节点")};
     Open();
@@ -237,11 +238,14 @@ TEST_F(MainWindowTest, TheInformationBarSitsAboveTheTreeUntilNothingIsLeftUnshow
 
     ASSERT_TRUE(driver->PickFromMenu(driver->Reach({u8"root", u8"e"}), u8"关闭"));
     EXPECT_EQ(driver->InfoBarText(), text);
-    ASSERT_TRUE(driver->PickFromMenu(driver->Reach({u8"root", u8"e"}), u8"删除节点"));
+    // A one-letter label is clicked on its text, as a person aims.
+    ASSERT_TRUE(driver->Click(driver->Reach({u8"root", u8"f"})));
+    ASSERT_TRUE(driver->RunKey(VK_DELETE));
     EXPECT_EQ(driver->InfoBarText(), "");
     EXPECT_FALSE(IsWindowVisible(window.Bar().Handle()));
     EXPECT_EQ(top(window.TreeHandle()), 0);
-    EXPECT_EQ(workspace->picks, (std::vector<std::string>{"e:关闭", "e:删除节点"}));
+    EXPECT_TRUE(element->hidden);
+    EXPECT_EQ(workspace->picks, (std::vector<std::string>{"e:关闭", "f:删除节点"}));
 }
 
 }  // namespace
