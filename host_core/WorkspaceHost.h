@@ -11,7 +11,8 @@
 //      support type 2, and the modules loaded beside it;
 //   4. one root, bound to its node, with the tree rebuilt below it;
 //   5. the tree observers: the node binder, then the short-id index and the
-//      recorder of what the host keeps in each node.
+//      recorder of what the host keeps in each node (and, on the root's
+//      node, of the module each type came from: TypeModules.h).
 // The tree's objects belong to the host framework (the root to the root
 // factory); WorkspaceHost only borrows them. Its texts are CP936 (HostText.h).
 //
@@ -168,8 +169,9 @@ private:
     VESK::Container* m_pRoot = nullptr;
     std::unique_ptr<NodeBinder> m_binder;
     ObjectIndex m_index;
-    WorkspaceRecorder m_recorder{m_index};
+    // Before the recorder, which borrows it.
     TypeModules m_typeModules;
+    WorkspaceRecorder m_recorder{m_index};
     std::vector<std::string> m_startWarnings;
     std::vector<HiddenObject> m_hidden;
     // What Open was given: reopening after a failed command reads the same.
