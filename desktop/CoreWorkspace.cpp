@@ -8,7 +8,10 @@
 #include "MenuCommands.h"
 #include "TreeFacts.h"
 #include "UndoHistory.h"
+#include "UnshownObjects.h"
+#include "UnshownText.h"
 #include "WorkspaceHost.h"
+#include "mfc/afxwin.h"
 
 namespace geo2d::desktop {
 namespace {
@@ -17,6 +20,12 @@ VESK::PluginBase* ObjectOf(ObjectHandle handle) {
     return static_cast<VESK::PluginBase*>(const_cast<void*>(handle));
 }
 ObjectHandle HandleOf(const VESK::PluginBase* object) { return object; }
+
+std::vector<UnshownObjects> InPlainTypes(const std::vector<host::UnshownType>& types) {
+    std::vector<UnshownObjects> plain;
+    for (const host::UnshownType& type : types) plain.push_back(UnshownObjects{type.guid, type.module, type.objects});
+    return plain;
+}
 
 template <class Objects>
 std::vector<ObjectHandle> HandlesOf(const Objects& objects) {
@@ -49,6 +58,7 @@ public:
         hostOptions.workspacePath = options.path;
         hostOptions.modules = options.modules;
         hostOptions.systemText = options.systemText;
+        m_systemText = options.systemText;
         if (!m_host.Open(hostOptions, error)) return false;
         m_undo = std::make_unique<host::UndoHistory>(m_host, nodestore::HistoryBounds{});
         m_runner = std::make_unique<host::CommandRunner>(m_host, *m_undo);
@@ -85,6 +95,11 @@ public:
         VESK::PluginBase* object = ObjectOf(handle);
         // Named before the call: the object may be gone after it.
         const std::string named = caption + " on " + NameOf(object);
+        if (!TakesUnshownAlong(object, caption)) {
+            CommandOutcome kept;
+            kept.summary = "not done: " + named + "; the objects not shown below it are kept";
+            return kept;
+        }
         host::CommandRunner::Hooks hooks;
         hooks.label = [&named](const host::CommandChanges& changes) { return named + Counts(changes); };
         return Outcome(m_runner->Pick(object, caption, hooks), "done: " + named);
@@ -100,8 +115,21 @@ public:
     bool CanUndo() const override { return HistoryHas(false); }
     bool CanRedo() const override { return HistoryHas(true); }
     std::string Description() const override { return m_host.WorkspaceDescription(); }
+    std::vector<UnshownObjects> Unshown() const override { return InPlainTypes(m_host.UnshownTypes()); }
 
 private:
+    // A deletion whose subtree holds objects not shown says so first, in a
+    // box of the platform's modal seam owned by the active window: true to
+    // go on (Yes, or nothing of the kind below), false for No.
+    bool TakesUnshownAlong(VESK::PluginBase* object, const std::string& caption) {
+        if (!host::DeletesWithEverythingBelow(caption)) return true;
+        const std::vector<host::UnshownType> below = m_host.UnshownBelow(object);
+        if (below.empty()) return true;
+        const std::string question = host::InMessage(m_systemText, UnshownDeletionQuestion(InPlainTypes(below)));
+        return MessageBoxA(GetActiveWindow(), question.c_str(), "Geo2D Layer Tree",
+                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+    }
+
     // "#3 /Roads", as the shell names objects.
     std::string NameOf(VESK::PluginBase* object) {
         return "#" + std::to_string(m_host.Index().IdOf(object)) + " " + host::ObjectIndex::PathOf(object);
@@ -116,11 +144,13 @@ private:
         return false;
     }
 
-    static std::string Counts(const host::CommandChanges& changes) {
+    // removedHidden: objects not shown that left the store with the command.
+    static std::string Counts(const host::CommandChanges& changes, size_t removedHidden = 0) {
         std::string counts;
         if (!changes.added.empty()) counts += "; added " + std::to_string(changes.added.size());
         if (!changes.removed.empty()) counts += "; removed " + std::to_string(changes.removed.size());
         if (!changes.changed.empty()) counts += "; changed " + std::to_string(changes.changed.size());
+        if (removedHidden) counts += "; removed " + std::to_string(removedHidden) + " not shown";
         return counts.empty() ? "; nothing changed" : counts;
     }
 
@@ -142,13 +172,14 @@ private:
         // Undo and redo name the commands they took back or brought back.
         for (const nodestore::HistoryRow& step : result.steps)
             outcome.summary += " " + std::to_string(step.number) + ": " + step.label;
-        if (result.steps.empty()) outcome.summary += Counts(result.changes);
+        if (result.steps.empty()) outcome.summary += Counts(result.changes, result.removedHidden);
         return outcome;
     }
 
     // Mutable: reading an object's facts goes through the host's index,
     // which the host hands out non-const only.
     mutable host::WorkspaceHost m_host;
+    host::SystemText m_systemText;
     std::unique_ptr<host::UndoHistory> m_undo;
     std::unique_ptr<host::CommandRunner> m_runner;
 };

@@ -25,11 +25,11 @@ using geo2d::mfc::ScriptedModalAnswerer;
 
 class CoreWorkspaceTest : public ::testing::Test {
 protected:
-    void Open() {
+    void Open(bool withModule = true) {
         workspace.reset();
         CoreWorkspaceOptions options;
         options.path = folder.File("w.geo2d");
-        options.modules = {GEO2D_EXAMPLES_MODULE};
+        if (withModule) options.modules = {GEO2D_EXAMPLES_MODULE};
         std::string error;
         workspace = OpenCoreWorkspace(options, &error);
         ASSERT_NE(workspace, nullptr) << error;
@@ -135,6 +135,45 @@ TEST_F(CoreWorkspaceTest, TheShellsScenarioThroughTheWindowsView) {
     EXPECT_EQ(all.summary, "done: 删除所有数据层 on #0 /; removed 5");
     EXPECT_EQ(all.changes.removed.size(), 5u);
     EXPECT_EQ(Tree(workspace->Root()), "二维图层");
+    Open();
+    EXPECT_EQ(Tree(workspace->Root()), "二维图层");
+}
+
+// Opened without the module its objects came from: the workspace counts
+// them by type with that module named, and a deletion above them asks first
+// whether to take them along (No: not even the deletion's own question),
+// then asks its own.
+TEST_F(CoreWorkspaceTest, ObjectsNotShownAreCountedAndADeletionAsksBeforeTakingThemAlong) {
+    Open();
+    Add(workspace->Root(), "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
+    Add(Row(workspace->Root(), "Roads"), "添加节点", IDD_ADDELEMENT_DIALOG, 0, "p1");
+    Add(workspace->Root(), "创建数据层", IDD_ADDCONTAINER_DIALOG, 1, "Sat");
+    EXPECT_TRUE(workspace->Unshown().empty());
+
+    Open(false);
+    const std::string module = std::string(GEO2D_EXAMPLES_MODULE).substr(std::string(GEO2D_EXAMPLES_MODULE).find_last_of("/\\") + 1);
+    const std::vector<UnshownObjects> unshown = workspace->Unshown();
+    ASSERT_EQ(unshown.size(), 2u);
+    EXPECT_EQ(unshown[0].guid, "{6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1}");
+    EXPECT_EQ(unshown[0].module, module);
+    EXPECT_EQ(unshown[0].objects, 2u);
+    EXPECT_EQ(unshown[1].objects, 1u);
+    for (int answer : {IDNO, IDYES}) {
+        ScriptedModalAnswerer answerer;
+        answerer.ExpectMessageBox(answer).WithCaption("Geo2D Layer Tree").WithFlags(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        if (answer == IDYES) answerer.ExpectMessageBox(IDYES).WithText("确实要删除吗？");
+        CommandOutcome outcome = workspace->Run(workspace->Root(), "删除所有数据层");
+        EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+        ASSERT_FALSE(answerer.MessageBoxes().empty());
+        const std::string& asked = answerer.MessageBoxes()[0].text;
+        EXPECT_EQ(asked.find("This deletion also removes 3 objects that are not shown"), 0u) << asked;
+        EXPECT_NE(asked.find("\n2 of the type {6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1} (module " + module + ")\n"),
+                  std::string::npos)
+            << asked;
+        EXPECT_EQ(outcome.summary, answer == IDNO ? "not done: 删除所有数据层 on #0 /; the objects not shown below it are kept"
+                                                  : "done: 删除所有数据层 on #0 /; removed 3 not shown");
+        EXPECT_EQ(workspace->Unshown().size(), answer == IDNO ? 2u : 0u);
+    }
     Open();
     EXPECT_EQ(Tree(workspace->Root()), "二维图层");
 }

@@ -35,9 +35,9 @@ class DesktopEndToEndTest : public ::testing::Test {
 protected:
     DesktopEndToEndTest() { answerer.SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; }); }
 
-    void Start() {
+    void Start(WorkspaceOpener* with = nullptr) {
         session.reset();
-        session = std::make_unique<DesktopSession>(opener, folder.File("w.geo2d"));
+        session = std::make_unique<DesktopSession>(with ? *with : opener, folder.File("w.geo2d"));
         ASSERT_TRUE(session->Opened()) << session->Status();
     }
 
@@ -126,6 +126,54 @@ TEST_F(DesktopEndToEndTest, DeletingAsksFirstAndNoChangesNothing) {
     EXPECT_TRUE(session->VisiblePane().empty());
     Start();
     EXPECT_EQ(session->Tree(), u8"二维图层\n");
+}
+
+// Opened without the module its objects came from: the bar above the tree
+// and the status bar say how many are not shown, of which type and module;
+// the bar can be closed. A deletion above them asks first whether to take
+// them along (No: nothing changes, the library is not even asked), from the
+// Delete key and from the menu alike.
+TEST_F(DesktopEndToEndTest, ObjectsNotShownAreToldOfAndADeletionAsksFirst) {
+    Start();
+    Build();
+    CoreWorkspaceOpener bare{CoreWorkspaceOptions{}};
+    Start(&bare);
+    EXPECT_EQ(session->Tree(), kRoot + "\n");
+    const std::string file = std::string(GEO2D_EXAMPLES_MODULE).substr(std::string(GEO2D_EXAMPLES_MODULE).find_last_of("/\\") + 1);
+    const std::string notice =
+        "This workspace holds 5 objects that are not shown, since no loaded module provides their types; they stay in "
+        "the file as they are.\n"
+        "4 of the type {6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1} (module " + file + ")\n"
+        "1 of the type {7A2D3B4C-5E6F-4071-9B82-A3C4D5E6F702} (module " + file + ")\n"
+        "Start with the module (--module FILE, or put it in the modules folder) to show them.";
+    EXPECT_EQ(session->InfoBar(), notice);
+    EXPECT_NE(session->Status().find("; 5 objects not shown: no loaded module provides their types"), std::string::npos)
+        << session->Status();
+    ASSERT_TRUE(session->CloseInfoBar());
+    EXPECT_EQ(session->InfoBar(), "");
+
+    const std::string question = "This deletion also removes 5 objects that are not shown";
+    answerer.ExpectMessageBox(IDNO).WithCaption("Geo2D Layer Tree");
+    ASSERT_TRUE(session->Press({kRoot}, Key::Delete));
+    EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+    ASSERT_EQ(answerer.MessageBoxes().size(), 1u);
+    EXPECT_EQ(answerer.MessageBoxes()[0].text.find(question), 0u) << answerer.MessageBoxes()[0].text;
+    EXPECT_EQ(answerer.MessageBoxes()[0].owner, session->Window());
+    EXPECT_EQ(session->Status(), u8"not done: 删除所有数据层 on #0 /; the objects not shown below it are kept");
+
+    // Opened again, the bar is back; Yes, then the library's own question.
+    Start(&bare);
+    EXPECT_EQ(session->InfoBar(), notice);
+    answerer.Reset();
+    answerer.ExpectMessageBox(IDYES).WithCaption("Geo2D Layer Tree");
+    answerer.ExpectMessageBox(IDYES).WithText("确实要删除吗？").WithCaption("提示");
+    ASSERT_TRUE(session->Pick({kRoot}, u8"删除所有数据层"));
+    EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+    EXPECT_EQ(session->Status(), u8"done: 删除所有数据层 on #0 /; removed 5 not shown");
+    EXPECT_EQ(session->InfoBar(), "");
+    Start();
+    EXPECT_EQ(session->Tree(), kRoot + "\n");
+    EXPECT_EQ(session->InfoBar(), "");
 }
 
 TEST_F(DesktopEndToEndTest, UndoAndRedoFromTheKeyboardCarryOnAfterARestart) {

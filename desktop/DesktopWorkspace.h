@@ -53,6 +53,16 @@ struct TreeChanges {
     std::vector<ObjectHandle> changed;
 };
 
+// Objects the workspace keeps but does not show, of one type (no loaded
+// module provides it): each such object counted with everything below it.
+struct UnshownObjects {
+    std::string guid;
+    // The file name of the module that provided the type when its objects
+    // were made (UTF-8); "" when the workspace does not know it.
+    std::string module;
+    std::size_t objects = 0;
+};
+
 // What a command did.
 struct CommandOutcome {
     // False when the command failed (an exception out of the library, the
@@ -95,6 +105,10 @@ public:
 
     // The file, or "(in memory)", for the title bar.
     virtual std::string Description() const = 0;
+
+    // Every object the workspace keeps but does not show, by type; empty
+    // when it shows everything (as a workspace of no modules at all does).
+    virtual std::vector<UnshownObjects> Unshown() const { return {}; }
 };
 
 // How a host opens workspaces for its windows.

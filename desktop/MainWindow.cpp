@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "ObjectMenu.h"
+#include "UnshownText.h"
 #include "WindowText.h"
 
 namespace geo2d::desktop {
@@ -85,6 +86,7 @@ MainWindow::MainWindow(WorkspaceOpener& opener, std::wstring recentKey)
     SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainWindow::Procedure));
 
     m_tree = std::make_unique<WorkspaceTree>(m_window, kTreeId);
+    m_infoBar = std::make_unique<InfoBar>(m_window, kInfoBarId, [this] { Layout(); });
     m_visibleTitle = CreateWindowExW(0, L"STATIC", L"Visible elements", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_window,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVisibleTitleId)), instance, nullptr);
     m_visibleList = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
@@ -282,21 +284,24 @@ void MainWindow::AfterCommand(const CommandOutcome& outcome) {
     RefreshVisible();
     RefreshMenuBar();
     SetStatus(FromLibraryText(outcome.summary));
+    RefreshUnshown(false);
 }
 
 void MainWindow::Layout() {
-    if (!m_tree) return;
+    if (!m_tree || !m_infoBar) return;
     RECT client{};
     GetClientRect(m_window, &client);
     SendMessageW(m_statusBar, WM_SIZE, 0, 0);
     RECT status{};
     GetWindowRect(m_statusBar, &status);
-    const int height = client.bottom - (status.bottom - status.top);
+    const int bar = m_infoBar->Height(client.right);
+    m_infoBar->Place(client.right, bar);
+    const int height = client.bottom - (status.bottom - status.top) - bar;
     const int split = client.right * 3 / 5;
     const int title = 20;
-    MoveWindow(m_tree->Handle(), 0, 0, split - 2, height, TRUE);
-    MoveWindow(m_visibleTitle, split + 4, 2, client.right - split - 4, title - 4, TRUE);
-    MoveWindow(m_visibleList, split, title, client.right - split, height - title, TRUE);
+    MoveWindow(m_tree->Handle(), 0, bar, split - 2, height, TRUE);
+    MoveWindow(m_visibleTitle, split + 4, bar + 2, client.right - split - 4, title - 4, TRUE);
+    MoveWindow(m_visibleList, split, bar + title, client.right - split, height - title, TRUE);
     ListView_SetColumnWidth(m_visibleList, 0, client.right - split - 8);
 }
 
@@ -340,7 +345,18 @@ void MainWindow::SetStatus(const std::wstring& text) {
     SendMessageW(m_statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+// Opening shows the bar when the workspace holds objects it does not show;
+// after a command the bar, unless the person closed it, follows what is
+// left of them, and goes once a deletion took the last.
+void MainWindow::RefreshUnshown(bool opening) {
+    if (!opening && !m_infoBar->Shown()) return;
+    const std::vector<UnshownObjects> unshown = m_workspace ? m_workspace->Unshown() : std::vector<UnshownObjects>();
+    const bool moved = unshown.empty() ? m_infoBar->Hide() : m_infoBar->Show(FromUtf8(UnshownNotice(unshown)));
+    if (moved) Layout();
+}
+
 void MainWindow::CloseWorkspace() {
+    if (m_infoBar->Hide()) Layout();
     m_tree->Show(nullptr);
     m_workspace.reset();
     m_visible.clear();
@@ -368,7 +384,12 @@ bool MainWindow::OpenWorkspace(const std::wstring& path) {
     m_tree->Show(m_workspace.get());
     RefreshVisible();
     RefreshMenuBar();
-    SetStatus(L"opened " + FromLibraryText(m_workspace->Description()));
+    std::wstring opened = L"opened " + FromLibraryText(m_workspace->Description());
+    const std::vector<UnshownObjects> unshown = m_workspace->Unshown();
+    if (!unshown.empty())
+        opened += L"; " + FromUtf8(UnshownCount(unshown)) + L" not shown: no loaded module provides their types";
+    SetStatus(opened);
+    RefreshUnshown(true);
     return true;
 }
 

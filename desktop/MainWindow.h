@@ -1,6 +1,7 @@
 // The desktop host's main window: the workspace tree on the left, the
 // visible elements on the right, the last command's result in the status
-// bar; File (New, Open, the recent workspaces, Exit) and Edit (Undo, Redo)
+// bar, and above them an information bar while the workspace holds objects
+// it does not show (InfoBar.h); File (New, Open, the recent workspaces, Exit) and Edit (Undo, Redo)
 // in the menu bar. A right click on an object, or the menu key, opens the
 // object's popup menu; F2 renames, Delete deletes, Space shows or hides the
 // selected object through the same menu items. Every pick runs as one
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "DesktopWorkspace.h"
+#include "InfoBar.h"
 #include "RecentWorkspaces.h"
 #include "WorkspaceTree.h"
 
@@ -38,7 +40,7 @@ enum MainCommand : UINT {
 };
 
 // Child ids.
-enum MainChild : int { kTreeId = 1, kVisibleListId = 2, kStatusBarId = 3, kVisibleTitleId = 4 };
+enum MainChild : int { kTreeId = 1, kVisibleListId = 2, kStatusBarId = 3, kVisibleTitleId = 4, kInfoBarId = 5 };
 
 class MainWindow {
 public:
@@ -61,6 +63,7 @@ public:
     HWND TreeHandle() const { return m_tree ? m_tree->Handle() : nullptr; }
     HWND VisibleList() const { return m_visibleList; }
     HWND StatusBar() const { return m_statusBar; }
+    const InfoBar& Bar() const { return *m_infoBar; }
     WorkspaceTree& Tree() { return *m_tree; }
     DesktopWorkspace* Workspace() const { return m_workspace.get(); }
     const RecentWorkspaces& Recent() const { return m_recent; }
@@ -89,6 +92,7 @@ private:
     void RefreshVisible();
     void RefreshMenuBar();
     void RefreshTitle(const std::wstring& path);
+    void RefreshUnshown(bool opening);
     void SetStatus(const std::wstring& text);
     void ChooseAndOpen(bool create);
     void CloseWorkspace();
@@ -104,6 +108,7 @@ private:
     HMENU m_editMenu = nullptr;
     HACCEL m_shortcuts = nullptr;
     std::unique_ptr<WorkspaceTree> m_tree;
+    std::unique_ptr<InfoBar> m_infoBar;
     std::vector<std::string> m_visible;  // CP936, the side pane's rows
     std::wstring m_shownRow;             // the text handed out for one row
     bool m_inCommand = false;

@@ -78,6 +78,7 @@ public:
             Add(object, "new");
         } else if (caption == "删除节点") {
             Remove(object);
+            unshown.clear();
         }
         return CommandOutcome{true, "did " + std::to_string(picks.size()), false, changes};
     }
@@ -87,11 +88,13 @@ public:
     CommandOutcome Undo() override { return {}; }
     CommandOutcome Redo() override { return {}; }
     std::string Description() const override { return "fake"; }
+    std::vector<UnshownObjects> Unshown() const override { return unshown; }
 
     std::vector<std::unique_ptr<FakeObject>> objects;
     FakeObject* root;
     std::vector<MenuEntry> menu;
     std::vector<std::string> picks;
+    std::vector<UnshownObjects> unshown;
     TreeChanges changes;  // the last command's
 };
 
@@ -193,6 +196,56 @@ TEST_F(MainWindowTest, KeysRunTheMenuItemsTheyStandForWhenTheObjectOffersThem) {
     EXPECT_EQ(workspace->picks,
               (std::vector<std::string>{"e:重命名", "e:关闭", "e:打开", "e:删除节点"}));
     EXPECT_EQ(driver->TreeText(), u8"root\n");
+}
+
+// The bar over the tree while objects are not shown: the tree and the side
+// pane below it, however many lines the bar's text takes at the window's
+// width; it stays through a command that leaves them, and goes (the tree
+// taking its room) once a command took the last of them.
+TEST_F(MainWindowTest, TheInformationBarSitsAboveTheTreeUntilNothingIsLeftUnshown) {
+    FakeObject* element = workspace->Make(workspace->root, "e", false);
+    workspace->Make(workspace->root, "f", false);
+    workspace->unshown = {{"{A}", "libroads.dll", 3}, {"{B}", "", 1}};
+    workspace->menu = {Command("关闭"), Command("删除节点")};
+    Open();
+    auto top = [this](HWND child) {
+        RECT rect{};
+        GetWindowRect(child, &rect);
+        POINT corner{rect.left, rect.top};
+        ScreenToClient(window.Handle(), &corner);
+        return corner.y;
+    };
+    auto barHeight = [this] {
+        RECT rect{};
+        GetWindowRect(window.Bar().Handle(), &rect);
+        return static_cast<int>(rect.bottom - rect.top);
+    };
+    const std::string text = driver->InfoBarText();
+    EXPECT_EQ(text.find("This workspace holds 4 objects that are not shown"), 0u) << text;
+    EXPECT_NE(text.find("\n3 of the type {A} (module libroads.dll)\n1 of the type {B} (the workspace does not name its module)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(driver->Status(), "opened fake; 4 objects not shown: no loaded module provides their types");
+    EXPECT_EQ(top(window.TreeHandle()), barHeight());
+    EXPECT_GE(top(window.VisibleList()), barHeight());
+
+    // Narrower, the text wraps: a taller bar, the tree still below it.
+    const int wide = barHeight();
+    SetWindowPos(window.Handle(), nullptr, 0, 0, 420, 500, SWP_NOMOVE | SWP_NOZORDER);
+    driver->Settle();
+    EXPECT_GT(barHeight(), wide);
+    EXPECT_EQ(top(window.TreeHandle()), barHeight());
+
+    ASSERT_TRUE(driver->PickFromMenu(driver->Reach({u8"root", u8"e"}), u8"关闭"));
+    EXPECT_EQ(driver->InfoBarText(), text);
+    // A one-letter label is clicked on its text, as a person aims.
+    ASSERT_TRUE(driver->Click(driver->Reach({u8"root", u8"f"})));
+    ASSERT_TRUE(driver->RunKey(VK_DELETE));
+    EXPECT_EQ(driver->InfoBarText(), "");
+    EXPECT_FALSE(IsWindowVisible(window.Bar().Handle()));
+    EXPECT_EQ(top(window.TreeHandle()), 0);
+    EXPECT_TRUE(element->hidden);
+    EXPECT_EQ(workspace->picks, (std::vector<std::string>{"e:关闭", "f:删除节点"}));
 }
 
 }  // namespace

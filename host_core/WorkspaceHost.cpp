@@ -119,6 +119,8 @@ bool WorkspaceHost::BuildRoot(std::string* error) {
     // The binder first: the recorder writes into the nodes it binds.
     m_binder = std::make_unique<NodeBinder>(*m_workspace, kStoreName);
     m_workspace->addTreeObserver(&m_index);
+    m_typeModules.Use(m_registry.get(), m_pRoot);
+    m_recorder.RecordModules(&m_typeModules);
     m_workspace->addTreeObserver(&m_recorder);
     return true;
 }
@@ -314,6 +316,7 @@ size_t WorkspaceHost::TakeRemovedHidden() {
 
 void WorkspaceHost::BeginCommand() {
     if (!m_bStoreMounted) return;
+    if (m_nBatchDepth == 0) m_typeModules.Forget();
     if (AcquirePlexor(kStoreName)) ++m_nBatchDepth;
 }
 

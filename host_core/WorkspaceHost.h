@@ -12,7 +12,8 @@
 //      memory);
 //   4. one root, bound to its node, with the tree rebuilt below it;
 //   5. the tree observers: the node binder, then the short-id index and the
-//      recorder of what the host keeps in each node.
+//      recorder of what the host keeps in each node (and, on the root's
+//      node, of the module each type came from: TypeModules.h).
 // They go from the tree down: the tree, the modules, then the store.
 // The tree's objects belong to the host framework (the root to the root
 // factory); WorkspaceHost only borrows them. Its texts are CP936 (HostText.h).
@@ -39,6 +40,7 @@
 #include "HostText.h"
 #include "ModuleRegistry.h"
 #include "ObjectIndex.h"
+#include "TypeModules.h"
 #include "WorkspaceRecord.h"
 #include "vesk/Framework.h"
 
@@ -62,6 +64,16 @@ struct HostOptions {
     // Writes paths and the system's messages into the host's CP936 texts
     // (HostText.h); empty takes them as they are.
     SystemText systemText;
+};
+
+// Objects the workspace keeps but does not show, of one type: each object
+// whose type no loaded module provides, counted with everything below it.
+struct UnshownType {
+    std::string guid;
+    // module: the file name of the module that provided the type when its
+    // objects were made (UTF-8), empty when the workspace does not know it.
+    std::string module;
+    size_t objects = 0;
 };
 
 class WorkspaceHost {
@@ -91,6 +103,13 @@ public:
     // have left the store since the last call, everything below them
     // counted: a deletion above them takes them along.
     size_t TakeRemovedHidden();
+    // Every object not shown, by type, in the order the types were met in
+    // the tree; empty when everything is shown. Open only.
+    std::vector<UnshownType> UnshownTypes() const;
+    // What deleting object (with everything below it) also removes of the
+    // objects not shown, by type; empty for a null object, one without a
+    // node, or one with none below it. Open only.
+    std::vector<UnshownType> UnshownBelow(VESK::PluginBase* object) const;
 
     // The layer root while open (null otherwise), owned by its factory; a
     // failed command's ReloadTree replaces it, so it is asked for again
@@ -154,6 +173,8 @@ private:
     VESK::Container* m_pRoot = nullptr;
     std::unique_ptr<NodeBinder> m_binder;
     ObjectIndex m_index;
+    // Before the recorder, which borrows it.
+    TypeModules m_typeModules;
     WorkspaceRecorder m_recorder{m_index};
     std::vector<std::string> m_startWarnings;
     std::vector<HiddenObject> m_hidden;

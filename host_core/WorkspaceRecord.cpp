@@ -76,6 +76,7 @@ void WorkspaceRecorder::Added(VESK::PluginBase* object, const char* kind) {
         return;
     }
     RecordAll(object, kind, m_index.IdOf(object));
+    if (m_pModules) m_pModules->Made(object->getGUID());
 }
 
 void WorkspaceRecorder::onChildCreated(VESK::Container*, VESK::Container* child) { Added(child, "layer"); }
@@ -195,6 +196,7 @@ void WorkspaceLoader::Hide(size_t node, const std::string& storeName, std::vecto
                            std::vector<HiddenObject>* hidden) const {
     HiddenObject kept;
     kept.node.OpenReadNode(storeName.c_str(), m_tree.Rows().nodes[node].id);
+    kept.type = *m_records[node].type;
     kept.objects = m_tree.Preorder(node).size();
     warnings->push_back(Unprovided(node, kept.objects - 1));
     hidden->push_back(kept);

@@ -13,6 +13,8 @@
 //   host:visible  "1" or "0", the host's visibility
 //   host:id       the short id the hosts show, kept so that ids stay the
 //                 same from one session to the next
+// The root's node keeps, besides, the module of each type its objects were
+// made of (host:module:{GUID}, see TypeModules.h).
 // The parent is the node's parent; the order is the sub-nodes' order, which
 // the store keeps (children and elements are told apart by host:kind, each
 // kind in its own order). The alias lives in the node itself.
@@ -29,6 +31,7 @@
 
 #include "NodeBinder.h"
 #include "ObjectIndex.h"
+#include "TypeModules.h"
 #include "platform/nodestore/StoreRows.h"
 #include "pxnode/PxNode.h"
 #include "vesk/Framework.h"
@@ -57,6 +60,9 @@ public:
     // Objects added since the last call that have no node to be kept in
     // (display names, CP936), for the host's warning.
     std::vector<std::string> TakeUnbound();
+    // Where the module of each new object's type is kept (borrowed; null
+    // keeps none).
+    void RecordModules(TypeModules* modules) { m_pModules = modules; }
 
     void onChildCreated(VESK::Container* parent, VESK::Container* child) override;
     void onElementAttached(VESK::Container* parent, VESK::Element* element) override;
@@ -68,6 +74,7 @@ private:
 
     const ObjectIndex& m_index;
     std::vector<std::string> m_unbound;
+    TypeModules* m_pModules = nullptr;
 };
 
 // Reopening: the host's records checked, and the tree built again, from the
@@ -93,6 +100,8 @@ private:
 // with everything below it.
 struct HiddenObject {
     CPxNode node;
+    // The type GUID of the node's own record.
+    std::string type;
     size_t objects = 0;
 };
 

@@ -11,6 +11,8 @@
 #include "TextCodec.h"
 #include "TreePrinter.h"
 #include "UndoHistory.h"
+#include "UnshownObjects.h"
+#include "UnshownReport.h"
 #include "WorkspaceRecord.h"
 #include "kernel/MessageKernel.h"
 #include "plugin/Geo2DConstants.h"
@@ -212,6 +214,11 @@ void Session::RunPick(VESK::PluginBase* object, const std::string& caption, cons
         if (changes.aliasChanged) summary += u8"; alias now \"" + ToShownUtf8(host::AliasOf(object)) + "\"";
         return ToCp936OrEscaped(ToUtf8(caption) + u8" on " + label + summary);
     };
+    // Said before the library asks whether to delete.
+    if (host::DeletesWithEverythingBelow(caption)) {
+        const std::vector<host::UnshownType> below = m_host.UnshownBelow(object);
+        if (!below.empty()) Write(u8"warning: " + DeletionTakesAlong(below) + "\n");
+    }
     CommandResult result = m_runner->Pick(object, caption, hooks);
     switch (result.kind) {
     case CommandResult::Kind::Done:

@@ -17,6 +17,12 @@
 namespace geo2d::shell::testing {
 namespace {
 
+#ifdef _WIN32
+const char* const kModuleSuffix = ".dll";
+#else
+const char* const kModuleSuffix = ".so";
+#endif
+
 // Rows of the add-layer dialog: every type of the family, in GUID order.
 // 1 矢量图层 (vector), 2 栅格图层 (raster), 3 注记图层 (annotation).
 std::string AddLayer(const std::string& object, int row, const std::string& name) {
@@ -242,12 +248,53 @@ TEST_F(ShellTest, ObjectsOfAMissingModuleAreKeptNotLost) {
               std::string::npos)
         << without.err;
     EXPECT_EQ(Snapshot({"/Roads/p"}), before);
-    // ...and a deletion above them says it took them along.
+    // Each type once more, with its count and the module that made its objects.
+    const std::string module = std::string("libgeo2d_examples") + kModuleSuffix;
+    EXPECT_NE(without.err.find(u8"warning: 2 objects of the type {6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1} are not shown: "
+                               u8"that type came from the module " + module + u8"; load " + module +
+                               u8" (--module geo2d_examples) to show them\n"),
+              std::string::npos)
+        << without.err;
+    EXPECT_NE(without.err.find(u8"warning: 1 object of the type {7A2D3B4C-5E6F-4071-9B82-A3C4D5E6F702} is not shown"),
+              std::string::npos)
+        << without.err;
+    // A deletion above them says first that it takes them along; No keeps them.
+    const std::string along = u8"warning: this deletion also removes 3 objects not shown (of types no loaded module "
+                              u8"provides): 2 of the type {6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1} (module " + module +
+                              u8"), 1 of the type {7A2D3B4C-5E6F-4071-9B82-A3C4D5E6F702} (module " + module + ")\n";
+    ShellResult kept = RunShell(Args({"--no-examples"}), u8"pick / 删除所有数据层\nno\n");
+    EXPECT_NE(kept.out.find(along), std::string::npos) << kept.out;
+    EXPECT_LT(kept.out.find(along), kept.out.find(u8"确实要删除吗？")) << kept.out;
+    EXPECT_EQ(Snapshot({"/Roads/p"}), before);
     ShellResult deleted = RunShell(Args({"--no-examples"}), u8"pick / 删除所有数据层\nyes\n");
+    EXPECT_LT(deleted.out.find(along), deleted.out.find(u8"确实要删除吗？")) << deleted.out;
     EXPECT_NE(deleted.out.find(u8"done: 删除所有数据层 on #0 /; removed 3 objects not shown (of types no loaded module provides)\n"),
               std::string::npos)
         << deleted.out;
     EXPECT_EQ(Run("tree\n", {"--quiet"}).out, u8"#0 二维图层  [二维图层根结点] visible\n");
+}
+
+// A workspace made before hosts kept each type's module, or one whose value
+// is gone, names the type alone; a host value the shell does not know
+// refuses nothing.
+TEST_F(ShellTest, AWorkspaceThatDoesNotNameTheModuleStillOpens) {
+    Run(CreateLayer(1, "Roads") + u8"pick /Roads 关闭\n");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.Path("w.geo2d").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DELETE FROM value WHERE CAST(name AS TEXT) LIKE 'host:module:%';"
+                           "INSERT INTO value(node, name, value) SELECT node, CAST('host:later' AS BLOB), "
+                           "CAST('x' AS BLOB) FROM value WHERE name = CAST('host:kind' AS BLOB);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ShellResult without = RunShell(Args({"--no-examples", "--quiet"}), "tree\n");
+    EXPECT_EQ(without.status, 0) << without.err;
+    EXPECT_NE(without.err.find(u8"warning: 1 object of the type {6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1} is not shown: "
+                               u8"the workspace does not say which module provided that type\n"),
+              std::string::npos)
+        << without.err;
+    EXPECT_NE(Run("tree\n", {"--quiet"}).out.find(u8"└─ #1 Roads  [矢量图层] hidden\n"), std::string::npos);
 }
 
 TEST_F(ShellTest, HelpDocumentsTheGrammar) {

@@ -25,6 +25,7 @@ add_library(geo2d_shell_session STATIC
   DialogAnswers.cpp
   ShellAnswerer.cpp
   Session.cpp
+  UnshownReport.cpp
   LineSource.cpp)
 geo2d_target_defaults(geo2d_shell_session)
 target_include_directories(geo2d_shell_session PUBLIC ${CMAKE_SOURCE_DIR} ${GEO2D_READLINE_INCLUDE})

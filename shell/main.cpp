@@ -18,6 +18,7 @@
 #include "ModuleFolders.h"
 #include "Session.h"
 #include "TextCodec.h"
+#include "UnshownReport.h"
 #include "WorkspaceHost.h"
 #include "WorkspaceRepair.h"
 
@@ -266,6 +267,8 @@ int main(int argc, char** argv) {
     }
     for (const std::string& warning : host.StartWarnings())
         std::fprintf(stderr, "geo2d-shell: warning: %s\n", geo2d::shell::ToUtf8(warning).c_str());
+    for (const std::string& warning : geo2d::shell::UnshownWarnings(host.UnshownTypes()))
+        std::fprintf(stderr, "geo2d-shell: warning: %s\n", warning.c_str());
     const int status = RunSession(host, args);
     CloseHost(host);
     return status;

@@ -1,14 +1,17 @@
 // Pictures of the desktop host as a person sees it, made by
 // tools/render-desktop-screenshots: the main window with a populated tree,
-// an object's popup menu open over it, and each of the library's three
-// dialogs and the deletion question over the main window. The workspace is
-// built through the window the way the end-to-end test builds it; an
-// answerer takes each picture once a dialog is filled in, then closes it.
+// an object's popup menu open over it, each of the library's three dialogs
+// and the deletion question over the main window, and the same workspace
+// opened without the module its objects came from, the information bar
+// above the tree. The workspace is built through the window the way the
+// end-to-end test builds it; an answerer takes each picture once a dialog
+// is filled in, then closes it.
 //
 //   geo2d_desktop_screenshots.exe <folder>
 // writes desktop-main.bmp, desktop-popup-menu.bmp,
-// desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp
-// and desktop-question.bmp there. Exit status 0 when every one was made.
+// desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp,
+// desktop-question.bmp and desktop-unshown.bmp there. Exit status 0 when
+// every one was made.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -55,7 +58,8 @@ int main(int argc, char** argv) {
     geo2d::desktop::CoreWorkspaceOpener opener = geo2d::desktop::OpenerWithModule(GEO2D_EXAMPLES_MODULE);
     PictureAnswerer taker([](HWND, const std::string& picture) { Save(picture); },
                           [](const std::string& what) { Check(false, what); });
-    DesktopSession session(opener, scratch.File("pictures.geo2d"));
+    auto made = std::make_unique<DesktopSession>(opener, scratch.File("pictures.geo2d"));
+    DesktopSession& session = *made;
     g_window = session.Window();
     const std::string root = u8"二维图层";
 
@@ -84,5 +88,14 @@ int main(int argc, char** argv) {
     session.OnMenuShown(nullptr);
     taker.Expect(BoxShot("desktop-question", IDNO));
     Check(session.Press({root, "Roads (Main roads)", "Ring road"}, Key::Delete), "the deletion question");
+
+    // One workspace at a time: the first window goes before the next opens.
+    made.reset();
+    geo2d::desktop::CoreWorkspaceOpener bare{geo2d::desktop::CoreWorkspaceOptions{}};
+    DesktopSession without(bare, scratch.File("pictures.geo2d"));
+    g_window = without.Window();
+    Check(!without.InfoBar().empty(), "the information bar");
+    without.Tree();
+    Save("desktop-unshown");
     return g_failures == 0 ? 0 : 1;
 }

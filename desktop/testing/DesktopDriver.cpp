@@ -184,12 +184,32 @@ void DesktopDriver::Settle() {
     WaitUntil([] { return (HIWORD(GetQueueStatus(QS_ALLPOSTMESSAGE | QS_INPUT)) == 0); }, 10000);
 }
 
+namespace {
+
+// Where a person clicks on the item's label: its middle, or, for a label
+// so short that the tree view counts the middle of its rectangle as right
+// of the text ("f"), the first point from the left that is on the text.
+POINT LabelPoint(HWND tree, HTREEITEM item) {
+    RECT rect{};
+    TreeView_GetItemRect(tree, item, &rect, TRUE);
+    const LONG y = (rect.top + rect.bottom) / 2, middle = (rect.left + rect.right) / 2;
+    auto onLabel = [&](LONG x) {
+        TVHITTESTINFO hit{};
+        hit.pt = POINT{x, y};
+        return TreeView_HitTest(tree, &hit) == item && (hit.flags & TVHT_ONITEMLABEL) != 0;
+    };
+    if (onLabel(middle)) return POINT{middle, y};
+    for (LONG x = rect.left; x < rect.right; ++x)
+        if (onLabel(x)) return POINT{x, y};
+    return POINT{middle, y};
+}
+
+}  // namespace
+
 void DesktopDriver::PostClick(HTREEITEM item, UINT down, UINT up, WPARAM buttons) {
     HWND tree = m_window.TreeHandle();
     TreeView_EnsureVisible(tree, item);
-    RECT rect{};
-    TreeView_GetItemRect(tree, item, &rect, TRUE);
-    POINT point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    POINT point = LabelPoint(tree, item);
     const LPARAM at = MAKELPARAM(point.x, point.y);
     // The mouse is where the person clicks: the messages carry its position.
     ClientToScreen(tree, &point);
@@ -428,6 +448,37 @@ std::string DesktopDriver::Status() const {
     SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
     text.resize(length);
     return ToUtf8(text);
+}
+
+std::string DesktopDriver::InfoBarText() const {
+    const InfoBar& bar = m_window.Bar();
+    RECT barRect{}, treeRect{};
+    GetWindowRect(bar.Handle(), &barRect);
+    GetWindowRect(m_window.TreeHandle(), &treeRect);
+    if (!IsWindowVisible(bar.Handle()) || barRect.bottom <= barRect.top || barRect.bottom > treeRect.top) return "";
+    const int length = GetWindowTextLengthW(bar.TextWindow());
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(bar.TextWindow(), text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    std::wstring lines;
+    for (wchar_t c : text)
+        if (c != L'\r') lines += c;
+    return ToUtf8(lines);
+}
+
+bool DesktopDriver::CloseInfoBar() {
+    HWND button = m_window.Bar().CloseButton();
+    if (!IsWindowVisible(button)) return false;
+    RECT rect{};
+    GetClientRect(button, &rect);
+    POINT point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    const LPARAM at = MAKELPARAM(point.x, point.y);
+    ClientToScreen(button, &point);
+    SetCursorPos(point.x, point.y);
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(button, WM_LBUTTONUP, 0, at);
+    HWND bar = m_window.Bar().Handle();
+    return WaitUntil([bar] { return !IsWindowVisible(bar); });
 }
 
 int DesktopDriver::CommandsRun() const { return m_window.CommandsRun(); }

@@ -88,6 +88,11 @@ public:
     std::string TreeText() const;
     std::string Label(HTREEITEM item) const;
     bool IsHidden(HTREEITEM item) const;
+    // The information bar's text, lines apart by "\n", as a person reads it:
+    // "" unless the bar is on the screen, above the tree.
+    std::string InfoBarText() const;
+    // A left click on the bar's Close button; waits until the bar has gone.
+    bool CloseInfoBar();
     // The side pane's rows and the status bar's text.
     std::vector<std::string> VisiblePane() const;
     std::string Status() const;

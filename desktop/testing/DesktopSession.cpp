@@ -70,6 +70,8 @@ std::string DesktopSession::Tree() {
 
 std::vector<std::string> DesktopSession::VisiblePane() const { return m_driver->VisiblePane(); }
 std::string DesktopSession::Status() const { return m_driver->Status(); }
+std::string DesktopSession::InfoBar() const { return m_driver->InfoBarText(); }
+bool DesktopSession::CloseInfoBar() { return m_driver->CloseInfoBar(); }
 const std::vector<std::string>& DesktopSession::LastMenu() const { return m_driver->LastMenu(); }
 void DesktopSession::OnMenuShown(std::function<void()> shown) { m_driver->OnMenuShown(std::move(shown)); }
 

@@ -69,6 +69,10 @@ public:
     std::string Tree();
     std::vector<std::string> VisiblePane() const;
     std::string Status() const;
+    // The information bar above the tree as a person reads it ("" when it
+    // is not there), and its Close button clicked.
+    std::string InfoBar() const;
+    bool CloseInfoBar();
     const std::vector<std::string>& LastMenu() const;
     // Called once each popup menu is shown, before it is acted on.
     void OnMenuShown(std::function<void()> shown);
