@@ -52,12 +52,24 @@ struct HostOptions {
     // current folder (see ModuleRegistry), registering its types through
     // geo2d_module_attach.
     std::vector<std::string> modules;
+    // False (the shell): a refused module fails Open. True (the desktop): a
+    // refused module is left out, its refusal kept in RefusedModules(), and
+    // Open goes on with the modules that loaded.
+    bool goOnPastRefusedModules = false;
     // Told how far reopening has come (may be empty): objects read and built
     // of all there are.
     std::function<void(size_t read, size_t built, size_t total)> progress;
     // Writes paths and the system's messages into the host's CP936 texts
     // (HostText.h); empty takes them as they are.
     SystemText systemText;
+};
+
+// A module Open left out (goOnPastRefusedModules): the name it was given
+// (UTF-8, as in HostOptions::modules) and the refusal (CP936), which names
+// the module and what is wrong.
+struct RefusedModule {
+    std::string name;
+    std::string reason;
 };
 
 class WorkspaceHost {
@@ -94,6 +106,8 @@ public:
     VESK::Container* Root() const { return m_pRoot; }
     // The loaded modules and registered types; open only. Owned by the host.
     const ModuleRegistry& Modules() const { return *m_registry; }
+    // The modules Open left out, in the order they were given; owned by the host.
+    const std::vector<RefusedModule>& RefusedModules() const { return m_refusedModules; }
     // The short ids and OBJECT words of the tree, owned by the host.
     ObjectIndex& Index() { return m_index; }
     // The recorder of the host's values in each node, owned by the host.
@@ -152,6 +166,7 @@ private:
     ObjectIndex m_index;
     WorkspaceRecorder m_recorder{m_index};
     std::vector<std::string> m_startWarnings;
+    std::vector<RefusedModule> m_refusedModules;
     std::vector<HiddenObject> m_hidden;
     // What Open was given: reopening after a failed command reads the same.
     HostOptions m_options;
