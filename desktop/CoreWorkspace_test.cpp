@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "SystemLibrary.h"
 #include "platform/mfc/ScriptedModalAnswerer.h"
 #include "platform/testing/ScratchDir.h"
 #include "plugin/Geo2DConstants.h"
@@ -159,8 +160,9 @@ TEST_F(CoreWorkspaceTest, TheOpenerTriesItsModulesOnceAndOpensWithThoseThatLoade
     const LoadedModuleFacts& examples = report.loaded[1];
     EXPECT_FALSE(examples.library);
     EXPECT_EQ(examples.apiVersion, 1);
-    EXPECT_EQ(std::string(GEO2D_EXAMPLES_MODULE).find(examples.folder), 0u) << examples.folder;
-    EXPECT_EQ(std::string(GEO2D_EXAMPLES_MODULE).substr(examples.folder.size() + 1), examples.file);
+    const std::string path = host::system::AbsolutePath(GEO2D_EXAMPLES_MODULE);
+    EXPECT_EQ(path.substr(0, examples.folder.size()), examples.folder);
+    EXPECT_EQ(path.substr(examples.folder.size() + 1), examples.file);
     EXPECT_EQ(examples.types.size(), 7u);
     ASSERT_EQ(report.refused.size(), 2u);
     EXPECT_EQ(report.refused[0].name, wrongVersion);
