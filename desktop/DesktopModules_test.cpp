@@ -33,7 +33,7 @@ using testing::ModulesView;
 
 const std::string kRoot = u8"二维图层";
 const std::vector<std::string> kLoadedHeadings = {"Module", "API version", "Kind", "Type", "GUID", "Folder"};
-const std::vector<std::string> kRefusedHeadings = {"Module", "Folder", "Reason"};
+const std::vector<std::string> kRefusedHeadings = {"Module", "Reason", "Folder"};
 
 std::wstring WindowsPath(const std::string& path) {
     std::wstring wide = FromUtf8(path);
@@ -117,7 +117,7 @@ TEST_F(DesktopModulesTest, RefusedModulesAreToldOnceAndTheProgramGoesOnWithTheRe
     ASSERT_EQ(view.refused.rows.size(), 2u);
     EXPECT_EQ(view.refused.rows[0][0], "libgeo2d_broken_wrong_version.dll");
     EXPECT_EQ(view.refused.rows[1][0], "libgeo2d_broken_duplicate_guid.dll");
-    EXPECT_EQ(view.refused.rows[1][2].find("the module libgeo2d_broken_duplicate_guid.dll is refused: "), 0u);
+    EXPECT_EQ(view.refused.rows[1][1].find("the module libgeo2d_broken_duplicate_guid.dll is refused: "), 0u);
     EXPECT_EQ(answerer.MessageBoxes().size(), 1u);
     EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
 }
@@ -201,7 +201,7 @@ TEST_F(DesktopModulesTest, ModulesComeFromTheFoldersBesideTheProgramAndTheUsers)
     EXPECT_EQ(view.loaded.rows[1][5], ToUtf8(folders.program + L"\\modules"));
     ASSERT_EQ(view.refused.rows.size(), 1u);
     EXPECT_EQ(view.refused.rows[0][0], "libroads.dll");
-    EXPECT_EQ(view.refused.rows[0][1], ToUtf8(folders.user));
+    EXPECT_EQ(view.refused.rows[0][2], ToUtf8(folders.user));
     AddRoads("Roads");
     EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
 }

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,10 @@ struct Column {
     int width;  // dialog units
 };
 
-const Column kLoadedColumns[] = {{L"Module", 82}, {L"API version", 30}, {L"Kind", 30},
-                                 {L"Type", 60},   {L"GUID", 134},      {L"Folder", 200}};
-const Column kRefusedColumns[] = {{L"Module", 82}, {L"Folder", 110}, {L"Reason", 400}};
+const Column kLoadedColumns[] = {{L"Module", 82}, {L"API version", 48}, {L"Kind", 32},
+                                 {L"Type", 56},   {L"GUID", 156},       {L"Folder", 220}};
+// The reason before the folder: it is what a person reads the row for.
+const Column kRefusedColumns[] = {{L"Module", 82}, {L"Reason", 420}, {L"Folder", 220}};
 
 // The folder a DLL of this process was loaded from; empty when none of
 // that name is loaded.
@@ -58,10 +60,10 @@ std::vector<Row> RefusedRows(const ModuleReport& report) {
         const std::wstring name = FromUtf8(refused.name);
         const size_t slash = name.find_last_of(L"\\/");
         const std::wstring folder = slash == std::wstring::npos ? std::wstring() : name.substr(0, slash);
-        rows.push_back({slash == std::wstring::npos ? name : name.substr(slash + 1), folder,
-                        FromLibraryText(refused.reason)});
+        rows.push_back({slash == std::wstring::npos ? name : name.substr(slash + 1), FromLibraryText(refused.reason),
+                        folder});
     }
-    for (const std::string& problem : report.problems) rows.push_back({L"", L"", FromLibraryText(problem)});
+    for (const std::string& problem : report.problems) rows.push_back({L"", FromLibraryText(problem), L""});
     return rows;
 }
 
@@ -102,7 +104,22 @@ void Fill(HWND dialog, int id, const Column (&columns)[N], const std::vector<Row
     if (!rows.empty()) ListView_SetItemState(list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
 }
 
+// Over the middle of the main window, as the system places a message box,
+// kept inside the work area.
+void CenterOverOwner(HWND dialog) {
+    RECT owner{}, own{}, area{};
+    GetWindowRect(GetWindow(dialog, GW_OWNER), &owner);
+    GetWindowRect(dialog, &own);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    const int left = (owner.left + owner.right - width) / 2, top = (owner.top + owner.bottom - height) / 2;
+    SetWindowPos(dialog, nullptr, std::max<int>(area.left, std::min<int>(left, area.right - width)),
+                 std::max<int>(area.top, std::min<int>(top, area.bottom - height)), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Open(HWND dialog, const ModuleReport& report) {
+    CenterOverOwner(dialog);
     SetDlgItemTextW(dialog, kModulesSummaryId, Summary(report).c_str());
     Fill(dialog, kModulesLoadedListId, kLoadedColumns, LoadedRows(report));
     const std::vector<Row> refused = RefusedRows(report);
@@ -123,23 +140,23 @@ INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     return FALSE;
 }
 
-// 440 by 250 dialog units: the summary, the two lists with their titles,
+// 520 by 250 dialog units: the summary, the two lists with their titles,
 // Close at the bottom right.
 void Lay(DialogTemplate& layout) {
     const DWORD list = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
-    layout.Add(0x0082, L"", kModulesSummaryId, SS_LEFT, 7, 7, 426, 10);
+    layout.Add(0x0082, L"", kModulesSummaryId, SS_LEFT, 7, 7, 506, 10);
     layout.Add(0x0082, L"&Loaded modules and their types:", kModulesLoadedTitleId, SS_LEFT, 7, 22, 300, 9);
-    layout.Add(WC_LISTVIEWW, L"", kModulesLoadedListId, list, 7, 32, 426, 110);
+    layout.Add(WC_LISTVIEWW, L"", kModulesLoadedListId, list, 7, 32, 506, 110);
     layout.Add(0x0082, L"&Refused modules:", kModulesRefusedTitleId, SS_LEFT, 7, 148, 300, 9);
-    layout.Add(WC_LISTVIEWW, L"", kModulesRefusedListId, list, 7, 158, 426, 64);
-    layout.Add(0x0080, L"Close", IDCANCEL, BS_DEFPUSHBUTTON | WS_TABSTOP, 383, 229, 50, 14);
+    layout.Add(WC_LISTVIEWW, L"", kModulesRefusedListId, list, 7, 158, 506, 64);
+    layout.Add(0x0080, L"Close", IDCANCEL, BS_DEFPUSHBUTTON | WS_TABSTOP, 463, 229, 50, 14);
 }
 
 }  // namespace
 
 void ShowModulesWindow(HWND owner, const ModuleReport& report) {
-    DialogTemplate layout(kModulesWindowCaption, DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                          440, 250, L"MS Shell Dlg", 8);
+    DialogTemplate layout(kModulesWindowCaption, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                          520, 250, L"MS Shell Dlg", 8);
     Lay(layout);
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), layout.Get(), owner, &Procedure,
                             reinterpret_cast<LPARAM>(&report));

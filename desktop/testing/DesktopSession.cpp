@@ -90,8 +90,10 @@ void Close(HWND dialog, Closing closing) {
 
 }  // namespace
 
-bool DesktopSession::ReadModulesWindow(By by, Closing closing, ModulesView* view) {
-    auto act = [view, closing](HWND dialog) {
+bool DesktopSession::ReadModulesWindow(By by, Closing closing, ModulesView* view,
+                                       const std::function<void(void*)>& shown) {
+    auto act = [view, closing, &shown](HWND dialog) {
+        if (shown) shown(dialog);
         view->summary = TextOf(GetDlgItem(dialog, kModulesSummaryId));
         view->refusedTitle = TextOf(GetDlgItem(dialog, kModulesRefusedTitleId));
         view->loaded = Read(GetDlgItem(dialog, kModulesLoadedListId));

@@ -83,9 +83,11 @@ public:
     // The main window's title.
     std::string Title() const;
     // Help > Modules... chosen, the Modules window read through its
-    // controls' messages and closed. False when the menu item was not
-    // reached, the window did not come or did not go.
-    bool ReadModulesWindow(By by, Closing closing, ModulesView* view);
+    // controls' messages (and shown(its HWND) called, when given) and
+    // closed. False when the menu item was not reached, the window did not
+    // come or did not go.
+    bool ReadModulesWindow(By by, Closing closing, ModulesView* view,
+                           const std::function<void(void*)>& shown = nullptr);
     // A menu bar item chosen from the keyboard: the menu's access key
     // ('H') and the item's text, '&' included. False when it was not there.
     bool ChooseFromMenuBar(char key, const std::string& caption);
