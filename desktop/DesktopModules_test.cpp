@@ -160,6 +160,19 @@ TEST_F(DesktopModulesTest, NoModulesStartsWithTheLibraryAlone) {
     EXPECT_TRUE(answerer.MessageBoxes().empty());
 }
 
+// Help > About, from the keyboard: the project's version, in a box owned by
+// the main window.
+TEST_F(DesktopModulesTest, HelpAboutTellsTheVersion) {
+    Start(With({GEO2D_EXAMPLES_MODULE}));
+    answerer.ExpectMessageBox(IDOK).WithCaption("About Geo2D Layer Tree");
+    ASSERT_TRUE(session->ChooseFromMenuBar('H', "&About Geo2D Layer Tree"));
+    ASSERT_EQ(answerer.MessageBoxes().size(), 1u);
+    EXPECT_EQ(answerer.MessageBoxes()[0].owner, session->Window());
+    EXPECT_EQ(answerer.MessageBoxes()[0].text.find("Geo2D Layer Tree " GEO2D_VERSION "\n"), 0u)
+        << answerer.MessageBoxes()[0].text;
+    EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
+}
+
 // The modules folder beside the program, then the user's own, then those
 // given; in a build tree the example module beside the program stands in
 // for the modules folder's.

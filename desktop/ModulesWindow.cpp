@@ -167,9 +167,10 @@ bool TellRefusedModules(HWND owner, const ModuleReport& report) {
     if (count == 0) return false;
     std::wstring text = count == 1 ? L"A module could not be loaded" : L"Some modules could not be loaded";
     text += L"; the program goes on without them.\n";
-    for (const RefusedModuleFacts& refused : report.refused) text += L"\n" + FromLibraryText(refused.reason);
-    for (const std::string& problem : report.problems) text += L"\n" + FromLibraryText(problem);
-    text += L"\n\nHelp > Modules lists every module.";
+    // A blank line between reasons: each may take several lines of the box.
+    for (const RefusedModuleFacts& refused : report.refused) text += L"\n" + FromLibraryText(refused.reason) + L"\n";
+    for (const std::string& problem : report.problems) text += L"\n" + FromLibraryText(problem) + L"\n";
+    text += L"\nHelp > Modules lists every module.";
     MessageBoxW(owner, text.c_str(), L"Geo2D Layer Tree", MB_OK | MB_ICONWARNING);
     return true;
 }
