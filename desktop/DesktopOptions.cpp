@@ -7,10 +7,8 @@ const wchar_t* const kDesktopUsage =
     L"geo2d-desktop [--workspace FILE] [--memory] [--module PATH]... [--no-modules]\n"
     L"  --workspace FILE  the workspace file, made when it does not exist (default workspace.geo2d)\n"
     L"  --memory          an in-memory workspace, gone when the program ends\n"
-    L"  --module PATH     load a further module of layer and element types (repeatable), after those of "
-    L"the modules folder beside the program and of %APPDATA%\\Geo2D\\modules\n"
-    L"  --no-modules      start with no module but the library itself: no folder is searched "
-    L"(for a module that ends the program while it loads); not with --module\n"
+    L"  --module PATH     one more module of layer and element types (repeatable)\n"
+    L"  --no-modules      no module but the library itself, no folder searched; not with --module\n"
     L"  --help            this text";
 
 namespace {
