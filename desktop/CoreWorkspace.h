@@ -41,6 +41,8 @@ std::unique_ptr<DesktopWorkspace> OpenCoreWorkspace(const CoreWorkspaceOptions& 
 class CoreWorkspaceOpener final : public WorkspaceOpener {
 public:
     explicit CoreWorkspaceOpener(CoreWorkspaceOptions options);
+    CoreWorkspaceOpener(const CoreWorkspaceOpener&) = delete;
+    CoreWorkspaceOpener& operator=(const CoreWorkspaceOpener&) = delete;
     std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) override;
     const ModuleReport* Modules() const override { return &m_report; }
 
