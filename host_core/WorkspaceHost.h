@@ -80,9 +80,10 @@ public:
     ~WorkspaceHost();
 
     // Brings the host up; once, on a host not opened yet. False with a
-    // message (CP936) when it cannot (a module refused, a damaged workspace,
-    // an exception out of the library or a module while the tree was
-    // rebuilt): the workspace file is then left as it was found.
+    // message (CP936) when it cannot (a module refused, unless the options go
+    // on past it; a damaged workspace; an exception out of the library or a
+    // module while the tree was rebuilt): the workspace file is then left as
+    // it was found.
     bool Open(const HostOptions& options, std::string* error);
     // After Open failed: whether it refused a damaged workspace (rows that
     // do not form a tree, host records that are not sound), for a front end
