@@ -3,8 +3,9 @@
 // bar; File (New, Open, the recent workspaces, Exit), Edit (Undo, Redo)
 // and Help (Modules, About) in the menu bar. Once it runs, it tells the
 // person of the modules its opener refused (ModulesWindow.h). A right
-// click on an object, or the menu key, opens the object's popup menu; F2 renames, Delete deletes, Space shows or hides the
-// selected object through the same menu items. Every pick runs as one
+// click on an object, or the menu key, opens the object's popup menu; F2
+// renames, Delete deletes, Space shows or hides the selected object
+// through the same menu items. Every pick runs as one
 // command of the workspace, its dialogs and message boxes owned by this
 // window, and afterwards only the tree items it changed are updated.
 //
