@@ -5,6 +5,7 @@
 #include "CoreWorkspace.h"
 
 #include "CommandRunner.h"
+#include "CoreModules.h"
 #include "MenuCommands.h"
 #include "TreeFacts.h"
 #include "UndoHistory.h"
@@ -190,6 +191,18 @@ std::unique_ptr<DesktopWorkspace> OpenCoreWorkspace(const CoreWorkspaceOptions& 
     auto workspace = std::make_unique<CoreWorkspace>();
     if (!workspace->Open(options, error)) return nullptr;
     return workspace;
+}
+
+CoreWorkspaceOpener::CoreWorkspaceOpener(CoreWorkspaceOptions options) : m_options(std::move(options)) {
+    std::vector<std::string> accepted;
+    m_report = TryModules(m_options.modules, m_options.systemText, &accepted);
+    m_report.searched = !m_options.noModules;
+    m_options.modules = std::move(accepted);
+}
+
+std::unique_ptr<DesktopWorkspace> CoreWorkspaceOpener::Open(const std::string& path, std::string* error) {
+    m_options.path = path;
+    return OpenCoreWorkspace(m_options, error);
 }
 
 }  // namespace geo2d::desktop

@@ -22,6 +22,9 @@ struct CoreWorkspaceOptions {
     std::string path;
     // Modules loaded beside the library (paths, UTF-8).
     std::vector<std::string> modules;
+    // Started with --no-modules (modules is then empty): the opener's report
+    // says that no folder was searched.
+    bool noModules = false;
     // UTF-8 texts of the system (paths, a loader's reason) as CP936.
     std::function<std::string(const std::string&)> systemText;
 };
@@ -32,17 +35,20 @@ struct CoreWorkspaceOptions {
 std::unique_ptr<DesktopWorkspace> OpenCoreWorkspace(const CoreWorkspaceOptions& options, std::string* error);
 
 // Opens every workspace with the same modules and system texts: the
-// program's opener and its tests'.
+// program's opener and its tests'. Made while no workspace is open: it
+// tries the modules once (TryModules), keeps the report, and opens every
+// workspace with the modules that loaded.
 class CoreWorkspaceOpener final : public WorkspaceOpener {
 public:
-    explicit CoreWorkspaceOpener(CoreWorkspaceOptions options) : m_options(std::move(options)) {}
-    std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) override {
-        m_options.path = path;
-        return OpenCoreWorkspace(m_options, error);
-    }
+    explicit CoreWorkspaceOpener(CoreWorkspaceOptions options);
+    CoreWorkspaceOpener(const CoreWorkspaceOpener&) = delete;
+    CoreWorkspaceOpener& operator=(const CoreWorkspaceOpener&) = delete;
+    std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) override;
+    const ModuleReport* Modules() const override { return &m_report; }
 
 private:
     CoreWorkspaceOptions m_options;
+    ModuleReport m_report;
 };
 
 // An opener with the one module given (a path, UTF-8) beside the library.

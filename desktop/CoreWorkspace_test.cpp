@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "SystemLibrary.h"
 #include "platform/mfc/ScriptedModalAnswerer.h"
 #include "platform/testing/ScratchDir.h"
+#include "plugin/Geo2DConstants.h"
 #include "resources/resource.h"
 
 namespace geo2d::desktop {
@@ -176,6 +178,45 @@ TEST_F(CoreWorkspaceTest, ObjectsNotShownAreCountedAndADeletionAsksBeforeTakingT
     }
     Open();
     EXPECT_EQ(Tree(workspace->Root()), "二维图层");
+}
+
+// The program's opener tries its modules once: the report names what
+// loaded (the library first) and what was refused, and every workspace it
+// opens afterwards gets only the modules that loaded, so a refused one
+// fails no opening.
+TEST_F(CoreWorkspaceTest, TheOpenerTriesItsModulesOnceAndOpensWithThoseThatLoaded) {
+    const std::string wrongVersion = GEO2D_WRONG_VERSION_MODULE;
+    CoreWorkspaceOptions options;
+    options.modules = {wrongVersion, GEO2D_EXAMPLES_MODULE, GEO2D_EXAMPLES_MODULE};
+    CoreWorkspaceOpener opener(options);
+    const ModuleReport& report = *opener.Modules();
+    EXPECT_TRUE(report.searched);
+    EXPECT_TRUE(report.problems.empty());
+    ASSERT_EQ(report.loaded.size(), 2u);
+    EXPECT_TRUE(report.loaded[0].library);
+    ASSERT_EQ(report.loaded[0].types.size(), 1u);
+    EXPECT_EQ(report.loaded[0].types[0].guid, GUID_LAYER_ROOT);
+    const LoadedModuleFacts& examples = report.loaded[1];
+    EXPECT_FALSE(examples.library);
+    EXPECT_EQ(examples.apiVersion, 1);
+    const std::string path = host::system::AbsolutePath(GEO2D_EXAMPLES_MODULE);
+    EXPECT_EQ(path.substr(0, examples.folder.size()), examples.folder);
+    EXPECT_EQ(path.substr(examples.folder.size() + 1), examples.file);
+    EXPECT_EQ(examples.types.size(), 7u);
+    ASSERT_EQ(report.refused.size(), 2u);
+    EXPECT_EQ(report.refused[0].name, wrongVersion);
+    EXPECT_NE(report.refused[0].reason.find("API version"), std::string::npos) << report.refused[0].reason;
+    EXPECT_NE(report.refused[1].reason.find("not loaded twice"), std::string::npos) << report.refused[1].reason;
+
+    for (int open = 0; open < 2; ++open) {
+        std::string error;
+        workspace.reset();
+        workspace = opener.Open(folder.File("w.geo2d"), &error);
+        ASSERT_NE(workspace, nullptr) << error;
+        Add(workspace->Root(), "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads" + std::to_string(open));
+    }
+    EXPECT_EQ(Tree(workspace->Root()), "二维图层[Roads0,Roads1]");
+    EXPECT_EQ(opener.Modules(), &report);
 }
 
 }  // namespace

@@ -4,28 +4,49 @@
 namespace geo2d::desktop {
 
 const wchar_t* const kDesktopUsage =
-    L"geo2d-desktop [--workspace FILE] [--memory]\n"
+    L"geo2d-desktop [--workspace FILE] [--memory] [--module PATH]... [--no-modules]\n"
     L"  --workspace FILE  the workspace file, made when it does not exist (default workspace.geo2d)\n"
     L"  --memory          an in-memory workspace, gone when the program ends\n"
+    L"  --module PATH     one more module of layer and element types (repeatable)\n"
+    L"  --no-modules      no module but the library itself, no folder searched; not with --module\n"
     L"  --help            this text";
+
+namespace {
+
+// The value after args[*i], taken; false when there is none.
+bool TakeValue(const std::vector<std::wstring>& args, size_t* i, std::wstring* value) {
+    if (*i + 1 == args.size() || args[*i + 1].empty()) return false;
+    *value = args[++*i];
+    return true;
+}
+
+}  // namespace
 
 bool ParseDesktopOptions(const std::vector<std::wstring>& args, DesktopOptions* options, std::wstring* error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::wstring& arg = args[i];
-        if (arg == L"--workspace") {
-            if (i + 1 == args.size() || args[i + 1].empty()) {
-                *error = L"--workspace needs a file name";
+        std::wstring value;
+        if (arg == L"--workspace" || arg == L"--module") {
+            if (!TakeValue(args, &i, &value)) {
+                *error = arg + (arg == L"--module" ? L" needs a module's path" : L" needs a file name");
                 return false;
             }
-            options->workspacePath = args[++i];
+            if (arg == L"--module") options->modules.push_back(value);
+            else options->workspacePath = value;
         } else if (arg == L"--memory") {
             options->inMemory = true;
+        } else if (arg == L"--no-modules") {
+            options->noModules = true;
         } else if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
             options->help = true;
         } else {
             *error = L"unknown option " + arg;
             return false;
         }
+    }
+    if (options->noModules && !options->modules.empty()) {
+        *error = L"--no-modules starts with no module; --module cannot go with it";
+        return false;
     }
     return true;
 }

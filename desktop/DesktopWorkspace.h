@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "ModuleReport.h"
+
 namespace geo2d::desktop {
 
 // An object of the tree (a VESK::PluginBase*, never dereferenced by the
@@ -120,6 +122,9 @@ public:
     // with the reason (CP936) in *error when it cannot. The current
     // workspace is closed before.
     virtual std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) = 0;
+    // The modules every workspace it opens is given, and those refused;
+    // null when it does not tell. Owned by the opener, unchanged for its life.
+    virtual const ModuleReport* Modules() const { return nullptr; }
 };
 
 }  // namespace geo2d::desktop

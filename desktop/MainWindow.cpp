@@ -10,6 +10,7 @@
 #include <cassert>
 #include <exception>
 
+#include "ModulesWindow.h"
 #include "ObjectMenu.h"
 #include "UnshownText.h"
 #include "WindowText.h"
@@ -20,6 +21,9 @@ namespace {
 const wchar_t kWindowClass[] = L"Geo2D.DesktopMain";
 // Posted by the tree's key handling: wParam the virtual key.
 constexpr UINT kRunKeyMessage = WM_APP + 1;
+// Posted once the window is made: the refused modules are told once the
+// program's loop runs, over the window shown.
+constexpr UINT kTellModulesMessage = WM_APP + 2;
 
 // The keys a person presses on a selected object and the menu items they
 // stand for, the first one the object offers taken.
@@ -59,6 +63,10 @@ HMENU MakeMenuBar(HMENU* file, HMENU* edit) {
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(*edit), L"&Edit");
     AppendMenuW(*edit, MF_STRING, kCommandUndo, L"&Undo\tCtrl+Z");
     AppendMenuW(*edit, MF_STRING, kCommandRedo, L"&Redo\tCtrl+Y");
+    HMENU help = CreatePopupMenu();
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+    AppendMenuW(help, MF_STRING, kCommandModules, L"&Modules...");
+    AppendMenuW(help, MF_STRING, kCommandAbout, L"&About Geo2D Layer Tree");
     return bar;
 }
 
@@ -106,6 +114,7 @@ MainWindow::MainWindow(WorkspaceOpener& opener, std::wstring recentKey)
     SendMessageW(m_visibleTitle, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     RefreshMenuBar();
     Layout();
+    PostMessageW(m_window, kTellModulesMessage, 0, 0);
 }
 
 MainWindow::~MainWindow() {
@@ -148,6 +157,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kRunKeyMessage:
         OnTreeKey(static_cast<WORD>(wParam));
+        return 0;
+    case kTellModulesMessage:
+        if (const ModuleReport* report = m_opener.Modules()) TellRefusedModules(m_window, *report);
         return 0;
     case WM_COMMAND:
         if (lParam == 0) {
@@ -201,6 +213,15 @@ void MainWindow::OnCommand(UINT id) {
     case kCommandNew: ChooseAndOpen(true); return;
     case kCommandOpen: ChooseAndOpen(false); return;
     case kCommandExit: DestroyWindow(m_window); return;
+    case kCommandModules: {
+        const ModuleReport* report = m_opener.Modules();
+        ShowModulesWindow(m_window, report ? *report : ModuleReport{});
+        return;
+    }
+    case kCommandAbout:
+        MessageBoxW(m_window, L"Geo2D Layer Tree " GEO2D_VERSION L"\n\nA 2D layer tree for a desktop GIS host.",
+                    L"About Geo2D Layer Tree", MB_OK | MB_ICONINFORMATION);
+        return;
     case kCommandUndo:
     case kCommandRedo: {
         if (!m_workspace || m_inCommand) return;

@@ -1,8 +1,10 @@
 // The desktop host's main window: the workspace tree on the left, the
 // visible elements on the right, the last command's result in the status
 // bar, and above them an information bar while the workspace holds objects
-// it does not show (InfoBar.h); File (New, Open, the recent workspaces, Exit) and Edit (Undo, Redo)
-// in the menu bar. A right click on an object, or the menu key, opens the
+// it does not show (InfoBar.h); File (New, Open, the recent workspaces,
+// Exit), Edit (Undo, Redo) and Help (Modules, About) in the menu bar. Once
+// it runs, it tells the person of the modules its opener refused
+// (ModulesWindow.h). A right click on an object, or the menu key, opens the
 // object's popup menu; F2 renames, Delete deletes, Space shows or hides the
 // selected object through the same menu items. Every pick runs as one
 // command of the workspace, its dialogs and message boxes owned by this
@@ -36,6 +38,8 @@ enum MainCommand : UINT {
     kCommandExit,
     kCommandUndo,
     kCommandRedo,
+    kCommandModules,
+    kCommandAbout,
     kCommandRecentFirst = 200,  // + index in RecentWorkspaces
 };
 

@@ -1,8 +1,9 @@
-// geo2d-desktop: the desktop host. Opens the workspace given (as the shell:
-// --workspace FILE, workspace.geo2d in the current folder by default), with
-// the example module beside the program when it is there, and runs the main
-// window until it is closed. Exit status 0, or 1 when the command line is
-// wrong.
+// geo2d-desktop: the desktop host. Tries the modules of its folders and
+// those given once (ModuleFolders.h; none with --no-modules), opens the
+// workspace given (as the shell: --workspace FILE, workspace.geo2d in the
+// current folder by default) with those that loaded, tells the person of
+// any refused, and runs the main window until it is closed. Exit status 0,
+// or 1 when the command line is wrong.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -12,6 +13,7 @@
 #include "CoreWorkspace.h"
 #include "DesktopOptions.h"
 #include "MainWindow.h"
+#include "ModuleFolders.h"
 #include "PersonAnswerer.h"
 #include "WindowText.h"
 
@@ -28,21 +30,12 @@ std::vector<std::wstring> Arguments() {
     return args;
 }
 
-// The example module of layer and element types, when it sits beside the
-// program (UTF-8 path, as the core takes paths).
-std::vector<std::string> ModulesBeside() {
-    wchar_t program[MAX_PATH * 2] = {0};
-    GetModuleFileNameW(nullptr, program, MAX_PATH * 2);
-    std::wstring folder(program);
-    folder.resize(folder.find_last_of(L"\\/") + 1);
-    const std::wstring module = folder + L"libgeo2d_examples.dll";
-    if (GetFileAttributesW(module.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
-    return {ToUtf8(module)};
-}
-
-CoreWorkspaceOptions ProgramWorkspaces() {
+CoreWorkspaceOptions ProgramWorkspaces(const DesktopOptions& given) {
     CoreWorkspaceOptions options;
-    options.modules = ModulesBeside();
+    options.noModules = given.noModules;
+    if (!given.noModules)
+        for (const std::wstring& module : ModulesToLoad(ProgramModuleFolders(), given.modules))
+            options.modules.push_back(ToUtf8(module));
     options.systemText = [](const std::string& utf8) { return ToLibraryText(FromUtf8(utf8)); };
     return options;
 }
@@ -59,7 +52,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
         MessageBoxW(nullptr, text.c_str(), L"geo2d-desktop", options.help ? MB_OK : MB_OK | MB_ICONERROR);
         return options.help ? 0 : 1;
     }
-    CoreWorkspaceOpener opener(ProgramWorkspaces());
+    CoreWorkspaceOpener opener(ProgramWorkspaces(options));
     MainWindow window(opener, L"Software\\Geo2D Layer Tree\\Desktop");
     window.OnClosed([] { PostQuitMessage(0); });
     window.OpenWorkspace(options.inMemory ? std::wstring() : options.workspacePath);

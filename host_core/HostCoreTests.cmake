@@ -16,5 +16,5 @@ if(TARGET geo2d_examples)
   target_compile_definitions(geo2d_host_core_test PRIVATE GEO2D_EXAMPLES_MODULE="$<TARGET_FILE:geo2d_examples>"
     GEO2D_BROKEN_MODULE_DIR="$<TARGET_FILE_DIR:geo2d_broken_throwing_hook>")
   add_dependencies(geo2d_host_core_test geo2d_examples geo2d_broken_duplicate_guid geo2d_broken_throwing_attach
-    geo2d_broken_throwing_hook)
+    geo2d_broken_throwing_hook geo2d_broken_wrong_version)
 endif()

@@ -84,8 +84,15 @@ bool WorkspaceHost::LoadModules(const HostOptions& options, std::string* error) 
     m_rootFactory->setContainerChildSupportFilter(m_rootChildFilter.get());
     m_registry->AddLibraryType(m_rootFactory.get(), LibraryFileName(m_rootFactory.get()));
     m_registry->SetSearchFolders(options.moduleFolders);
-    for (const std::string& name : options.modules)
-        if (!m_registry->Load(name, error)) return false;
+    for (const std::string& name : options.modules) {
+        std::string refusal;
+        if (m_registry->Load(name, &refusal)) continue;
+        if (!options.goOnPastRefusedModules) {
+            *error = refusal;
+            return false;
+        }
+        m_refusedModules.push_back({name, refusal});
+    }
     return true;
 }
 

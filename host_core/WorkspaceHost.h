@@ -58,6 +58,10 @@ struct HostOptions {
     // The folders a bare module name is looked for in after the current
     // folder, in order (ModuleFolders.h).
     std::vector<std::string> moduleFolders;
+    // False (the shell): a refused module fails Open. True (the desktop): a
+    // refused module is left out, its refusal kept in RefusedModules(), and
+    // Open goes on with the modules that loaded.
+    bool goOnPastRefusedModules = false;
     // Told how far reopening has come (may be empty): objects read and built
     // of all there are.
     std::function<void(size_t read, size_t built, size_t total)> progress;
@@ -76,6 +80,14 @@ struct UnshownType {
     size_t objects = 0;
 };
 
+// A module Open left out (goOnPastRefusedModules): the name it was given
+// (UTF-8, as in HostOptions::modules) and the refusal (CP936), which names
+// the module and what is wrong.
+struct RefusedModule {
+    std::string name;
+    std::string reason;
+};
+
 class WorkspaceHost {
 public:
     WorkspaceHost();
@@ -84,9 +96,10 @@ public:
     ~WorkspaceHost();
 
     // Brings the host up; once, on a host not opened yet. False with a
-    // message (CP936) when it cannot (a module refused, a damaged workspace,
-    // an exception out of the library or a module while the tree was
-    // rebuilt): the workspace file is then left as it was found.
+    // message (CP936) when it cannot (a module refused, unless the options go
+    // on past it; a damaged workspace; an exception out of the library or a
+    // module while the tree was rebuilt): the workspace file is then left as
+    // it was found.
     bool Open(const HostOptions& options, std::string* error);
     // After Open failed: whether it refused a damaged workspace (rows that
     // do not form a tree, host records that are not sound), for a front end
@@ -117,6 +130,8 @@ public:
     VESK::Container* Root() const { return m_pRoot; }
     // The loaded modules and registered types; open only. Owned by the host.
     const ModuleRegistry& Modules() const { return *m_registry; }
+    // The modules Open left out, in the order they were given; owned by the host.
+    const std::vector<RefusedModule>& RefusedModules() const { return m_refusedModules; }
     // The short ids and OBJECT words of the tree, owned by the host.
     ObjectIndex& Index() { return m_index; }
     // The recorder of the host's values in each node, owned by the host.
@@ -177,6 +192,7 @@ private:
     TypeModules m_typeModules;
     WorkspaceRecorder m_recorder{m_index};
     std::vector<std::string> m_startWarnings;
+    std::vector<RefusedModule> m_refusedModules;
     std::vector<HiddenObject> m_hidden;
     // What Open was given: reopening after a failed command reads the same.
     HostOptions m_options;

@@ -145,6 +145,48 @@ std::string Shape(WorkspaceHost& host, VESK::Container* layer) {
     return shape;
 }
 
+// The shell stops at the first refused module; the desktop goes on past
+// each, keeps its refusal, and builds the tree with the modules that loaded.
+TEST_F(HostOnFile, RefusedModulesStopTheOpeningOrAreLeftOutAndKept) {
+    auto broken = [](const std::string& fault) {
+        return std::string(GEO2D_BROKEN_MODULE_DIR) + "/" + system::kModulePrefix + "geo2d_broken_" + fault +
+               system::kModuleSuffix;
+    };
+    HostOptions options = Options("kept.geo2d");
+    options.modules = {broken("wrong_version"), GEO2D_EXAMPLES_MODULE, broken("duplicate_guid"), GEO2D_EXAMPLES_MODULE,
+                       "no_such_module"};
+    {
+        WorkspaceHost host;
+        std::string error;
+        EXPECT_FALSE(host.Open(options, &error));
+        EXPECT_NE(error.find("wrong_version"), std::string::npos) << error;
+        EXPECT_TRUE(host.RefusedModules().empty());
+    }
+    options.goOnPastRefusedModules = true;
+    WorkspaceHost host;
+    std::string error;
+    ASSERT_TRUE(host.Open(options, &error)) << error;
+    ASSERT_EQ(host.Modules().Modules().size(), 1u);
+    EXPECT_EQ(host.Modules().Modules()[0]->path, system::AbsolutePath(GEO2D_EXAMPLES_MODULE));
+    const std::vector<RefusedModule>& refused = host.RefusedModules();
+    ASSERT_EQ(refused.size(), 4u);
+    const struct {
+        std::string name;
+        const char* says;
+    } expected[] = {
+        {broken("wrong_version"), "API version"},
+        {broken("duplicate_guid"), "GUID taken already"},
+        {GEO2D_EXAMPLES_MODULE, "not loaded twice"},
+        {"no_such_module", "cannot find the module no_such_module"},
+    };
+    for (size_t i = 0; i < refused.size(); ++i) {
+        EXPECT_EQ(refused[i].name, expected[i].name);
+        EXPECT_NE(refused[i].reason.find(expected[i].says), std::string::npos) << refused[i].reason;
+    }
+    EXPECT_NE(host.Root(), nullptr);
+    EXPECT_EQ(host.Modules().ModuleOfType("{0B5E0000-0000-4000-8000-000000000001}"), "");
+}
+
 TEST_F(HostOnFile, RecordsInAnyOrderBuildTheTreeInItsOwnOrder) {
     MakeShuffledWorkspace(m_folder.File("s.geo2d"), "0");
     WorkspaceHost host;

@@ -1,25 +1,32 @@
 // Pictures of the desktop host as a person sees it, made by
 // tools/render-desktop-screenshots: the main window with a populated tree,
 // an object's popup menu open over it, each of the library's three dialogs
-// and the deletion question over the main window, and the same workspace
-// opened without the module its objects came from, the information bar
-// above the tree. The workspace is built through the window the way the
-// end-to-end test builds it; an answerer takes each picture once a dialog
-// is filled in, then closes it.
+// and the deletion question over the main window, the modules (the box that
+// tells of a refused one at the start and the Modules window), and the same
+// workspace opened without the module its objects came from, the
+// information bar above the tree. The workspace is built through the window
+// the way the end-to-end test builds it; an answerer takes each picture once
+// a dialog is filled in, then closes it. The modules are found as the
+// program finds them (the example module beside the program or in its
+// modules folder) with an old build of a module in the user's modules
+// folder, gone again at the end.
 //
 //   geo2d_desktop_screenshots.exe <folder>
 // writes desktop-main.bmp, desktop-popup-menu.bmp,
 // desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp,
-// desktop-question.bmp and desktop-unshown.bmp there. Exit status 0 when
-// every one was made.
+// desktop-question.bmp, desktop-modules-refused.bmp, desktop-modules.bmp
+// and desktop-unshown.bmp there. Exit status 0 when every one was made.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CoreWorkspace.h"
+#include "ModuleFolders.h"
 #include "PictureAnswerer.h"
 #include "WindowPicture.h"
+#include "WindowText.h"
 #include "platform/testing/ScratchDir.h"
 #include "testing/DesktopSession.h"
 
@@ -33,9 +40,12 @@ std::string g_folder = ".";
 void* g_window = nullptr;
 int g_failures = 0;
 
-void Save(const std::string& picture) {
+// The screen around the main window; a box shown while the window is being
+// made is taken around its owner, that window.
+void Save(const std::string& picture, HWND shown = nullptr) {
     const std::string path = g_folder + "/" + picture + ".bmp";
-    if (SaveScreenPicture(g_window, path.c_str())) return;
+    void* around = g_window ? g_window : (shown ? GetParent(shown) : nullptr);
+    if (around && SaveScreenPicture(around, path.c_str())) return;
     std::fprintf(stderr, "geo2d_desktop_screenshots: %s not saved\n", path.c_str());
     ++g_failures;
 }
@@ -50,14 +60,33 @@ Shot Adding(int row, const std::string& name, const std::string& picture = std::
     return DialogShot({DialogAction::ClickRow(row), DialogAction::Type(name)}, picture, {DialogAction::Ok()});
 }
 
+// The modules of the program's folders, the user's holding libroads.dll,
+// built for another version of the layer tree (its file removed by the
+// caller once the pictures are made).
+geo2d::desktop::CoreWorkspaceOptions PictureModules(std::filesystem::path* oldModule) {
+    namespace fs = std::filesystem;
+    geo2d::desktop::ModuleFolders folders = geo2d::desktop::ProgramModuleFolders();
+    std::error_code error;
+    fs::create_directories(fs::path(folders.user), error);
+    *oldModule = fs::path(folders.user) / "libroads.dll";
+    fs::copy_file(fs::u8path(GEO2D_WRONG_VERSION_MODULE), *oldModule, fs::copy_options::overwrite_existing, error);
+    Check(!error, "placing libroads.dll");
+    geo2d::desktop::CoreWorkspaceOptions options;
+    for (const std::wstring& module : geo2d::desktop::ModulesToLoad(folders, {}))
+        options.modules.push_back(geo2d::desktop::ToUtf8(module));
+    return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1) g_folder = argv[1];
     geo2d::test_system::ScratchDir scratch;
-    geo2d::desktop::CoreWorkspaceOpener opener = geo2d::desktop::OpenerWithModule(GEO2D_EXAMPLES_MODULE);
-    PictureAnswerer taker([](HWND, const std::string& picture) { Save(picture); },
+    std::filesystem::path oldModule;
+    geo2d::desktop::CoreWorkspaceOpener opener(PictureModules(&oldModule));
+    PictureAnswerer taker([](HWND shown, const std::string& picture) { Save(picture, shown); },
                           [](const std::string& what) { Check(false, what); });
+    taker.Expect(BoxShot("desktop-modules-refused", IDOK));
     auto made = std::make_unique<DesktopSession>(opener, scratch.File("pictures.geo2d"));
     DesktopSession& session = *made;
     g_window = session.Window();
@@ -88,6 +117,13 @@ int main(int argc, char** argv) {
     session.OnMenuShown(nullptr);
     taker.Expect(BoxShot("desktop-question", IDNO));
     Check(session.Press({root, "Roads (Main roads)", "Ring road"}, Key::Delete), "the deletion question");
+
+    geo2d::desktop::testing::ModulesView modules;
+    Check(session.ReadModulesWindow(geo2d::desktop::testing::By::Keyboard, geo2d::desktop::testing::Closing::Escape,
+                                    &modules, [](void*) { Save("desktop-modules"); }),
+          "the Modules window");
+    std::error_code ignored;
+    std::filesystem::remove(oldModule, ignored);
 
     // One workspace at a time: the first window goes before the next opens.
     made.reset();

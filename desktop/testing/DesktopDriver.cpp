@@ -157,8 +157,20 @@ void DesktopDriver::StepMenu(HWND menuWindow) {
     // Each step moves the highlight by one; twice round the menu is enough.
     const bool lost = wanted < 0 || ++m_menuSteps > 2 * count + 2;
     if (lost) m_menuFailed = !m_wanted.empty();
-    if (lost || highlighted == wanted) m_menuPending = false;
+    if (lost || highlighted == wanted || m_menuByMouse) m_menuPending = false;
+    if (m_menuByMouse && !lost) return ClickMenuItem(menu, wanted, menuWindow);
     PostKey(menuWindow, lost ? VK_ESCAPE : highlighted == wanted ? VK_RETURN : VK_DOWN);
+}
+
+// A click in the middle of the item, where the open menu shows it.
+void DesktopDriver::ClickMenuItem(HMENU menu, int position, HWND menuWindow) {
+    RECT item{};
+    if (!GetMenuItemRect(nullptr, menu, static_cast<UINT>(position), &item)) {
+        m_menuFailed = true;
+        PostKey(menuWindow, VK_ESCAPE);
+        return;
+    }
+    ClickAt(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
 }
 
 bool DesktopDriver::WaitUntil(const std::function<bool()>& condition, DWORD boundMilliseconds) {
@@ -285,14 +297,47 @@ bool DesktopDriver::PickWithMenuKey(const std::string& caption) {
                              [&] { return CommandsRun() > before; });
 }
 
-bool DesktopDriver::ChooseFromFileMenu(const std::string& caption) {
+bool DesktopDriver::ChooseFromMenuBar(WORD key, const std::string& caption) {
     const int before = m_menuCommands;
     return OpenMenuAndChoose(
         [&] {
             SetForegroundWindow(m_window.Handle());
-            SendKeys({{VK_MENU, 0}, {'F', 0}, {'F', KEYEVENTF_KEYUP}, {VK_MENU, KEYEVENTF_KEYUP}});
+            SendKeys({{VK_MENU, 0}, {key, 0}, {key, KEYEVENTF_KEYUP}, {VK_MENU, KEYEVENTF_KEYUP}});
         },
         caption, [&] { return m_menuCommands > before; });
+}
+
+// The place of the menu's item with this text; -1 when it has none.
+static int PositionOf(HMENU menu, const std::string& text) {
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        UINT type = 0, state = 0;
+        HMENU submenu = nullptr;
+        if (ItemText(menu, static_cast<UINT>(i), &type, &state, &submenu) == text) return i;
+    }
+    return -1;
+}
+
+bool DesktopDriver::ClickInMenuBar(const std::string& menuText, const std::string& caption) {
+    HMENU bar = GetMenu(m_window.Handle());
+    const int position = PositionOf(bar, menuText);
+    RECT item{};
+    if (position < 0 || !GetMenuItemRect(m_window.Handle(), bar, static_cast<UINT>(position), &item)) return false;
+    const int before = m_menuCommands;
+    m_menuByMouse = true;
+    const POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    // A click just after another window of the thread went (a message box)
+    // may open no menu; the person clicks again.
+    const bool chosen = OpenMenuAndChoose(
+        [&] {
+            SetForegroundWindow(m_window.Handle());
+            for (int click = 0; click < 3 && !m_menuEntered; ++click) {
+                ClickAt(at);
+                WaitUntil([&] { return m_menuEntered; }, 1000);
+            }
+        },
+        caption, [&] { return m_menuCommands > before; });
+    m_menuByMouse = false;
+    return chosen;
 }
 
 bool DesktopDriver::RunKey(WORD key) {
@@ -365,6 +410,93 @@ void DesktopDriver::StepFileDialog() {
         m_fileStage = FileStage::Failed;
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     }
+}
+
+bool DesktopDriver::WithDialog(const std::string& caption, const std::function<void()>& open,
+                               const std::function<void(HWND)>& act) {
+    m_dialogCaption = FromUtf8(caption);
+    m_dialogAct = act;
+    m_dialogStage = DialogStage::Waiting;
+    m_dialogStart = GetTickCount();
+    const UINT_PTR timer = SetTimer(m_window.Handle(), 2, 20, &DesktopDriver::OwnDialogTimer);
+    open();
+    const bool ended = WaitUntil(
+        [&] { return m_dialogStage != DialogStage::Waiting && !OwnedDialog(m_dialogCaption); }, 30000);
+    KillTimer(m_window.Handle(), timer);
+    const bool acted = m_dialogStage == DialogStage::Acted;
+    m_dialogStage = DialogStage::Idle;
+    m_dialogAct = nullptr;
+    Settle();
+    return ended && acted;
+}
+
+void CALLBACK DesktopDriver::OwnDialogTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_driver) g_driver->StepOwnDialog();
+}
+
+void DesktopDriver::StepOwnDialog() {
+    HWND dialog = OwnedDialog(m_dialogCaption);
+    if (m_dialogStage == DialogStage::Waiting && dialog && IsWindowVisible(dialog)) {
+        m_dialogStage = DialogStage::Acted;
+        SetForegroundWindow(dialog);
+        m_dialogAct(dialog);
+        return;
+    }
+    if (GetTickCount() - m_dialogStart < 20000) return;
+    if (m_dialogStage == DialogStage::Waiting) m_dialogStage = DialogStage::Failed;
+    if (dialog) {
+        m_dialogStage = DialogStage::Failed;
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+// The dialog in front of the main window (see FileDialog), when it has
+// this caption.
+HWND DesktopDriver::OwnedDialog(const std::wstring& caption) const {
+    HWND window = FileDialog();
+    wchar_t text[256] = {0};
+    if (window) GetWindowTextW(window, text, 255);
+    return window && caption == text ? window : nullptr;
+}
+
+bool DesktopDriver::TypeKey(WORD key) { return SendKeys({{key, 0}, {key, KEYEVENTF_KEYUP}}); }
+
+bool DesktopDriver::ClickAt(POINT screen) {
+    SetCursorPos(screen.x, screen.y);
+    INPUT input[2]{};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, input, sizeof(INPUT)) == 2;
+}
+
+std::vector<std::string> DesktopDriver::ListHeadings(HWND list) {
+    std::vector<std::string> headings;
+    const int columns = Header_GetItemCount(ListView_GetHeader(list));
+    for (int c = 0; c < columns; ++c) {
+        wchar_t text[256] = {0};
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = text;
+        column.cchTextMax = 255;
+        ListView_GetColumn(list, c, &column);
+        headings.push_back(ToUtf8(text));
+    }
+    return headings;
+}
+
+std::vector<std::vector<std::string>> DesktopDriver::ListRows(HWND list) {
+    std::vector<std::vector<std::string>> rows;
+    const int columns = Header_GetItemCount(ListView_GetHeader(list));
+    for (int r = 0; r < ListView_GetItemCount(list); ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < columns; ++c) {
+            wchar_t text[1024] = {0};
+            ListView_GetItemText(list, r, c, text, 1023);
+            rows.back().push_back(ToUtf8(text));
+        }
+    }
+    return rows;
 }
 
 // A person sees the file dialog in front of the main window: a dialog of

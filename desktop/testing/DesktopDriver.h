@@ -72,7 +72,30 @@ public:
     // The File menu opened from the keyboard (Alt+F) and the item with text
     // `caption` (as the menu holds it, '&' included) chosen with the arrow
     // keys and Enter. False when the menu did not open or lacked the item.
-    bool ChooseFromFileMenu(const std::string& caption);
+    bool ChooseFromFileMenu(const std::string& caption) { return ChooseFromMenuBar('F', caption); }
+    // The same for the menu bar's menu whose access key is `key` ('H': Help).
+    bool ChooseFromMenuBar(WORD key, const std::string& caption);
+    // The same with the mouse: a click on the menu bar's item `menu` (its
+    // text, '&' included), then a click on the item `caption` of the menu
+    // that opens. False when either was not there.
+    bool ClickInMenuBar(const std::string& menu, const std::string& caption);
+
+    // For a dialog of the desktop's own that runs its modal loop inside a
+    // command (the Modules window): open() starts it; once a dialog of this
+    // thread owned by the main window with this caption (UTF-8) is shown,
+    // act(dialog) is called once, from a timer inside the dialog's loop, and
+    // closes it as a person does. False when no such dialog came or it was
+    // still open after the bound (it is then cancelled).
+    bool WithDialog(const std::string& caption, const std::function<void()>& open,
+                    const std::function<void(HWND)>& act);
+    // Keys and clicks as system input, to the window in front: a key pressed
+    // and released; a left click at a point of the screen.
+    static bool TypeKey(WORD key);
+    static bool ClickAt(POINT screen);
+    // Every row of a report-view list, each column's text (UTF-8), and its
+    // column headings.
+    static std::vector<std::vector<std::string>> ListRows(HWND list);
+    static std::vector<std::string> ListHeadings(HWND list);
 
     // The items of the last popup menu, in order: captions, "-" for a
     // separator, "caption >" for a submenu.
@@ -103,6 +126,10 @@ public:
 private:
     static LRESULT CALLBACK WatchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static void CALLBACK FileDialogTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
+    static void CALLBACK OwnDialogTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
+    void StepOwnDialog();
+    HWND OwnedDialog(const std::wstring& caption) const;
+    void ClickMenuItem(HMENU menu, int position, HWND menuWindow);
     void StepFileDialog();
     HWND FileDialog() const;
     void StepMenu(HWND menuWindow);
@@ -129,6 +156,12 @@ private:
     FileStage m_fileStage = FileStage::Idle;
     std::wstring m_fileName;
     DWORD m_fileStart = 0;
+    bool m_menuByMouse = false;
+    enum class DialogStage { Idle, Waiting, Acted, Failed };
+    DialogStage m_dialogStage = DialogStage::Idle;
+    std::wstring m_dialogCaption;
+    std::function<void(HWND)> m_dialogAct;
+    DWORD m_dialogStart = 0;
 };
 
 }  // namespace geo2d::desktop::testing

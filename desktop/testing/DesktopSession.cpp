@@ -2,6 +2,7 @@
 #include "testing/DesktopSession.h"
 
 #include "MainWindow.h"
+#include "ModulesWindow.h"
 #include "WindowText.h"
 #include "testing/DesktopDriver.h"
 
@@ -61,6 +62,56 @@ bool DesktopSession::OpenRecent(int n, const std::string& path) {
 }
 
 std::string DesktopSession::Title() const { return m_driver->Title(); }
+
+namespace {
+
+std::string TextOf(HWND window) {
+    wchar_t text[1024] = {0};
+    GetWindowTextW(window, text, 1023);
+    return ToUtf8(text);
+}
+
+ListView Read(HWND list) { return ListView{DesktopDriver::ListHeadings(list), DesktopDriver::ListRows(list)}; }
+
+POINT Middle(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+void Close(HWND dialog, Closing closing) {
+    switch (closing) {
+    case Closing::Escape: DesktopDriver::TypeKey(VK_ESCAPE); return;
+    case Closing::Enter: DesktopDriver::TypeKey(VK_RETURN); return;
+    case Closing::CloseButton: DesktopDriver::ClickAt(Middle(GetDlgItem(dialog, IDCANCEL))); return;
+    case Closing::CloseBox: PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); return;
+    }
+}
+
+}  // namespace
+
+bool DesktopSession::ReadModulesWindow(By by, Closing closing, ModulesView* view,
+                                       const std::function<void(void*)>& shown) {
+    auto act = [view, closing, &shown](HWND dialog) {
+        if (shown) shown(dialog);
+        view->summary = TextOf(GetDlgItem(dialog, kModulesSummaryId));
+        view->refusedTitle = TextOf(GetDlgItem(dialog, kModulesRefusedTitleId));
+        view->loaded = Read(GetDlgItem(dialog, kModulesLoadedListId));
+        view->refused = Read(GetDlgItem(dialog, kModulesRefusedListId));
+        view->focusOnLoaded = GetFocus() == GetDlgItem(dialog, kModulesLoadedListId);
+        Close(dialog, closing);
+    };
+    bool chosen = false;
+    auto open = [&] {
+        chosen = by == By::Keyboard ? m_driver->ChooseFromMenuBar('H', "&Modules...")
+                                    : m_driver->ClickInMenuBar("&Help", "&Modules...");
+    };
+    return m_driver->WithDialog(ToUtf8(kModulesWindowCaption), open, act) && chosen;
+}
+
+bool DesktopSession::ChooseFromMenuBar(char key, const std::string& caption) {
+    return m_driver->ChooseFromMenuBar(static_cast<WORD>(key), caption);
+}
 
 std::string DesktopSession::Tree() {
     HWND tree = m_window->TreeHandle();

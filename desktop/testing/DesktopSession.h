@@ -27,6 +27,25 @@ class DesktopDriver;
 
 enum class Key { Rename, Delete, Space, Menu, Undo, Redo };
 
+// How a person reaches a menu item, and how a dialog is closed.
+enum class By { Keyboard, Mouse };
+enum class Closing { Escape, Enter, CloseButton, CloseBox };
+
+// A report-view list as its control holds it.
+struct ListView {
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> rows;  // rows[r][c]
+};
+
+// The Modules window as it showed itself.
+struct ModulesView {
+    std::string summary;
+    std::string refusedTitle;
+    ListView loaded;
+    ListView refused;
+    bool focusOnLoaded = false;  // the loaded modules' list had the focus
+};
+
 class DesktopSession {
 public:
     // Opens the workspace at path (UTF-8; empty: in memory) through opener
@@ -63,6 +82,15 @@ public:
     bool OpenRecent(int n, const std::string& path);
     // The main window's title.
     std::string Title() const;
+    // Help > Modules... chosen, the Modules window read through its
+    // controls' messages (and shown(its HWND) called, when given) and
+    // closed. False when the menu item was not reached, the window did not
+    // come or did not go.
+    bool ReadModulesWindow(By by, Closing closing, ModulesView* view,
+                           const std::function<void(void*)>& shown = nullptr);
+    // A menu bar item chosen from the keyboard: the menu's access key
+    // ('H') and the item's text, '&' included. False when it was not there.
+    bool ChooseFromMenuBar(char key, const std::string& caption);
 
     // The tree as DesktopDriver::TreeText draws it, every item opened first
     // by the keyboard (the numeric keypad's '*' on the root).
