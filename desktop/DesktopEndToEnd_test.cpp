@@ -136,6 +136,8 @@ TEST_F(DesktopEndToEndTest, DeletingAsksFirstAndNoChangesNothing) {
 TEST_F(DesktopEndToEndTest, ObjectsNotShownAreToldOfAndADeletionAsksFirst) {
     Start();
     Build();
+    // The opener tries its modules while no workspace is open.
+    session.reset();
     CoreWorkspaceOpener bare{CoreWorkspaceOptions{}};
     Start(&bare);
     EXPECT_EQ(session->Tree(), kRoot + "\n");
