@@ -204,7 +204,7 @@ TEST_F(DesktopModulesTest, ModulesComeFromTheFoldersBesideTheProgramAndTheUsers)
     answerer.ExpectMessageBox(IDOK);
     Start(options);
     ASSERT_EQ(answerer.MessageBoxes().size(), 1u);
-    EXPECT_NE(answerer.MessageBoxes()[0].text.find("A module could not be loaded; the program goes on without them.\n"
+    EXPECT_NE(answerer.MessageBoxes()[0].text.find("A module could not be loaded; the program goes on without it.\n"
                                                    "\nthe module libroads.dll was built for"),
               std::string::npos)
         << answerer.MessageBoxes()[0].text;

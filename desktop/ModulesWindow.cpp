@@ -165,8 +165,8 @@ void ShowModulesWindow(HWND owner, const ModuleReport& report) {
 bool TellRefusedModules(HWND owner, const ModuleReport& report) {
     const size_t count = report.refused.size() + report.problems.size();
     if (count == 0) return false;
-    std::wstring text = count == 1 ? L"A module could not be loaded" : L"Some modules could not be loaded";
-    text += L"; the program goes on without them.\n";
+    std::wstring text = count == 1 ? L"A module could not be loaded; the program goes on without it.\n"
+                                   : L"Some modules could not be loaded; the program goes on without them.\n";
     // A blank line between reasons: each may take several lines of the box.
     for (const RefusedModuleFacts& refused : report.refused) text += L"\n" + FromLibraryText(refused.reason) + L"\n";
     for (const std::string& problem : report.problems) text += L"\n" + FromLibraryText(problem) + L"\n";
