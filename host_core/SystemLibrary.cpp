@@ -6,6 +6,7 @@
 #else
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -94,6 +95,25 @@ std::string FileOfCode(const void* address) {
     return length == 0 || length >= MAX_PATH ? std::string() : FileNameOf(Utf8(path, length));
 }
 
+std::string ProgramFile() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0) return std::string();
+        if (length < path.size()) return Utf8(path.data(), length);
+        path.resize(path.size() * 2);
+    }
+}
+
+std::string EnvironmentText(const char* name) {
+    const std::wstring wide = Wide(name);
+    const DWORD size = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+    if (size == 0) return std::string();
+    std::wstring value(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(wide.c_str(), &value[0], size);
+    return length == 0 || length >= size ? std::string() : Utf8(value.data(), length);
+}
+
 #else
 
 const char* const kModulePrefix = "lib";
@@ -130,6 +150,19 @@ std::string FileOfCode(const void* address) {
     Dl_info info;
     if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return std::string();
     return FileNameOf(info.dli_fname);
+}
+
+std::string ProgramFile() {
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", &path[0], path.size());
+    if (length <= 0 || static_cast<size_t>(length) >= path.size()) return std::string();
+    path.resize(static_cast<size_t>(length));
+    return path;
+}
+
+std::string EnvironmentText(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
 }
 
 #endif

@@ -39,5 +39,10 @@ std::string FileNameOf(const std::string& path);
 // The file name of the library or program that holds the code at address;
 // empty when the system cannot tell.
 std::string FileOfCode(const void* address);
+// The running program's file, absolute, in UTF-8; empty when the system
+// cannot tell.
+std::string ProgramFile();
+// The environment variable's value in UTF-8; empty when it is not set.
+std::string EnvironmentText(const char* name);
 
 }  // namespace geo2d::host::system
