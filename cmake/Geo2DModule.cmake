@@ -11,7 +11,8 @@
 # - each resource script (.rc) of RESOURCES, holding the module's own
 #   dialogs, is compiled with the package's resource compiler and linked
 #   with the module's own module state (geo2d::mfc_module);
-# - it is installed into DESTINATION (default lib/geo2d/modules), as part of
+# - it is installed into DESTINATION (default lib/geo2d/modules, and on
+#   Windows bin/modules, the modules folder beside the programs), as part of
 #   COMPONENT when one is given.
 # The same function serves inside the layer tree's own build and in a
 # project that found the installed package with find_package(Geo2DLayerTree).
@@ -29,7 +30,9 @@ function(geo2d_add_module name)
       "execution character set but UTF-8, and the host's texts (family names, menu captions, type names) are "
       "code page 936 bytes. Configure the project with GCC (-DCMAKE_CXX_COMPILER=g++) or MSVC.")
   endif()
-  if(NOT ARG_DESTINATION)
+  if(NOT ARG_DESTINATION AND WIN32)
+    set(ARG_DESTINATION bin/modules)
+  elseif(NOT ARG_DESTINATION)
     set(ARG_DESTINATION lib/geo2d/modules)
   endif()
 
