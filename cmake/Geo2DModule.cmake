@@ -11,8 +11,7 @@
 # - each resource script (.rc) of RESOURCES, holding the module's own
 #   dialogs, is compiled with the package's resource compiler and linked
 #   with the module's own module state (geo2d::mfc_module);
-# - it is installed into DESTINATION (default lib/geo2d/modules, and on
-#   Windows bin/modules, the modules folder beside the programs), as part of
+# - it is installed into DESTINATION (default lib/geo2d/modules), as part of
 #   COMPONENT when one is given.
 # The same function serves inside the layer tree's own build and in a
 # project that found the installed package with find_package(Geo2DLayerTree).
