@@ -29,7 +29,9 @@ function(geo2d_add_module name)
       "execution character set but UTF-8, and the host's texts (family names, menu captions, type names) are "
       "code page 936 bytes. Configure the project with GCC (-DCMAKE_CXX_COMPILER=g++) or MSVC.")
   endif()
-  if(NOT ARG_DESTINATION)
+  if(NOT ARG_DESTINATION AND WIN32)
+    set(ARG_DESTINATION bin/modules)
+  elseif(NOT ARG_DESTINATION)
     set(ARG_DESTINATION lib/geo2d/modules)
   endif()
 
