@@ -36,7 +36,8 @@ public:
         taken.insert(name);
         return name;
     }
-    void Remove(const std::string& name) {
+    // By value: the name may be the set's own, which the erase destroys.
+    void Remove(std::string name) {
         taken.erase(name);
         m_names.Released(name);
     }
