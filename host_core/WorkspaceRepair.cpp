@@ -168,9 +168,7 @@ private:
     // A sub-node named name, or the first free of "name#2", "name#3"...
     NodeId CreateFree(NodeId parent, const std::string& wanted) {
         const std::string name = geo2d::nodestore::IsValidNodeName(wanted) ? wanted : "_";
-        std::string candidate = name;
-        for (int n = 2; m_out.FindSubNode(parent, candidate) != kNoNode; ++n) candidate = name + "#" + std::to_string(n);
-        return m_out.CreateSubNode(parent, candidate);
+        return m_out.CreateSubNodeUnderFreeName(parent, name);
     }
 
     NodeId Copy(size_t node, NodeId parent) {

@@ -6,6 +6,7 @@ geo2d_add_gtest(geo2d_shell_e2e_test
     testing/ShellProcess.cpp
     ShellEndToEnd_test.cpp
     ShellWorkspaceFile_test.cpp
+    ShellSiblingNames_test.cpp
   LIBRARIES SQLite::SQLite3 geo2d::test_system)
 target_include_directories(geo2d_shell_e2e_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(geo2d_shell_e2e_test PRIVATE GEO2D_SHELL_BINARY="$<TARGET_FILE:geo2d-shell>")

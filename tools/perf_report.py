@@ -67,6 +67,13 @@ OPERATIONS = [
      "the shell's id index and the kernel's listener registry"),
     (r"start", "shell start-up", None, True, "the host's opening of the workspace, as the floor"),
     (r"^Build$", "build, one command per object", None, True, ""),
+    (r"^SameNameSiblings$", "build, one command per layer, all of one name against distinct names", (1.5, 2000), True,
+     "(the whole shell process; the floor: as many layers of distinct names) the durable commit of each "
+     "command, as in the floor; a layer of a taken name looks up two more names in the store than one of "
+     "its own (the number given last, then the next), whatever the number of siblings of that name"),
+    (r"^SameNameSiblingsOnTwoProcessors$",
+     "build, one command per layer, all of one name against distinct names, on two processors", (1.5, 2000), True,
+     ""),
     (r"^VisibleElementsQuery$", "visible-elements query", None, True,
      "the walk of the element manager's map, as the floor"),
 ]

@@ -86,16 +86,7 @@ bool NodeBinder::createAnnouncedNode(VESK::Container* parent, CPxNode& node) {
 
     // The parent's node is the announcing one: no walk down the path.
     CPxNode announcingNode(*parentNode);
-    const std::string base = NodeNameFor(m_strAnnouncedName);
-    // Among count + 1 different names one is free; if all are refused the
-    // store refuses for another reason.
-    const long attempts = announcingNode.GetSubNodeNum(1) + 1;
-    for (long n = 1; n <= attempts; ++n) {
-        const std::string candidate = n == 1 ? base : base + "#" + std::to_string(n);
-        if (announcingNode.CreateSubNode(candidate.c_str(), node) > 0) {
-            node.SetAliasName(m_strAnnouncedName.c_str());
-            return true;
-        }
-    }
-    return false;
+    if (announcingNode.CreateSubNodeUnderFreeName(NodeNameFor(m_strAnnouncedName).c_str(), node) <= 0) return false;
+    node.SetAliasName(m_strAnnouncedName.c_str());
+    return true;
 }

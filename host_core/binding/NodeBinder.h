@@ -14,7 +14,7 @@
 // replaced by '_' (the store does not allow '/' in a name; an empty name
 // becomes "_"); when a sibling has that name already, the first free of
 // "name#2", "name#3", ... is taken, as the host's managers do with taken
-// names. A change under any other
+// names, at about the cost of a name of its own. A change under any other
 // container, an unbound announcing layer, or a child that is not a layer or
 // element of the 2D tree is left unbound.
 //

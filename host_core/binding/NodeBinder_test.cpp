@@ -234,4 +234,24 @@ TEST_F(StoreCallsTest, DoNotGrowWithTheDepthOfTheTree) {
     EXPECT_LE(hideDeep, hideFlat + 8) << hideDeep << " calls for the chain, " << hideFlat << " for the siblings";
 }
 
+// The n-th layer of one name (its node named L#n) asks the store about as
+// often as a layer of a name of its own.
+TEST_F(StoreCallsTest, DoNotGrowWithSiblingsOfOneName) {
+    constexpr int kLayers = 1500;
+    VESK::CGeo2DBaseLayer* same = nullptr;
+    VESK::CGeo2DBaseLayer* distinct = nullptr;
+    Add(host.root, "same", &same);
+    Add(host.root, "distinct", &distinct);
+    long long lastSame = 0, lastDistinct = 0;
+    VESK::CGeo2DBaseLayer* made = nullptr;
+    for (int i = 0; i < kLayers; ++i) {
+        lastSame = Add(same, "L", &made);
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(TreeGrowthTestHost::Path(*made->getCPxNode()),
+                  TreeGrowthTestHost::Path(*same->getCPxNode()) + (i == 0 ? "/L" : "/L#" + std::to_string(i + 1)));
+    }
+    for (int i = 0; i < kLayers; ++i) lastDistinct = Add(distinct, "L" + std::to_string(i), &made);
+    EXPECT_LE(lastSame, lastDistinct + 3) << lastSame << " calls for one name, " << lastDistinct << " for distinct";
+}
+
 }  // namespace

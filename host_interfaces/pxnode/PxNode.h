@@ -83,6 +83,11 @@ public:
     // binds child to it; fails when the name is empty, contains '/', or is
     // taken already, and child is then left unbound. child may be this handle.
     long CreateSubNode(const char* name, CPxNode& child);
+    // As CreateSubNode, but a name that a sub-node has already
+    // gives the first free of "name#2", "name#3"... instead of failing (the
+    // host's rule for taken names; GetName on child tells which). It costs
+    // about what CreateSubNode costs, however many sub-nodes share the name.
+    long CreateSubNodeUnderFreeName(const char* name, CPxNode& child);
     // Gives the node a URL of its own (any scheme), kept in the store; null
     // takes it away again, so the node answers its rpk URL once more.
     long SetURL(const char* url);
@@ -99,6 +104,8 @@ private:
     // The mounted store this handle's node lives in, or null when the handle
     // is unbound or that mount has ended.
     CPlexor* BoundStore() const;
+    // CreateSubNode, or with underFreeName CreateSubNodeUnderFreeName.
+    long CreateChild(const char* name, CPxNode& child, bool underFreeName);
     void Bind(const std::string& store, long long serial, long long node);
 
     std::string m_strStore;

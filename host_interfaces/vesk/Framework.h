@@ -48,6 +48,9 @@ class Element;
 class ContainerManager;
 class ElementManager;
 class FunctionItemGroup;
+// A manager's search for a free key among names it holds already; the
+// manager owns it and makes it at the first name that is taken.
+class FreeKeySearch;
 class IDisplay;  // the host's display interface; plug-ins only pass it on
 
 // ---------------------------------------------------------------- objects
@@ -551,6 +554,7 @@ private:
     std::string m_strName;
     std::map<std::string, Container*> m_containers;
     Container* m_pActive = nullptr;
+    std::unique_ptr<FreeKeySearch> m_pFreeKeys;
 };
 
 // Creates and owns elements, keyed by their object names (a name taken
@@ -585,6 +589,7 @@ private:
 
     std::string m_strName;
     std::map<std::string, Element*> m_elements;
+    std::unique_ptr<FreeKeySearch> m_pFreeKeys;
 };
 
 // Host side: told of changes to the tree, so the host can keep its own

@@ -13,24 +13,46 @@
 #include <cassert>
 #include <string>
 
+#include "platform/containers/NumberedNames.h"
 #include "vesk/Framework.h"
 
 namespace VESK {
+
+// Only managers that were given a taken name make one.
+class FreeKeySearch {
+public:
+    geo2d::containers::NumberedNames names;
+};
+
 namespace {
 
 // Places the object under its name when that is free, else under name#2,
-// name#3... the first free. Each key is looked for once, and the search's
-// place is where a free key goes in: one descent of the map per key tried,
-// which is most of adding an object to a manager of a million.
+// name#3... the first free. The search's last look is at the key it gives,
+// and that look's place is where the key goes in: adding an object costs a
+// few descents of the map however many objects share its name.
 template <class Map>
-typename Map::iterator placeUnderFreeKey(Map& map, const std::string& name, typename Map::mapped_type object) {
+typename Map::iterator placeUnderFreeKey(Map& map, std::unique_ptr<FreeKeySearch>& search, const std::string& name,
+                                         typename Map::mapped_type object) {
     auto at = map.lower_bound(name);
     if (at == map.end() || at->first != name) return map.emplace_hint(at, name, object);
-    for (unsigned long n = 2;; ++n) {
-        std::string key = name + "#" + std::to_string(n);
-        at = map.lower_bound(key);
-        if (at == map.end() || at->first != key) return map.emplace_hint(at, std::move(key), object);
+    if (!search) search = std::make_unique<FreeKeySearch>();
+    std::string key = search->names.FirstFree(name, [&map, &at](const std::string& candidate) {
+        at = map.lower_bound(candidate);
+        return at != map.end() && at->first == candidate;
+    });
+    return map.emplace_hint(at, std::move(key), object);
+}
+
+// Erases the entry, telling the search that its key is free again.
+template <class Map>
+void eraseKey(Map& map, typename Map::iterator entry, FreeKeySearch* search) {
+    if (search == nullptr) {
+        map.erase(entry);
+        return;
     }
+    const std::string key = entry->first;
+    map.erase(entry);
+    search->names.Released(key);
 }
 
 }  // namespace
@@ -61,7 +83,7 @@ void ContainerManager::addContainer(Container* container) {
     if (container == nullptr || holds(container)) return;
     ContainerManager* former = container->m_pContainerManager;
     if (former != nullptr && former != this) former->removeContainer(container);
-    auto placed = placeUnderFreeKey(m_containers, container->getName(), container);
+    auto placed = placeUnderFreeKey(m_containers, m_pFreeKeys, container->getName(), container);
     container->m_pManagerKey = &placed->first;
     container->m_pContainerManager = this;
 }
@@ -71,7 +93,7 @@ void ContainerManager::removeContainer(Container* container) {
     // As holds(), with the entry found kept for the erase.
     auto found = m_containers.find(*container->m_pManagerKey);
     if (found == m_containers.end() || found->second != container) return;
-    m_containers.erase(found);
+    eraseKey(m_containers, found, m_pFreeKeys.get());
     container->m_pManagerKey = nullptr;
     if (m_pActive == container) m_pActive = nullptr;
     if (container->m_pContainerManager == this) container->m_pContainerManager = nullptr;
@@ -119,7 +141,7 @@ Element* ElementManager::createElement(const std::string& name, const std::strin
 void ElementManager::addElement(Element* element) {
     if (element == nullptr || element->m_pElementManager == this) return;
     if (ElementManager* former = element->m_pElementManager) former->forget(element);
-    auto placed = placeUnderFreeKey(m_elements, element->getName(), element);
+    auto placed = placeUnderFreeKey(m_elements, m_pFreeKeys, element->getName(), element);
     element->m_pElementManager = this;
     element->m_pManagerKey = &placed->first;
 }
@@ -147,7 +169,7 @@ const std::map<std::string, Element*>& ElementManager::getElementMap() const { r
 
 void ElementManager::forget(Element* element) {
     if (element->m_pElementManager != this) return;
-    m_elements.erase(m_elements.find(*element->m_pManagerKey));
+    eraseKey(m_elements, m_elements.find(*element->m_pManagerKey), m_pFreeKeys.get());
     element->m_pElementManager = nullptr;
     element->m_pManagerKey = nullptr;
 }

@@ -2,6 +2,7 @@
 // active container, and managers that go before or after their objects.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,38 @@ TEST(ContainerManagerNames, DuplicatesAreKeptUnderTheFirstFreeNumber) {
     manager.addContainer(held.back().get());
     EXPECT_EQ(manager.getContainerList().at("a#2"), held.back().get());
     EXPECT_EQ(manager.getContainerList().size(), 4u);
+}
+
+// Containers come and go in every order, some under numbered names of
+// their own; each new one takes the first free key all the same.
+TEST(ContainerManagerNames, KeysFreedByLeavingContainersAreTakenFirst) {
+    struct Step {
+        const char* leaves;  // null: a container of that name comes
+        const char* comes;
+        const char* key;
+    };
+    const Step steps[] = {
+        {nullptr, "a", "a"},       {nullptr, "a", "a#2"},     {nullptr, "a", "a#3"},   {nullptr, "a", "a#4"},
+        {"a#3", nullptr, nullptr}, {"a#2", nullptr, nullptr}, {nullptr, "a", "a#2"},   {nullptr, "a#3", "a#3"},
+        {nullptr, "a", "a#5"},     {"a", nullptr, nullptr},   {nullptr, "a", "a"},     {nullptr, "a#2", "a#2#2"},
+        {"a#2", nullptr, nullptr}, {nullptr, "a", "a#2"},     {nullptr, "a", "a#6"},
+    };
+    ContainerManager manager("m");
+    std::map<std::string, std::unique_ptr<Container>> byKey;
+    for (const Step& step : steps) {
+        if (step.leaves) {
+            ASSERT_EQ(byKey.count(step.leaves), 1u) << step.leaves;
+            manager.removeContainer(byKey[step.leaves].get());
+            byKey.erase(step.leaves);
+            continue;
+        }
+        auto container = std::make_unique<Container>(step.comes, kLayerType);
+        manager.addContainer(container.get());
+        ASSERT_EQ(manager.getContainerList().count(step.key), 1u) << step.key;
+        EXPECT_EQ(manager.getContainerList().at(step.key), container.get());
+        byKey[step.key] = std::move(container);
+    }
+    EXPECT_EQ(manager.getContainerList().size(), byKey.size());
 }
 
 TEST(ContainerManagerNames, AddingMovesAContainerFromItsFormerManager) {
@@ -116,6 +149,23 @@ TEST_F(ElementManagerTest, CreatesThroughTheFactoryOfTheTypeAndCountsWhatItHolds
     EXPECT_EQ(elements->getElementCount(), 1);
     EXPECT_EQ(elementFactory.destroyed, 1);
     EXPECT_EQ(elements->getElementMap().at("node0#2"), second);
+}
+
+// An element destroyed, or taken over by another manager, frees its key.
+TEST_F(ElementManagerTest, KeysOfElementsThatLeaveAreTakenFirst) {
+    std::vector<Element*> made;
+    for (int i = 0; i < 4; ++i) made.push_back(elements->createElement("p", kElementType));
+    ElementManager other("other");
+    elements->destroyElement(made[2]);
+    other.addElement(made[1]);
+    EXPECT_EQ(keysOf(elements->getElementMap()), std::vector<std::string>({"p", "p#4"}));
+
+    Element* again = elements->createElement("p", kElementType);
+    Element* next = elements->createElement("p", kElementType);
+    Element* last = elements->createElement("p", kElementType);
+    EXPECT_EQ(elements->getElementMap().at("p#2"), again);
+    EXPECT_EQ(elements->getElementMap().at("p#3"), next);
+    EXPECT_EQ(elements->getElementMap().at("p#5"), last);
 }
 
 TEST_F(ElementManagerTest, IgnoresElementsItDoesNotHold) {

@@ -47,6 +47,11 @@ NodeId FaultInjectingNodeStore::CreateSubNode(NodeId parent, const std::string& 
     return WriteFails() ? kNoNode : m_pInner->CreateSubNode(parent, name);
 }
 
+// One write, whatever the names it looks at.
+NodeId FaultInjectingNodeStore::CreateSubNodeUnderFreeName(NodeId parent, const std::string& name) {
+    return WriteFails() ? kNoNode : m_pInner->CreateSubNodeUnderFreeName(parent, name);
+}
+
 long long FaultInjectingNodeStore::CountSubNodes(NodeId node) {
     return ReadFails() ? -1 : m_pInner->CountSubNodes(node);
 }

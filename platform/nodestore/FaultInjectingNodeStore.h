@@ -33,6 +33,7 @@ public:
     bool GetParentAndName(NodeId node, NodeId& parent, std::string& name) override;
     NodeId FindSubNode(NodeId parent, const std::string& name) override;
     NodeId CreateSubNode(NodeId parent, const std::string& name) override;
+    NodeId CreateSubNodeUnderFreeName(NodeId parent, const std::string& name) override;
     long long CountSubNodes(NodeId node) override;
     Step NextSubNode(NodeId parent, long long after, SubNodeEntry& entry) override;
     bool Remove(NodeId node) override;

@@ -200,6 +200,14 @@ NodeId MemoryNodeStore::CreateSubNode(NodeId parent, const std::string& name) {
     return id;
 }
 
+NodeId MemoryNodeStore::CreateSubNodeUnderFreeName(NodeId parent, const std::string& name) {
+    if (!IsValidNodeName(name) || !Find(parent)) return CreateSubNode(parent, name);
+    if (FindSubNode(parent, name) == kNoNode) return CreateSubNode(parent, name);
+    const std::string free = m_numbered[parent].FirstFree(
+        name, [this, parent](const std::string& candidate) { return FindSubNode(parent, candidate) != kNoNode; });
+    return CreateSubNode(parent, free);
+}
+
 long long MemoryNodeStore::CountSubNodes(NodeId node) {
     Node* n = Find(node);
     if (!n) {
@@ -253,6 +261,7 @@ void MemoryNodeStore::EraseSubtree(NodeId node) {
                 if (sub.second != kNoNode) pending.push_back(sub.second);
         m_names.erase(id);
         m_nodes.erase(it);
+        if (!m_numbered.empty()) m_numbered.erase(id);
     }
 }
 
@@ -261,6 +270,8 @@ bool MemoryNodeStore::Remove(NodeId node) {
     Node* n = Find(node);
     if (!n) return Fail("no such node");
     Unlink(m_nodes.at(n->parent), n->order);
+    auto numbered = m_numbered.find(n->parent);
+    if (numbered != m_numbered.end()) numbered->second.Released(n->name);
     EraseSubtree(node);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/containers/NumberedNames.h"
 #include "platform/nodestore/NodeStoreBackend.h"
 
 namespace geo2d::nodestore {
@@ -24,6 +25,7 @@ public:
     bool GetParentAndName(NodeId node, NodeId& parent, std::string& name) override;
     NodeId FindSubNode(NodeId parent, const std::string& name) override;
     NodeId CreateSubNode(NodeId parent, const std::string& name) override;
+    NodeId CreateSubNodeUnderFreeName(NodeId parent, const std::string& name) override;
     long long CountSubNodes(NodeId node) override;
     Step NextSubNode(NodeId parent, long long after, SubNodeEntry& entry) override;
     bool Remove(NodeId node) override;
@@ -90,6 +92,10 @@ private:
     // Value keys by tag - 2 (tags 0 and 1 are the alias and the URL).
     std::vector<std::string> m_keys;
     std::unordered_map<std::string, size_t> m_keyTags;
+    // Where the numbers of taken sub-node names go on, by parent; only
+    // parents that were given a taken name have one. Every change of the
+    // tree comes through this store, so it is told of each name that goes.
+    std::unordered_map<NodeId, containers::NumberedNames> m_numbered;
     NodeId m_nTop = kNoNode;
     NodeId m_nLastId = kNoNode;
     std::string m_strError;

@@ -65,6 +65,12 @@ public:
     // Appends a sub-node after the last one; kNoNode when the name is empty,
     // contains '/', is taken already, or parent is gone.
     virtual NodeId CreateSubNode(NodeId parent, const std::string& name) = 0;
+    // As CreateSubNode, under name when no sub-node of parent has it, else
+    // under the first free of "name#2", "name#3"... (the host's rule for a
+    // name that is taken). The default tries each in turn; the stores keep
+    // where the numbers of each name go on, so that the n-th sub-node of one
+    // name costs about what a sub-node of a name of its own costs.
+    virtual NodeId CreateSubNodeUnderFreeName(NodeId parent, const std::string& name);
     // -1 when node is gone.
     virtual long long CountSubNodes(NodeId node) = 0;
     // The first sub-node of parent whose order key is greater than after

@@ -93,15 +93,19 @@ long CPxNode::OpenReadNode(const char* storeName, long long nodeId) {
     return 1;
 }
 
-long CPxNode::CreateSubNode(const char* name, CPxNode& child) {
+long CPxNode::CreateSubNode(const char* name, CPxNode& child) { return CreateChild(name, child, false); }
+
+long CPxNode::CreateSubNodeUnderFreeName(const char* name, CPxNode& child) { return CreateChild(name, child, true); }
+
+long CPxNode::CreateChild(const char* name, CPxNode& child, bool underFreeName) {
     CPlexor* store = BoundStore();
     NodeId parentId = m_nNodeId;
     child.Unbind();
     if (!store || !name) return 0;
-    MountedStore* mounted = AsMounted(store);
-    NodeId id = mounted->Store().CreateSubNode(parentId, name);
+    NodeStoreBackend& backend = AsMounted(store)->Store();
+    NodeId id = underFreeName ? backend.CreateSubNodeUnderFreeName(parentId, name) : backend.CreateSubNode(parentId, name);
     if (id == kNoNode) return 0;
-    child.Bind(mounted->GetName(), mounted->Serial(), id);
+    child.Bind(store->GetName(), AsMounted(store)->Serial(), id);
     return 1;
 }
 

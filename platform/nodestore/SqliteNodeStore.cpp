@@ -216,6 +216,20 @@ std::string MakeFreshFile(const std::string& path) {
     return reason;
 }
 
+// Marks the store's own writes to node rows for as long as it lives, so that
+// the connection's watch on those rows tells them from anybody else's.
+class OwnNodeWrite {
+public:
+    explicit OwnNodeWrite(bool& mark) : m_mark(mark), m_bWas(mark) { m_mark = true; }
+    OwnNodeWrite(const OwnNodeWrite&) = delete;
+    OwnNodeWrite& operator=(const OwnNodeWrite&) = delete;
+    ~OwnNodeWrite() { m_mark = m_bWas; }
+
+private:
+    bool& m_mark;
+    bool m_bWas;
+};
+
 }  // namespace
 
 // One use of a cached statement: bound, stepped, then reset on scope exit.
@@ -323,7 +337,7 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, 
 
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Adopt(sqlite3* db) {
     std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(db));
-    if (db) store->WatchRollbacks();
+    if (db) store->WatchChanges();
     return store;
 }
 
@@ -365,7 +379,7 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string
         error = prefix + (db ? sqlite3_errmsg(db) : "out of memory");
         return nullptr;
     }
-    store->WatchRollbacks();
+    store->WatchChanges();
     // Until the file is accepted, closing must not checkpoint a foreign
     // write-ahead log into it; a file only checked is never accepted.
     store->KeepFileAsItIs();
@@ -588,15 +602,32 @@ bool SqliteNodeStore::FinishChange(bool ok) {
     return false;
 }
 
-// The hook counts every rollback of a transaction, SQLite's own after a
-// failure included; a trigger made inside the transaction went with it.
-void SqliteNodeStore::WatchRollbacks() {
+// The rollback hook counts every rollback of a transaction, SQLite's own
+// after a failure included; a trigger made inside the transaction went with
+// it, and names taken inside it are free again. The update hook sees node
+// rows deleted or changed by anything but the store's own calls (a changeset
+// applied back), which may have freed any name. Both only mark what they
+// saw: they may come in the middle of a call that uses what they make stale.
+void SqliteNodeStore::WatchChanges() {
     auto rolledBack = [](void* context) {
         auto* store = static_cast<SqliteNodeStore*>(context);
         store->NoteUndoneChanges();
         store->m_bRemovalTriggerReady = false;
+        store->m_bNumberedStale = true;
     };
     sqlite3_rollback_hook(m_pDb, rolledBack, this);
+    auto changed = [](void* context, int op, const char*, const char* table, sqlite3_int64) {
+        auto* store = static_cast<SqliteNodeStore*>(context);
+        if (op != SQLITE_INSERT && !store->m_bOwnNodeWrite && std::strcmp(table, "node") == 0)
+            store->m_bNumberedStale = true;
+    };
+    sqlite3_update_hook(m_pDb, changed, this);
+}
+
+void SqliteNodeStore::DropStaleNumberedNames() {
+    if (!m_bNumberedStale) return;
+    m_numbered.clear();
+    m_bNumberedStale = false;
 }
 
 SqliteNodeStore::Stamp SqliteNodeStore::Now() const {
@@ -686,6 +717,22 @@ NodeId SqliteNodeStore::CreateSubNode(NodeId parent, const std::string& name) {
         Fail("a sub-node of that name exists already");
         return kNoNode;
     }
+    return InsertSubNode(parent, name);
+}
+
+// A failed look counts as free: the insertion then fails and says why.
+NodeId SqliteNodeStore::CreateSubNodeUnderFreeName(NodeId parent, const std::string& name) {
+    if (!MayChange()) return kNoNode;
+    if (!IsValidNodeName(name)) return CreateSubNode(parent, name);
+    if (FindSubNode(parent, name) == kNoNode) return InsertSubNode(parent, name);
+    DropStaleNumberedNames();
+    const std::string free = m_numbered[parent].FirstFree(
+        name, [this, parent](const std::string& candidate) { return FindSubNode(parent, candidate) != kNoNode; });
+    return InsertSubNode(parent, free);
+}
+
+NodeId SqliteNodeStore::InsertSubNode(NodeId parent, const std::string& name) {
+    OwnNodeWrite own(m_bOwnNodeWrite);
     if (!BeginChange()) return kNoNode;
     NodeId id = kNoNode;
     {
@@ -786,6 +833,12 @@ void SqliteNodeStore::KeepRunAcross(NodeId removed, bool runWasCurrent) {
 bool SqliteNodeStore::Remove(NodeId node) {
     if (node == kTopId) return Fail("the top node cannot be removed");
     if (!MayChange() || !PrepareSubtreeRemoval()) return false;
+    OwnNodeWrite own(m_bOwnNodeWrite);
+    DropStaleNumberedNames();
+    // Only a parent that was given a taken name needs to hear which went.
+    NodeId parent = kNoNode;
+    std::string name;
+    if (!m_numbered.empty() && !GetParentAndName(node, parent, name)) parent = kNoNode;
     const bool runWasCurrent = m_run.stamp == Now();
     bool ok;
     {
@@ -798,7 +851,16 @@ bool SqliteNodeStore::Remove(NodeId node) {
         ok = subtree.Bind(1, node).Done() && (sqlite3_changes(m_pDb) > 0 || Fail("no such node"));
     }
     if (ok) KeepRunAcross(node, runWasCurrent);
+    if (ok && parent != kNoNode) ReleaseName(node, parent, name);
     return ok;
+}
+
+// The removed node's own numbers went with it; those of nodes beneath it
+// name parents that are gone, whose ids are never used again.
+void SqliteNodeStore::ReleaseName(NodeId removed, NodeId parent, const std::string& name) {
+    m_numbered.erase(removed);
+    auto numbered = m_numbered.find(parent);
+    if (numbered != m_numbered.end()) numbered->second.Released(name);
 }
 
 bool SqliteNodeStore::GetAlias(NodeId node, std::string& alias) {
@@ -811,6 +873,7 @@ bool SqliteNodeStore::GetAlias(NodeId node, std::string& alias) {
 
 bool SqliteNodeStore::SetAlias(NodeId node, const std::string& alias) {
     if (!MayChange()) return false;
+    OwnNodeWrite own(m_bOwnNodeWrite);
     Query q(*this, "UPDATE node SET alias = ?2 WHERE id = ?1");
     if (!q.Bind(1, node).Bind(2, alias).Done()) return false;
     return sqlite3_changes(m_pDb) == 1 || Fail("no such node");
@@ -826,6 +889,7 @@ bool SqliteNodeStore::GetOwnUrl(NodeId node, bool& hasOwn, std::string& url) {
 
 bool SqliteNodeStore::SetOwnUrl(NodeId node, bool clear, const std::string& url) {
     if (!MayChange()) return false;
+    OwnNodeWrite own(m_bOwnNodeWrite);
     Query q(*this, "UPDATE node SET url = ?2 WHERE id = ?1");
     q.Bind(1, node);
     if (clear) {

@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/containers/NumberedNames.h"
 #include "platform/nodestore/NodeStoreBackend.h"
 
 struct sqlite3;
@@ -99,6 +100,7 @@ public:
     bool GetParentAndName(NodeId node, NodeId& parent, std::string& name) override;
     NodeId FindSubNode(NodeId parent, const std::string& name) override;
     NodeId CreateSubNode(NodeId parent, const std::string& name) override;
+    NodeId CreateSubNodeUnderFreeName(NodeId parent, const std::string& name) override;
     long long CountSubNodes(NodeId node) override;
     Step NextSubNode(NodeId parent, long long after, SubNodeEntry& entry) override;
     bool Remove(NodeId node) override;
@@ -193,6 +195,12 @@ private:
 
     // The removal of a subtree in one statement (see Remove).
     bool PrepareSubtreeRemoval();
+    // Appends the sub-node under a name known to be free and valid.
+    NodeId InsertSubNode(NodeId parent, const std::string& name);
+    // What the store keeps of taken sub-node names (m_numbered), kept up
+    // after its own removals, dropped after anybody else's changes.
+    void ReleaseName(NodeId removed, NodeId parent, const std::string& name);
+    void DropStaleNumberedNames();
 
     // What tells whether the row last read (m_known) is still as read: the
     // connection's count of changed rows and the store's count of changes
@@ -203,7 +211,7 @@ private:
         bool operator==(const Stamp& other) const { return changes == other.changes && undone == other.undone; }
     };
     Stamp Now() const;
-    void WatchRollbacks();
+    void WatchChanges();
     void NoteUndoneChanges() { ++m_nUndoneChanges; }
     // The node row last read, as long as nothing changed since.
     struct KnownRow {
@@ -241,6 +249,13 @@ private:
 
     sqlite3* m_pDb;
     bool m_bRemovalTriggerReady = false;
+    // Where the numbers of taken sub-node names go on, by parent; only
+    // parents that were given a taken name have one. Stale once node rows
+    // changed in ways the store was not told of, or a transaction was rolled
+    // back; m_bOwnNodeWrite is set while the store writes node rows itself.
+    std::unordered_map<NodeId, containers::NumberedNames> m_numbered;
+    bool m_bNumberedStale = false;
+    bool m_bOwnNodeWrite = false;
     KnownRow m_known;
     SiblingRun m_run;
     long long m_nUndoneChanges = 0;
