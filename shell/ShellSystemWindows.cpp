@@ -3,10 +3,11 @@
 // else in the shell.
 #include "ShellSystem.h"
 
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 
 namespace geo2d::shell {
 namespace {

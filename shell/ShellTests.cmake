@@ -1,9 +1,16 @@
 # The shell's end-to-end tests: they run the real geo2d-shell binary on
 # scripts and look at what it prints and at the workspace file it leaves.
+# On Windows too, through CreateProcessW; a test source says where the two
+# platforms differ.
 find_package(SQLite3 REQUIRED)
+if(WIN32)
+  set(GEO2D_SHELL_PROCESS_SOURCES testing/ShellProcess.cpp testing/ShellProcessWindows.cpp)
+else()
+  set(GEO2D_SHELL_PROCESS_SOURCES testing/ShellProcess.cpp testing/ShellProcessPosix.cpp)
+endif()
 geo2d_add_gtest(geo2d_shell_e2e_test
   SOURCES
-    testing/ShellProcess.cpp
+    ${GEO2D_SHELL_PROCESS_SOURCES}
     ShellEndToEnd_test.cpp
     ShellWorkspaceFile_test.cpp
   LIBRARIES SQLite::SQLite3 geo2d::test_system)
@@ -49,7 +56,7 @@ endif()
 if(TARGET geo2d_examples)
   target_sources(geo2d_shell_e2e_test PRIVATE ShellModules_test.cpp)
   target_compile_definitions(geo2d_shell_e2e_test PRIVATE
-    GEO2D_BROKEN_MODULE_DIR="${CMAKE_BINARY_DIR}/validator/broken_modules"
+    GEO2D_BROKEN_MODULE_DIR="$<TARGET_FILE_DIR:geo2d_broken_throwing_hook>"
     GEO2D_EXAMPLES_MODULE_FILE="$<TARGET_FILE:geo2d_examples>")
   add_dependencies(geo2d_shell_e2e_test geo2d_broken_duplicate_guid geo2d_broken_root_guid
     geo2d_broken_malformed_guid geo2d_broken_throwing_attach geo2d_broken_throwing_hook

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "ChildProcess.h"
 #include "ModuleChecks.h"
+#include "ShellSystem.h"
 
 namespace {
 
@@ -85,19 +88,24 @@ void PrintJson(const geo2d::validate::Validation& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> arguments = geo2d::shell::Utf8Arguments(argc, argv);
+    std::vector<std::string> task;
+    int reportFd = -1;
+    if (geo2d::validate::ChildTaskOf(arguments, &task, &reportFd)) return geo2d::validate::RunChildTask(task, reportFd);
+    geo2d::shell::PrepareTerminal();
     int level = 3;
     bool json = false;
     std::string module;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (arg == "--json") {
             json = true;
-        } else if (arg == "--level" && i + 1 < argc && std::strlen(argv[i + 1]) == 1 && argv[i + 1][0] >= '1' &&
-                   argv[i + 1][0] <= '3') {
-            level = argv[++i][0] - '0';
+        } else if (arg == "--level" && i + 1 < arguments.size() && arguments[i + 1].size() == 1 &&
+                   arguments[i + 1][0] >= '1' && arguments[i + 1][0] <= '3') {
+            level = arguments[++i][0] - '0';
         } else if (module.empty() && arg.compare(0, 2, "--") != 0) {
             module = arg;
         } else {
