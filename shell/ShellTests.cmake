@@ -19,11 +19,16 @@ target_compile_definitions(geo2d_shell_e2e_test PRIVATE GEO2D_SHELL_BINARY="$<TA
 add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 
 # The session and its printers, tested without the binary; the session runs
-# on a real host with the example module loaded beside it.
+# on a real host with the example module loaded beside it. The boundary's
+# test fails allocations anywhere in the process through a replaced
+# operator new, which on Windows replaces the program's own and not the
+# DLLs' (the library's, the modules'): it runs on Linux only.
 set(GEO2D_SHELL_SESSION_TESTS TreePrinter_test.cpp)
 if(TARGET geo2d_examples)
-  list(APPEND GEO2D_SHELL_SESSION_TESTS Session_test.cpp ShellBoundary_test.cpp SessionUndo_test.cpp
-    ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp)
+  list(APPEND GEO2D_SHELL_SESSION_TESTS Session_test.cpp SessionUndo_test.cpp)
+  if(NOT WIN32)
+    list(APPEND GEO2D_SHELL_SESSION_TESTS ShellBoundary_test.cpp ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp)
+  endif()
 endif()
 geo2d_add_gtest(geo2d_shell_session_test
   SOURCES ${GEO2D_SHELL_SESSION_TESTS}
@@ -34,8 +39,9 @@ if(TARGET geo2d_examples)
 endif()
 
 # The example module built as another team's project against the installed
-# package, then loaded by the shell.
-if(TARGET geo2d_examples)
+# package, then loaded by the shell. A cross build tries the same with the
+# module guide's walk-through (plugin/package_test).
+if(TARGET geo2d_examples AND NOT CMAKE_CROSSCOMPILING)
   set(GEO2D_CONSUMER_FLAGS "")
   if(GEO2D_SANITIZE)
     set(GEO2D_CONSUMER_FLAGS "-fsanitize=address,undefined -fno-sanitize-recover=all")

@@ -45,6 +45,15 @@ std::string WithModuleNames(const std::string& text) {
 #endif
 }
 
+std::string AsSystemPath(const std::string& path) {
+    std::string system = path;
+#if defined(_WIN32)
+    for (char& c : system)
+        if (c == '/') c = '\\';
+#endif
+    return system;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream bytes;

@@ -33,6 +33,10 @@ ShellResult RunShell(const std::vector<std::string>& args, const std::string& sc
 // a Windows program's stack is fixed when it is linked.
 void SetShellStackLimit(size_t bytes);
 
+// The signal that ends a shell at once (SIGKILL); on Windows Kill
+// terminates the process with the status 128 + the signal.
+inline constexpr int kKillAtOnce = 9;
+
 // A shell left running with pipes to it.
 class ShellProcess {
 public:
@@ -87,6 +91,9 @@ std::string ModuleFile(const std::string& name);
 // the library's libgeo2d_layer_tree.so.1): the text with each such name
 // written as this system names it.
 std::string WithModuleNames(const std::string& text);
+
+// A path as the system writes it in full: on Windows with '\\' for '/'.
+std::string AsSystemPath(const std::string& path);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
