@@ -68,11 +68,23 @@ struct Pipe {
     }
 };
 
-// Reads a pipe to its end on a thread of its own.
-void DrainInto(HANDLE pipe, std::string* sink) {
+// Reads a pipe on a thread of its own, to its end or until the process has
+// ended and the pipe is empty: a process the child started may hold the
+// pipe open after the child is gone.
+void DrainInto(HANDLE pipe, HANDLE process, std::string* sink) {
     char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) sink->append(buffer, got);
+    for (;;) {
+        const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        DWORD waiting = 0, got = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) return;
+        if (waiting == 0) {
+            if (ended) return;
+            Sleep(5);
+            continue;
+        }
+        if (!ReadFile(pipe, buffer, waiting < sizeof buffer ? waiting : sizeof buffer, &got, nullptr)) return;
+        sink->append(buffer, got);
+    }
 }
 
 std::wstring ProgramPath() {
@@ -138,8 +150,8 @@ ChildOutcome RunInChild(const std::vector<std::string>& task, const ChildBody&, 
     }
     report.CloseWrite();
     errors.CloseWrite();
-    std::thread reportReader(DrainInto, report.read, &outcome.report);
-    std::thread errorReader(DrainInto, errors.read, &outcome.errors);
+    std::thread reportReader(DrainInto, report.read, process.hProcess, &outcome.report);
+    std::thread errorReader(DrainInto, errors.read, process.hProcess, &outcome.errors);
     if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(timeoutSeconds) * 1000u) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, INFINITE);

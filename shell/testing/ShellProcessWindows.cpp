@@ -1,8 +1,11 @@
 // Child processes for the end-to-end tests on Windows; see ShellProcess.h.
 // The program is started through CreateProcessW with pipes for its three
-// standard handles; a thread per output pipe reads it to its end, so that
-// the child never waits on a full pipe while the test writes to it, and the
-// test's thread takes what they read in Pump.
+// standard handles; a thread per output pipe reads it, so that the child
+// never waits on a full pipe while the test writes to it, and the test's
+// thread takes what they read in Pump. A reader stops at the pipe's end or
+// once the child has ended and the pipe is empty: a process the child
+// started (Wine's console host for one) may hold the pipe open after a
+// killed child is gone.
 #include <windows.h>
 
 #include <chrono>
@@ -72,8 +75,16 @@ struct ShellProcess::Child {
 
     void Read(HANDLE pipe, std::string* buffer) {
         char chunk[65536];
-        DWORD got = 0;
-        while (::ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        for (;;) {
+            const bool ended = Ended(0);
+            DWORD waiting = 0, got = 0;
+            if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) return;
+            if (waiting == 0) {
+                if (ended) return;
+                Sleep(5);
+                continue;
+            }
+            if (!::ReadFile(pipe, chunk, waiting < sizeof chunk ? waiting : sizeof chunk, &got, nullptr)) return;
             std::lock_guard<std::mutex> hold(lock);
             buffer->append(chunk, got);
         }
