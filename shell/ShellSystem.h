@@ -24,6 +24,12 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // a file or the null device.
 bool IsTerminal(std::FILE* stream);
 
+// Writes UTF-8 text to standard output or standard error: at a Windows
+// console as UTF-16 through WriteConsoleW, so that no console code page and
+// no write that splits a character can garble it; elsewhere the bytes as
+// they are, into the stream's buffer.
+void WriteText(std::FILE* stream, const std::string& utf8);
+
 // Opens a file named by a UTF-8 path for reading bytes; null with errno set
 // when it cannot. The caller closes it.
 std::FILE* OpenForReading(const std::string& path);

@@ -58,6 +58,22 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 
 bool IsTerminal(std::FILE* stream) { return IsConsole(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))); }
 
+void WriteText(std::FILE* stream, const std::string& utf8) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (!IsConsole(handle)) {
+        std::fwrite(utf8.data(), 1, utf8.size(), stream);
+        return;
+    }
+    std::fflush(stream);
+    const std::wstring wide = WideOf(utf8);
+    for (size_t at = 0; at < wide.size();) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(wide.size() - at < 8192 ? wide.size() - at : 8192);
+        if (!WriteConsoleW(handle, wide.data() + at, chunk, &written, nullptr) || written == 0) return;
+        at += written;
+    }
+}
+
 std::FILE* OpenForReading(const std::string& path) { return _wfopen(WideOf(path).c_str(), L"rb"); }
 
 bool IsReadable(const std::string& path) {

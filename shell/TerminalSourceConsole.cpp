@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "LineSource.h"
+#include "ShellSystem.h"
 
 namespace geo2d::shell {
 namespace {
@@ -30,7 +31,7 @@ public:
 
     // False at Ctrl+Z and Enter, or when the console is gone.
     bool ReadLine(const std::string& prompt, std::string* line) override {
-        std::fputs(prompt.c_str(), stdout);
+        WriteText(stdout, prompt);
         std::fflush(stdout);
         std::wstring wide;
         if (!ReadWide(&wide)) return false;

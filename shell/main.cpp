@@ -154,8 +154,8 @@ int RunSession(geo2d::host::WorkspaceHost& host, const Arguments& args) {
     });
     Session session(host, *source, args.session);
     current = &session;
-    std::printf(u8"geo2d-shell: the 2D layer tree on %s. Type help for the commands, Tab to complete.\n",
-                geo2d::shell::ToUtf8(host.WorkspaceDescription()).c_str());
+    WriteText(stdout, u8"geo2d-shell: the 2D layer tree on " + ToUtf8(host.WorkspaceDescription()) +
+                          u8". Type help for the commands, Tab to complete.\n");
     int status = session.Run();
     current = nullptr;
     return status;
@@ -193,14 +193,14 @@ int CheckOrRecover(const Arguments& args) {
     const geo2d::host::SystemText paths = geo2d::shell::ToCp936OrEscaped;
     bool ok = args.check.empty() ? geo2d::host::RecoverWorkspaceFile(args.recoverFrom, args.recoverTo, &report, paths)
                                  : geo2d::host::CheckWorkspaceFile(args.check, &report, paths);
-    std::fputs(geo2d::shell::ToUtf8(report).c_str(), stdout);
+    geo2d::shell::WriteText(stdout, geo2d::shell::ToUtf8(report));
     return ok ? 0 : 1;
 }
 
 // The last word of a closing shell: a module's detach that failed.
 void CloseHost(geo2d::host::WorkspaceHost& host) {
     for (const std::string& failure : host.Close())
-        std::fprintf(stderr, "geo2d-shell: warning: %s\n", geo2d::shell::ToUtf8(failure).c_str());
+        geo2d::shell::WriteText(stderr, "geo2d-shell: warning: " + geo2d::shell::ToUtf8(failure) + "\n");
 }
 
 // Why the host did not open, with where to see every problem of a damaged
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     }
     if (args.help) {
         std::fputs(kUsage, stdout);
-        std::fputs(geo2d::shell::HelpText().c_str(), stdout);
+        geo2d::shell::WriteText(stdout, geo2d::shell::HelpText());
         std::fputs("\n", stdout);
         return 0;
     }
@@ -249,12 +249,12 @@ int main(int argc, char** argv) {
     const bool opened = host.Open(args.host, &error);
     progress.Finish();
     if (!opened) {
-        std::fprintf(stderr, "geo2d-shell: %s\n", OpenFailure(host, error, args.host.workspacePath).c_str());
+        geo2d::shell::WriteText(stderr, "geo2d-shell: " + OpenFailure(host, error, args.host.workspacePath) + "\n");
         CloseHost(host);
         return 1;
     }
     for (const std::string& warning : host.StartWarnings())
-        std::fprintf(stderr, "geo2d-shell: warning: %s\n", geo2d::shell::ToUtf8(warning).c_str());
+        geo2d::shell::WriteText(stderr, "geo2d-shell: warning: " + geo2d::shell::ToUtf8(warning) + "\n");
     const int status = RunSession(host, args);
     CloseHost(host);
     return status;
