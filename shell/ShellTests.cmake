@@ -15,6 +15,17 @@ geo2d_add_gtest(geo2d_shell_e2e_test
     ShellWorkspaceFile_test.cpp
   LIBRARIES SQLite::SQLite3 geo2d::test_system)
 target_include_directories(geo2d_shell_e2e_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+# The shell at a real console, typed into as a person does: Windows only,
+# alone on the display, since the console's window takes the activation.
+if(WIN32)
+  geo2d_add_gtest(geo2d_shell_console_test
+    SOURCES ${GEO2D_SHELL_PROCESS_SOURCES} ShellConsole_test.cpp
+    LIBRARIES geo2d::test_system
+    TEST_PROPERTIES RUN_SERIAL TRUE)
+  target_include_directories(geo2d_shell_console_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(geo2d_shell_console_test PRIVATE GEO2D_SHELL_BINARY="$<TARGET_FILE:geo2d-shell>")
+  add_dependencies(geo2d_shell_console_test geo2d-shell geo2d_examples)
+endif()
 target_compile_definitions(geo2d_shell_e2e_test PRIVATE GEO2D_SHELL_BINARY="$<TARGET_FILE:geo2d-shell>")
 add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 
