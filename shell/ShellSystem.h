@@ -10,6 +10,10 @@
 
 namespace geo2d::shell {
 
+// Whether the terminal's lines complete with Tab: readline's do on Linux,
+// the Windows console's do not.
+extern const bool kTabCompletes;
+
 // Sets the process up to speak UTF-8 with the terminal and raw bytes with
 // pipes and files: a UTF-8 locale for readline on Linux; on Windows the
 // console's code pages set to UTF-8 and the standard streams made binary,

@@ -9,6 +9,8 @@
 
 namespace geo2d::shell {
 
+const bool kTabCompletes = true;
+
 // readline edits multibyte UTF-8 input only under a UTF-8 locale.
 void PrepareTerminal() {
     if (std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;

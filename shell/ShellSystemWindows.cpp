@@ -36,6 +36,8 @@ bool IsConsole(HANDLE handle) {
 
 }  // namespace
 
+const bool kTabCompletes = false;
+
 void PrepareTerminal() {
     if (IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)) || IsConsole(GetStdHandle(STD_ERROR_HANDLE)))
         SetConsoleOutputCP(CP_UTF8);

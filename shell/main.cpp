@@ -155,7 +155,7 @@ int RunSession(geo2d::host::WorkspaceHost& host, const Arguments& args) {
     Session session(host, *source, args.session);
     current = &session;
     WriteText(stdout, u8"geo2d-shell: the 2D layer tree on " + ToUtf8(host.WorkspaceDescription()) +
-                          u8". Type help for the commands, Tab to complete.\n");
+                          u8". Type help for the commands" + (kTabCompletes ? u8", Tab to complete.\n" : u8".\n"));
     int status = session.Run();
     current = nullptr;
     return status;
