@@ -6,9 +6,12 @@ if(WIN32)
 else()
   set(GEO2D_VALIDATE_PROCESS_SOURCE ${CMAKE_SOURCE_DIR}/shell/testing/ShellProcessPosix.cpp)
 endif()
+# Each validation starts a child per check and type, which under Wine takes
+# a moment each: the tests get more time than the usual limit.
 geo2d_add_gtest(geo2d_validate_test
   SOURCES ModuleChecks_test.cpp ${CMAKE_SOURCE_DIR}/shell/testing/ShellProcess.cpp ${GEO2D_VALIDATE_PROCESS_SOURCE}
-  LIBRARIES geo2d::host_interfaces)
+  LIBRARIES geo2d::host_interfaces
+  TEST_PROPERTIES TIMEOUT 900)
 target_include_directories(geo2d_validate_test PRIVATE ${CMAKE_SOURCE_DIR}/shell)
 target_compile_definitions(geo2d_validate_test PRIVATE
   GEO2D_SHELL_BINARY="$<TARGET_FILE:geo2d-validate>"
