@@ -153,6 +153,8 @@ TEST(ShellConsole, TypedLinesAreCommandsAndTheAnswersReachTheScreen) {
         {u8"ok", u8"done: 创建数据层 on #0 /; added #1 /道路"},
         {u8"tree", u8"└─ #1 道路  [矢量图层] visible"},
         {u8"store /한국", u8"\"한\" (U+D55C) cannot be written in code page 936"},
+        // Beyond the BMP: two key events, one per half of the surrogate pair.
+        {u8"store /道路😀", u8"(U+1F600) cannot be written in code page 936"},
         {u8"store /道路", u8"  alias  \"道路\""},
     };
     for (const Step& step : steps) {
