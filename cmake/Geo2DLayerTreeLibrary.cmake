@@ -122,6 +122,11 @@ file(WRITE "${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfig.cmake"
   "include(\"\${CMAKE_CURRENT_LIST_DIR}/Geo2DLayerTreeTargets.cmake\")\n"
   "get_filename_component(_geo2d_prefix \"\${CMAKE_CURRENT_LIST_DIR}/../../..\" ABSOLUTE)\n"
   "set(GEO2D_RESOURCE_TABLE_HEADER \"\${_geo2d_prefix}/include/geo2d/platform/mfc/ResourceTable.h\")\n"
+  "# A module's own dialogs go through the toolchain's resource compiler too.\n"
+  "if(WIN32 AND NOT CMAKE_RC_COMPILER_LOADED)\n"
+  "  enable_language(RC)\n"
+  "endif()\n"
+  "include(\"\${CMAKE_CURRENT_LIST_DIR}/Geo2DPackageRc.cmake\")\n"
   "unset(_geo2d_prefix)\n"
   "include(\"\${CMAKE_CURRENT_LIST_DIR}/Geo2DModule.cmake\")\n")
 write_basic_package_version_file("${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfigVersion.cmake"
@@ -129,7 +134,22 @@ write_basic_package_version_file("${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConf
 install(FILES "${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfig.cmake"
   "${CMAKE_BINARY_DIR}/package/Geo2DLayerTreeConfigVersion.cmake"
   "${CMAKE_SOURCE_DIR}/cmake/Geo2DModule.cmake"
+  "${CMAKE_SOURCE_DIR}/cmake/Geo2DPackageRc.cmake"
   DESTINATION ${GEO2D_PACKAGE_DIR} COMPONENT Geo2DLayerTree)
+# The Windows package's resource compiler: built for Windows, for module
+# builds on Windows, and its sources, for cross builds, which build it for
+# their own build machine (Geo2DPackageRc.cmake says why).
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  add_executable(geo2d_rc_for_windows ${CMAKE_SOURCE_DIR}/platform/mfc/resource_compiler/main.cpp)
+  geo2d_target_defaults(geo2d_rc_for_windows)
+  target_link_libraries(geo2d_rc_for_windows PRIVATE geo2d_rc_core)
+  set_target_properties(geo2d_rc_for_windows PROPERTIES OUTPUT_NAME geo2d_rc)
+  install(TARGETS geo2d_rc_for_windows RUNTIME DESTINATION bin COMPONENT Geo2DLayerTree)
+  set(rc_sources platform/mfc/resource_compiler)
+  install(FILES ${rc_sources}/CMakeLists.txt ${rc_sources}/RcCompiler.cpp ${rc_sources}/RcCompiler.h ${rc_sources}/main.cpp
+    DESTINATION share/geo2d/resource_compiler COMPONENT Geo2DLayerTree)
+  install(FILES cmake/Geo2DBuildRules.cmake DESTINATION share/geo2d/resource_compiler/cmake COMPONENT Geo2DLayerTree)
+endif()
 # For builds that do not use CMake; relative to where the file lies, so the
 # installation can be moved.
 file(WRITE "${CMAKE_BINARY_DIR}/package/geo2d-layer-tree.pc"

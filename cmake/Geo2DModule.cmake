@@ -10,9 +10,13 @@
 #   load;
 # - each resource script (.rc) of RESOURCES, holding the module's own
 #   dialogs, is compiled with the package's resource compiler and linked
-#   with the module's own module state (geo2d::mfc_module);
-# - it is installed into DESTINATION (default lib/geo2d/modules), as part of
-#   COMPONENT when one is given.
+#   with the module's own module state (geo2d::mfc_module); on Windows the
+#   script also goes through the resource compiler of the toolchain
+#   (windres with mingw-w64) into the DLL's resource section, where the
+#   dialog manager finds the templates the real windows are built from;
+# - it is installed into DESTINATION (default lib/geo2d/modules on Linux,
+#   bin/modules on Windows, where the hosts look), as part of COMPONENT
+#   when one is given.
 # The same function serves inside the layer tree's own build and in a
 # project that found the installed package with find_package(Geo2DLayerTree).
 include_guard(GLOBAL)
@@ -76,4 +80,11 @@ function(_geo2d_module_resources target rc_file)
     COMMENT "Compiling resources ${rc_name}.rc of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE "${out}")
+  if(WIN32)
+    if(NOT CMAKE_RC_COMPILER_LOADED)
+      message(FATAL_ERROR "geo2d_add_module(${target}): a module's dialogs need the RC language on Windows: "
+        "call enable_language(RC) (or project(... LANGUAGES CXX RC)) before geo2d_add_module")
+    endif()
+    target_sources(${target} PRIVATE "${rc_path}")
+  endif()
 endfunction()

@@ -1,10 +1,12 @@
-// Where the shell's lines come from: GNU readline at a terminal (with
-// history and Tab completion), or a script (a file, or standard input when it
-// is not a terminal). Lines are UTF-8, without their line end.
+// Where the shell's lines come from: the terminal (GNU readline with history
+// and Tab completion on Linux, the console's own line editing on Windows),
+// or a script (a file, or standard input when it is not a terminal). Lines
+// are UTF-8, without their line end.
 #pragma once
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,21 +44,9 @@ private:
 // on the line (UTF-8).
 using Completer = std::function<std::vector<std::string>(const std::vector<std::string>& before)>;
 
-// GNU readline on the terminal. One at a time: readline's state is global.
-class ReadlineSource : public LineSource {
-public:
-    explicit ReadlineSource(Completer completer);
-    ReadlineSource(const ReadlineSource&) = delete;
-    ReadlineSource& operator=(const ReadlineSource&) = delete;
-    ~ReadlineSource() override;
-
-    bool ReadLine(const std::string& prompt, std::string* line) override;
-    int LineNumber() const override { return m_nLine; }
-    bool Interactive() const override { return true; }
-    std::string Name() const override { return "terminal"; }
-
-private:
-    int m_nLine = 0;
-};
+// The terminal's lines, owned by the caller: GNU readline on Linux, the
+// console read as UTF-16 and turned into UTF-8 on Windows (which completes
+// nothing). One at a time: readline's state is global.
+std::unique_ptr<LineSource> TerminalSource(Completer completer);
 
 }  // namespace geo2d::shell

@@ -8,6 +8,7 @@
 #include "HostBoundary.h"
 #include "MenuCommands.h"
 #include "ShellAnswerer.h"
+#include "ShellSystem.h"
 #include "TextCodec.h"
 #include "TreePrinter.h"
 #include "UndoHistory.h"
@@ -92,7 +93,7 @@ void Session::Write(const std::string& utf8) { m_output += utf8; }
 
 void Session::Flush() {
     if (m_output.empty()) return;
-    std::fwrite(m_output.data(), 1, m_output.size(), stdout);
+    WriteText(stdout, m_output);
     std::fflush(stdout);
     m_output.clear();
 }
@@ -100,13 +101,13 @@ void Session::Flush() {
 void Session::Fail(const std::string& message) {
     Flush();
     if (m_source.Interactive()) {
-        std::fprintf(stderr, "error: %s\n", message.c_str());
+        WriteText(stderr, "error: " + message + "\n");
         return;
     }
     if (m_bStopped) return;
-    std::fprintf(stderr, "%s:%d: error: %s\n", m_source.Name().c_str(), m_source.LineNumber(), message.c_str());
-    std::fprintf(stderr, u8"%s:%d: the script stops here; nothing of the failed command was done\n",
-                 m_source.Name().c_str(), m_source.LineNumber());
+    const std::string where = m_source.Name() + ":" + std::to_string(m_source.LineNumber()) + ": ";
+    WriteText(stderr, where + "error: " + message + "\n");
+    WriteText(stderr, where + u8"the script stops here; nothing of the failed command was done\n");
     m_bStopped = true;
     m_nStatus = 2;
 }
@@ -235,7 +236,7 @@ void Session::RunPick(VESK::PluginBase* object, const std::string& caption, cons
 
 void Session::SaveFailed(const std::string& error) {
     Flush();
-    std::fprintf(stderr, "error: %s\n", error.c_str());
+    WriteText(stderr, "error: " + error + "\n");
     m_bStopped = true;
     m_nStatus = 1;
 }

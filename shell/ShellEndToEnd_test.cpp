@@ -1,14 +1,16 @@
 // The shell end to end: the real binary, the real library and example
 // module, scripts on standard input, and the workspace file in between.
 // Scripts and expected texts are UTF-8 (u8 literals): what a person types
-// and reads.
+// and reads. The same on Windows, where a killed shell is terminated and
+// the deep chain runs on the stack the program was linked with.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 
 #include "platform/testing/SmallStackThread.h"
@@ -391,7 +393,7 @@ TEST_F(ShellTest, AKilledShellKeepsARecordForEveryCommandItKept) {
         ShellProcess shell(Args({"--quiet"}));
         for (int i = 0; i < 60; ++i) shell.Send(CreateLayer(1, "L" + std::to_string(i)));
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        shell.Kill(SIGKILL);
+        shell.Kill(kKillAtOnce);
     }
     ShellResult reopened = Run("tree\nhistory\n", {"--quiet"});
     const size_t layers = Count(reopened.out, u8"[矢量图层] visible");
@@ -432,7 +434,7 @@ TEST_F(ShellTest, AShellKilledDuringAnUndoLeavesOneOrTheOther) {
             ShellProcess shell(Args({"--quiet"}));
             shell.Send("undo");
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-            shell.Kill(SIGKILL);
+            shell.Kill(kKillAtOnce);
         }
         ShellResult reopened = Run("tree\nhistory\n", {"--quiet"});
         const bool undone = reopened.out.find(u8"can redo  删除所有数据层") != std::string::npos;
@@ -472,6 +474,13 @@ TEST_F(ShellTest, MessagesSayWhatIsWrongInTheUsersTerms) {
         EXPECT_EQ(result.err.find('\xED'), std::string::npos);
     }
 
+#if defined(_WIN32)
+    // The real edit box takes no control characters typed into it: no name
+    // gets them this way, and none reaches the terminal.
+    ShellResult typed = Run(CreateLayer(1, "a\x1b[31mb\rc\x07") + "tree\n");
+    EXPECT_NE(typed.out.find(u8"└─ #1 a[31mbc  [矢量图层] visible"), std::string::npos) << typed.out;
+    for (char control : {'\x1b', '\r', '\x07'}) EXPECT_EQ(typed.out.find(control), std::string::npos);
+#else
     ShellResult named = Run(CreateLayer(1, "a\x1b[31mb\rc\x07") + "tree\nstore #1\n");
     const std::string shown = "a\\x1B[31mb\\x0Dc\\x07";
     EXPECT_NE(named.out.find(u8"└─ #1 " + shown + u8"  [矢量图层] visible"), std::string::npos) << named.out;
@@ -493,6 +502,7 @@ TEST_F(ShellTest, MessagesSayWhatIsWrongInTheUsersTerms) {
     EXPECT_EQ(renamed.status, 0) << renamed.err;
     EXPECT_NE(renamed.out.find(u8"alias now \"d\\x1B]0;t\\x07\""), std::string::npos) << renamed.out;
     for (char control : {'\x1b', '\x07'}) EXPECT_EQ(renamed.out.find(control), std::string::npos) << renamed.out;
+#endif
 }
 
 // A chain of layers built, drawn, hidden, shown, cut in the middle and
@@ -504,6 +514,9 @@ TEST_F(ShellTest, ADeepChainNeedsNoStackInProportionToItsDepth) {
     for (int i = 2; i <= kDepth; ++i) script += AddLayer("#" + std::to_string(i - 1), 1, "L" + std::to_string(i));
     script += u8"tree\npick / 隐藏所有数据层\npick / 显示所有数据层\npick #1500 删除图层\nyes\ntree\n"
               u8"pick / 删除所有数据层\nyes\ntree\n";
+#if defined(_WIN32)
+    ShellResult result = RunShell({"--memory", "--quiet"}, script, 600);
+#else
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_STACK, &saved), 0);
     struct rlimit small = saved;
@@ -511,6 +524,7 @@ TEST_F(ShellTest, ADeepChainNeedsNoStackInProportionToItsDepth) {
     ASSERT_EQ(setrlimit(RLIMIT_STACK, &small), 0);
     ShellResult result = RunShell({"--memory", "--quiet"}, script, 600);
     setrlimit(RLIMIT_STACK, &saved);
+#endif
     ASSERT_EQ(result.status, 0) << result.err;
     // The chain, then its first 1499 layers, then the root alone.
     EXPECT_EQ(Count(result.out, u8"[矢量图层] visible"), 2u * kDepth - 1501);

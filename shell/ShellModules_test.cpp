@@ -1,8 +1,10 @@
 // The shell's modules end to end: what `modules` and `types` list, how a
-// bare module name is found (the current folder, then GEO2D_MODULE_PATH),
-// which modules and module files are refused at load and with what message,
-// and what the shell does when a module's hook throws.
-// Scripts and expected texts are UTF-8.
+// bare module name is found (the current folder, then the installation's
+// modules folder and GEO2D_MODULE_PATH), which modules and module files are
+// refused at load and with what message, and what the shell does when a
+// module's hook throws. Scripts and expected texts are UTF-8, and name
+// module files as Linux does; on Windows they are held against the output
+// with the system's names (libNAME.dll) and paths.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,10 +19,12 @@ namespace geo2d::shell::testing {
 namespace {
 
 std::string Broken(const std::string& fault) {
-    return std::string(GEO2D_BROKEN_MODULE_DIR) + "/libgeo2d_broken_" + fault + ".so";
+    return std::string(GEO2D_BROKEN_MODULE_DIR) + "/" + ModuleFile("geo2d_broken_" + fault);
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(WithModuleNames(part)) != std::string::npos;
+}
 
 // Where the shell looks after the current folder: lib/geo2d/modules of the
 // prefix its binary is installed in (here the build tree's).
@@ -42,7 +46,14 @@ public:
 TEST(ShellModulesTest, ListsTheLoadedModulesAndEveryRegisteredType) {
     ShellResult result = RunShell({"--memory", "--quiet"}, "modules\ntypes\n");
     ASSERT_EQ(result.status, 0) << result.err;
+    // The module's full path follows: from "/" on Linux, from its drive on Windows.
+#if defined(_WIN32)
+    const std::string listed = WithModuleNames(u8"modules: 1\n  libgeo2d_examples.so  API version 1, 7 types  ");
+    const size_t path = result.out.find(listed) + listed.size();
+    EXPECT_EQ(result.out.compare(path + 1, 2, ":\\"), 0) << result.out;
+#else
     EXPECT_TRUE(Contains(result.out, u8"modules: 1\n  libgeo2d_examples.so  API version 1, 7 types  /")) << result.out;
+#endif
     EXPECT_TRUE(Contains(result.out, u8"types: 8\n")) << result.out;
     EXPECT_TRUE(Contains(result.out, u8"  layer   二维图层  {AB2951D6-ED6C-47ff-8A19-855392E76BFB}  二维图层根结点 — "
                                      u8"二维图层根结点  (libgeo2d_layer_tree.so.1)\n"))
@@ -56,15 +67,15 @@ TEST(ShellModulesTest, ListsTheLoadedModulesAndEveryRegisteredType) {
 // something for the dynamic loader's search path.
 TEST(ShellModulesTest, FindsABareModuleNameInTheCurrentFolder) {
     TempDir dir;
-    WriteFile(dir.Path("libcopy.so"), ReadFile(GEO2D_EXAMPLES_MODULE_FILE));
+    WriteFile(dir.Path(ModuleFile("copy")), ReadFile(GEO2D_EXAMPLES_MODULE_FILE));
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(chdir(dir.Path("").c_str()), 0);
-    for (const char* name : {"libcopy.so", "copy", "./libcopy.so"}) {
+    for (const std::string& name : {ModuleFile("copy"), std::string("copy"), "./" + ModuleFile("copy")}) {
         SCOPED_TRACE(name);
         ShellResult result = RunShell({"--memory", "--quiet", "--no-examples", "--module", name}, "modules\n");
         EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_TRUE(Contains(result.out, u8"  libcopy.so  API version 1, 7 types  " + dir.Path("libcopy.so")))
+        EXPECT_TRUE(Contains(result.out, u8"  libcopy.so  API version 1, 7 types  " + AsSystemPath(dir.Path("libcopy.so"))))
             << result.out;
     }
     ShellResult missing = RunShell({"--memory", "--no-examples", "--module", "nothing"}, "");
@@ -137,13 +148,13 @@ struct Refusal {
 // shell does not start (exit status 1).
 TEST(ShellModulesTest, RefusesBrokenModulesNamingTheModuleAndTheGuid) {
     TempDir dir;
-    WriteFile(dir.Path("libcopy.so"), ReadFile(GEO2D_EXAMPLES_MODULE_FILE));
+    WriteFile(dir.Path(ModuleFile("copy")), ReadFile(GEO2D_EXAMPLES_MODULE_FILE));
     const Refusal refusals[] = {
         {"duplicate GUID within a module", {Broken("duplicate_guid")},
          u8"the module libgeo2d_broken_duplicate_guid.so is refused: its element type 坏元素 "
          u8"{0B5E0000-0000-4000-8000-000000000001} has a GUID taken already by the layer type 坏图层 "
          u8"{0B5E0000-0000-4000-8000-000000000001} of the same module"},
-        {"GUID of another module", {dir.Path("libcopy.so")},
+        {"GUID of another module", {dir.Path(ModuleFile("copy"))},
          u8"the module libcopy.so is refused: its layer type 矢量图层 {6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1} has a "
          u8"GUID taken already by the layer type 矢量图层 {6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1} of "
          u8"libgeo2d_examples.so"},

@@ -1,5 +1,5 @@
 # The shell itself, once everything it stands on is defined: the host core
-# and readline.
+# and, on Linux, readline.
 set(GEO2D_SHELL_NEEDS geo2d::host_core geo2d::mfc_module)
 set(GEO2D_SHELL_MISSING)
 foreach(dependency ${GEO2D_SHELL_NEEDS})
@@ -7,10 +7,12 @@ foreach(dependency ${GEO2D_SHELL_NEEDS})
     list(APPEND GEO2D_SHELL_MISSING ${dependency})
   endif()
 endforeach()
-find_library(GEO2D_READLINE_LIBRARY readline)
-find_path(GEO2D_READLINE_INCLUDE readline/readline.h)
-if(NOT GEO2D_READLINE_LIBRARY OR NOT GEO2D_READLINE_INCLUDE)
-  list(APPEND GEO2D_SHELL_MISSING readline)
+if(NOT WIN32)
+  find_library(GEO2D_READLINE_LIBRARY readline)
+  find_path(GEO2D_READLINE_INCLUDE readline/readline.h)
+  if(NOT GEO2D_READLINE_LIBRARY OR NOT GEO2D_READLINE_INCLUDE)
+    list(APPEND GEO2D_SHELL_MISSING readline)
+  endif()
 endif()
 if(GEO2D_SHELL_MISSING)
   message(WARNING "geo2d-shell not defined: missing ${GEO2D_SHELL_MISSING}")
@@ -28,8 +30,16 @@ add_library(geo2d_shell_session STATIC
   UnshownReport.cpp
   LineSource.cpp)
 geo2d_target_defaults(geo2d_shell_session)
-target_include_directories(geo2d_shell_session PUBLIC ${CMAKE_SOURCE_DIR} ${GEO2D_READLINE_INCLUDE})
-target_link_libraries(geo2d_shell_session PUBLIC geo2d_shell_text geo2d::host_core ${GEO2D_READLINE_LIBRARY})
+target_include_directories(geo2d_shell_session PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(geo2d_shell_session PUBLIC geo2d_shell_text geo2d::host_core)
+if(WIN32)
+  target_sources(geo2d_shell_session PRIVATE TerminalSourceConsole.cpp ShellSystemWindows.cpp)
+  target_link_libraries(geo2d_shell_session PUBLIC shell32)
+else()
+  target_sources(geo2d_shell_session PRIVATE TerminalSourceReadline.cpp ShellSystemPosix.cpp)
+  target_include_directories(geo2d_shell_session PUBLIC ${GEO2D_READLINE_INCLUDE})
+  target_link_libraries(geo2d_shell_session PUBLIC ${GEO2D_READLINE_LIBRARY})
+endif()
 
 add_executable(geo2d-shell main.cpp)
 geo2d_target_defaults(geo2d-shell)
@@ -39,9 +49,12 @@ target_link_libraries(geo2d-shell PRIVATE geo2d_shell_session geo2d::mfc_module)
 set_target_properties(geo2d-shell PROPERTIES EXPORT_NAME shell INSTALL_RPATH "$ORIGIN/../lib")
 install(TARGETS geo2d-shell EXPORT Geo2DLayerTreeTargets RUNTIME DESTINATION bin COMPONENT Geo2DLayerTree)
 
-# The example module is loaded from beside the executable.
+# The example module is loaded from beside the executable (on Windows every
+# program and DLL of the build is in bin/ already).
 if(TARGET geo2d_examples)
-  set_target_properties(geo2d_examples PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(NOT WIN32)
+    set_target_properties(geo2d_examples PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
   add_dependencies(geo2d-shell geo2d_examples)
 endif()
 

@@ -1,12 +1,12 @@
 // The workspace file under stress: a shell killed in the middle of a script
 // loses no acknowledged command and leaves a consistent file; files that
 // are not workspaces, are damaged, read-only or already open get a clear
-// error and keep their bytes.
+// error and keep their bytes. The same on Windows, where a killed shell is
+// terminated, except for the folder made read-only by its mode bits, which
+// Windows does not have.
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST(ShellWorkspaceFile, AKilledShellLosesNoAcknowledgedCommand) {
         // A burst the shell is still working through when it is killed...
         for (int i = 0; i < sent; ++i) shell.Send(CreateLayer("Burst" + std::to_string(i)));
         shell.WaitForOutput("done:", 5 + sent / 2);
-        shell.Kill(SIGKILL);
+        shell.Kill(kKillAtOnce);
         acknowledged = Count(shell.Out(), "done:");
     }
     ASSERT_GE(acknowledged, 5u);
@@ -85,7 +85,7 @@ TEST(ShellWorkspaceFile, KilledInsideADialogTheCommandIsNotThere) {
         ASSERT_TRUE(shell.WaitForOutput("done:", 1));
         shell.Send(u8"pick / 删除所有数据层");
         ASSERT_TRUE(shell.WaitForOutput(u8"确实要删除吗？", 1)) << shell.Out();
-        shell.Kill(SIGKILL);
+        shell.Kill(kKillAtOnce);
     }
     EXPECT_EQ(IntegrityCheck(file), "ok");
     ShellResult reopened = RunShell({"--workspace", file, "--quiet"}, "tree\n");
@@ -328,7 +328,7 @@ TEST(ShellWorkspaceFile, AShellKilledWhileMakingItsWorkspaceLeavesNoHalfMadeFile
         {
             ShellProcess shell({"--workspace", file});
             usleep(static_cast<useconds_t>(250 * (i + 1)));
-            shell.Kill(SIGKILL);
+            shell.Kill(kKillAtOnce);
         }
         struct stat st;
         if (stat(file.c_str(), &st) != 0) continue;
@@ -345,6 +345,7 @@ TEST_F(RefusedFile, NoNameOrAReadOnlyFolder) {
     EXPECT_EQ(unnamed.status, 1);
     EXPECT_NE(unnamed.err.find("no file name was given"), std::string::npos) << unnamed.err;
 
+#if !defined(_WIN32)
     const std::string folder = dir.Path("locked");
     ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
     ShellResult locked = RunShell({"--workspace", folder + "/w.geo2d"}, "tree\n");
@@ -353,6 +354,7 @@ TEST_F(RefusedFile, NoNameOrAReadOnlyFolder) {
     EXPECT_NE(locked.err.find("the folder \"" + folder + "\" is read-only"), std::string::npos) << locked.err;
     EXPECT_NE(ReadFile(folder + "/w.geo2d").size(), 1u);
     EXPECT_EQ(access((folder + "/w.geo2d").c_str(), F_OK), -1);
+#endif
 }
 
 }  // namespace

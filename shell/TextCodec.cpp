@@ -1,11 +1,11 @@
-// UTF-8 <-> CP936 through iconv. A fresh conversion descriptor per call keeps
-// the functions free of state; the shell converts one line at a time.
+// UTF-8 <-> CP936: the checks, refusals and escapes of the shell's edge, on
+// the system's conversions (SystemCodec.h). Free of state; the shell
+// converts one line at a time.
 #include "TextCodec.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdio>
+
+#include "SystemCodec.h"
 
 namespace geo2d::shell {
 namespace {
@@ -16,46 +16,6 @@ std::string EscapedByte(char c) {
     std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
     return escaped;
 }
-
-// Owns one iconv descriptor.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    ~Converter() {
-        if (Ok()) iconv_close(m_cd);
-    }
-    bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-    iconv_t Descriptor() const { return m_cd; }
-
-    // Converts as far as possible, appending to *out; returns the number of
-    // bytes converted, which is in.size() when all of them were.
-    size_t Run(const std::string& in, std::string* out) {
-        const char* src = in.data();
-        size_t left = in.size();
-        Continue(&src, &left, out);
-        return in.size() - left;
-    }
-    // Converts from *src on, through a buffer of fixed size so that the cost
-    // stays linear whatever stops it: the end, or a byte it cannot convert
-    // (*left is then above 0 and *src points at it).
-    void Continue(const char** src, size_t* left, std::string* out) {
-        char chunk[4096];
-        while (*left > 0) {
-            char* in = const_cast<char*>(*src);
-            char* dst = chunk;
-            size_t room = sizeof chunk;
-            const size_t result = iconv(m_cd, &in, left, &dst, &room);
-            out->append(chunk, static_cast<size_t>(dst - chunk));
-            *src = in;
-            if (result == static_cast<size_t>(-1) && errno != E2BIG) return;
-        }
-    }
-
-private:
-    iconv_t m_cd;
-};
 
 // Where `text` stops being well-formed UTF-8: the offset of the first byte
 // of the first sequence that is cut off, overlong, a surrogate, beyond
@@ -113,18 +73,18 @@ unsigned long CodePoint(const std::string& utf8Char) {
     return cp;
 }
 
-// The system's converter drops some characters without a word instead of
-// refusing them (the tag characters U+E0000..U+E007F among them), so a text
-// counts as converted only when it comes back whole. Returns utf8.size() when
-// it does, else the offset of the first character that does not survive
-// alone: that is the one the error names.
+// A system's converter may drop or replace some characters without a word
+// instead of refusing them (the tag characters U+E0000..U+E007F among them),
+// so a text counts as converted only when it comes back whole. Returns
+// utf8.size() when it does, else the offset of the first character that does
+// not survive alone: that is the one the error names. converted is empty
+// when the whole text did not convert.
 size_t FirstLostCharacter(const std::string& utf8, const std::string& converted) {
     if (ToUtf8(converted) == utf8) return utf8.size();
     for (size_t at = 0; at < utf8.size();) {
         const std::string one = Utf8CharAt(utf8, at);
-        Converter converter("CP936", "UTF-8");
         std::string alone;
-        if (converter.Run(one, &alone) != one.size() || ToUtf8(alone) != one) return at;
+        if (!codec::Cp936Of(one, &alone) || ToUtf8(alone) != one) return at;
         at += one.size();
     }
     return utf8.size();
@@ -151,17 +111,21 @@ bool ToCp936(const std::string& utf8, std::string* out, std::string* error) {
         *error = "the text is " + malformed;
         return false;
     }
-    Converter converter("CP936", "UTF-8");
-    if (!converter.Ok()) {
+    if (!codec::Available()) {
         *error = "this system cannot convert between UTF-8 and CP936";
         return false;
     }
     std::string converted;
-    size_t done = converter.Run(utf8, &converted);
-    if (done == utf8.size()) done = FirstLostCharacter(utf8, converted);
-    if (done == utf8.size()) {
+    const bool whole = codec::Cp936Of(utf8, &converted);
+    if (!whole) converted.clear();
+    const size_t done = FirstLostCharacter(utf8, converted);
+    if (whole && done == utf8.size()) {
         *out = converted;
         return true;
+    }
+    if (done == utf8.size()) {
+        *error = "the text cannot be written in code page 936";
+        return false;
     }
     std::string bad = Utf8CharAt(utf8, done);
     char code[32];
@@ -171,19 +135,14 @@ bool ToCp936(const std::string& utf8, std::string* out, std::string* error) {
 }
 
 std::string ToUtf8(const std::string& cp936) {
-    Converter converter("UTF-8", "CP936");
-    if (!converter.Ok()) return cp936;
+    if (!codec::Available()) return cp936;
     std::string result;
-    const char* at = cp936.data();
-    size_t left = cp936.size();
-    while (left > 0) {
-        converter.Continue(&at, &left, &result);
-        if (left == 0) break;
-        result += EscapedByte(*at);
+    size_t at = 0;
+    while (at < cp936.size()) {
+        at += codec::Utf8OfPrefix(cp936.data() + at, cp936.size() - at, &result);
+        if (at == cp936.size()) break;
+        result += EscapedByte(cp936[at]);
         ++at;
-        --left;
-        // The descriptor starts afresh after the byte it could not convert.
-        iconv(converter.Descriptor(), nullptr, nullptr, nullptr, nullptr);
     }
     return result;
 }

@@ -1,22 +1,21 @@
 // geo2d-shell: the host a person sits at. It brings up the stand-in host
 // with its workspace kept in SQLite, then reads commands from the terminal
-// (GNU readline), a script file, or standard input when that is not a
-// terminal. See --help, or README.md, for the grammar.
-#include <unistd.h>
-
+// (GNU readline on Linux, the console on Windows), a script file, or
+// standard input when that is not a terminal. See --help, or README.md, for
+// the grammar.
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <langinfo.h>
 #include <string>
 
 #include "CommandLine.h"
 #include "LineSource.h"
 #include "ModuleFolders.h"
 #include "Session.h"
+#include "ShellSystem.h"
+#include "SystemLibrary.h"
 #include "TextCodec.h"
 #include "UnshownReport.h"
 #include "WorkspaceHost.h"
@@ -126,28 +125,19 @@ bool ParseArguments(int argc, char** argv, Arguments* args, std::string* error) 
 }
 
 // The example module sits beside the shell's executable in a build, and in
-// lib/geo2d/modules of an installation. Empty when it is in neither place.
+// the installation's modules folder. Empty when it is in neither place.
 std::string ExamplesModulePath() {
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return std::string();
-    std::string path(self, static_cast<size_t>(length));
-    std::string folder = path.substr(0, path.rfind('/') + 1);
-    for (const std::string& candidate : {folder + "libgeo2d_examples.so", folder + "../lib/geo2d/modules/libgeo2d_examples.so"})
-        if (access(candidate.c_str(), R_OK) == 0) return candidate;
+    using namespace geo2d::host::system;
+    const std::string name = std::string(kModulePrefix) + "geo2d_examples" + kModuleSuffix;
+    for (const std::string& folder : geo2d::shell::ProgramModuleFolders())
+        if (geo2d::shell::IsReadable(folder + name)) return folder + name;
     return std::string();
-}
-
-// readline edits multibyte UTF-8 input only under a UTF-8 locale.
-void UseUtf8Locale() {
-    if (std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C");
 }
 
 int RunSession(geo2d::host::WorkspaceHost& host, const Arguments& args) {
     using namespace geo2d::shell;
     if (!args.script.empty()) {
-        std::FILE* file = std::fopen(args.script.c_str(), "rb");
+        std::FILE* file = OpenForReading(args.script);
         if (!file) {
             std::fprintf(stderr, "geo2d-shell: cannot read the script %s: %s\n", args.script.c_str(), std::strerror(errno));
             return 2;
@@ -158,19 +148,19 @@ int RunSession(geo2d::host::WorkspaceHost& host, const Arguments& args) {
         std::fclose(file);
         return status;
     }
-    if (!isatty(STDIN_FILENO)) {
+    if (!IsTerminal(stdin)) {
         ScriptSource source(stdin, "standard input");
         Session session(host, source, args.session);
         return session.Run();
     }
     Session* current = nullptr;
-    ReadlineSource source([&current](const std::vector<std::string>& before) {
+    std::unique_ptr<LineSource> source = TerminalSource([&current](const std::vector<std::string>& before) {
         return current ? current->Complete(before) : std::vector<std::string>();
     });
-    Session session(host, source, args.session);
+    Session session(host, *source, args.session);
     current = &session;
-    std::printf(u8"geo2d-shell: the 2D layer tree on %s. Type help for the commands, Tab to complete.\n",
-                geo2d::shell::ToUtf8(host.WorkspaceDescription()).c_str());
+    WriteText(stdout, u8"geo2d-shell: the 2D layer tree on " + ToUtf8(host.WorkspaceDescription()) +
+                          u8". Type help for the commands" + (kTabCompletes ? u8", Tab to complete.\n" : u8".\n"));
     int status = session.Run();
     current = nullptr;
     return status;
@@ -208,14 +198,14 @@ int CheckOrRecover(const Arguments& args) {
     const geo2d::host::SystemText paths = geo2d::shell::ToCp936OrEscaped;
     bool ok = args.check.empty() ? geo2d::host::RecoverWorkspaceFile(args.recoverFrom, args.recoverTo, &report, paths)
                                  : geo2d::host::CheckWorkspaceFile(args.check, &report, paths);
-    std::fputs(geo2d::shell::ToUtf8(report).c_str(), stdout);
+    geo2d::shell::WriteText(stdout, geo2d::shell::ToUtf8(report));
     return ok ? 0 : 1;
 }
 
 // The last word of a closing shell: a module's detach that failed.
 void CloseHost(geo2d::host::WorkspaceHost& host) {
     for (const std::string& failure : host.Close())
-        std::fprintf(stderr, "geo2d-shell: warning: %s\n", geo2d::shell::ToUtf8(failure).c_str());
+        geo2d::shell::WriteText(stderr, "geo2d-shell: warning: " + geo2d::shell::ToUtf8(failure) + "\n");
 }
 
 // Why the host did not open, with where to see every problem of a damaged
@@ -230,16 +220,20 @@ std::string OpenFailure(const geo2d::host::WorkspaceHost& host, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-    UseUtf8Locale();
+    geo2d::shell::PrepareTerminal();
+    // The arguments as UTF-8, on every platform.
+    std::vector<std::string> utf8 = geo2d::shell::Utf8Arguments(argc, argv);
+    std::vector<char*> words{argv[0]};
+    for (std::string& word : utf8) words.push_back(&word[0]);
     Arguments args;
     std::string error;
-    if (!ParseArguments(argc, argv, &args, &error)) {
+    if (!ParseArguments(static_cast<int>(words.size()), words.data(), &args, &error)) {
         std::fprintf(stderr, "geo2d-shell: %s (--help lists the options)\n", error.c_str());
         return 2;
     }
     if (args.help) {
         std::fputs(kUsage, stdout);
-        std::fputs(geo2d::shell::HelpText().c_str(), stdout);
+        geo2d::shell::WriteText(stdout, geo2d::shell::HelpText());
         std::fputs("\n", stdout);
         return 0;
     }
@@ -253,7 +247,7 @@ int main(int argc, char** argv) {
             args.host.modules.insert(args.host.modules.begin(), examples);
     }
     OpeningProgress progress;
-    if (args.script.empty() && isatty(STDIN_FILENO) && isatty(STDERR_FILENO) && !args.session.quiet)
+    if (args.script.empty() && geo2d::shell::IsTerminal(stdin) && geo2d::shell::IsTerminal(stderr) && !args.session.quiet)
         args.host.progress = [&progress](size_t read, size_t built, size_t total) { progress.Show(read, built, total); };
     args.host.systemText = geo2d::shell::ToCp936OrEscaped;
     args.host.moduleFolders = geo2d::host::ShellModuleFolders();
@@ -261,14 +255,14 @@ int main(int argc, char** argv) {
     const bool opened = host.Open(args.host, &error);
     progress.Finish();
     if (!opened) {
-        std::fprintf(stderr, "geo2d-shell: %s\n", OpenFailure(host, error, args.host.workspacePath).c_str());
+        geo2d::shell::WriteText(stderr, "geo2d-shell: " + OpenFailure(host, error, args.host.workspacePath) + "\n");
         CloseHost(host);
         return 1;
     }
     for (const std::string& warning : host.StartWarnings())
-        std::fprintf(stderr, "geo2d-shell: warning: %s\n", geo2d::shell::ToUtf8(warning).c_str());
+        geo2d::shell::WriteText(stderr, "geo2d-shell: warning: " + geo2d::shell::ToUtf8(warning) + "\n");
     for (const std::string& warning : geo2d::shell::UnshownWarnings(host.UnshownTypes()))
-        std::fprintf(stderr, "geo2d-shell: warning: %s\n", warning.c_str());
+        geo2d::shell::WriteText(stderr, "geo2d-shell: warning: " + warning + "\n");
     const int status = RunSession(host, args);
     CloseHost(host);
     return status;

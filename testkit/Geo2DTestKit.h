@@ -24,7 +24,10 @@
 #include "platform/mfc/ScriptedModalAnswerer.h"
 #include "vesk/Framework.h"
 
-#if defined(_WIN32)
+// The kit's DLL exports its class on Windows; whoever uses it imports it.
+#if defined(_WIN32) && defined(GEO2D_TESTKIT_BUILDING)
+#define GEO2D_TESTKIT_API __declspec(dllexport)
+#elif defined(_WIN32)
 #define GEO2D_TESTKIT_API __declspec(dllimport)
 #else
 #define GEO2D_TESTKIT_API __attribute__((visibility("default")))

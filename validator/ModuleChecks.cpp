@@ -5,17 +5,20 @@
 // to the parent, so that what it found before a crash is kept.
 #include "ModuleChecks.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
+#include <system_error>
 
 #include "ChildProcess.h"
 #include "HostBoundary.h"
 #include "MenuCommands.h"
+#include "ModuleFile.h"
 #include "ModuleFileCheck.h"
+#include "ShellSystem.h"
+#include "SystemLibrary.h"
 #include "WorkspaceHost.h"
 #include "TextCodec.h"
 #include "TreePrinter.h"
@@ -65,12 +68,7 @@ public:
 
 private:
     void Send(char kind, const std::string& name, const std::string& guid, const std::string& message) {
-        std::string record = std::string(1, kind) + Shown(name) + kField + guid + kField + message + kRecord;
-        for (size_t at = 0; at < record.size();) {
-            ssize_t put = write(m_fd, record.data() + at, record.size() - at);
-            if (put <= 0) return;
-            at += static_cast<size_t>(put);
-        }
+        WriteReport(m_fd, std::string(1, kind) + Shown(name) + kField + guid + kField + message + kRecord);
     }
     int m_fd;
 };
@@ -110,7 +108,7 @@ size_t Collect(const ChildOutcome& outcome, CheckResult& result) {
 
 // ---------------------------------------------------------------- the host
 
-std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string FileName(const std::string& path) { return geo2d::host::system::FileNameOf(path); }
 
 // The module's own types, as the host registered them.
 std::vector<RegisteredType> TypesOf(const WorkspaceHost& host, const std::string& module) {
@@ -391,23 +389,24 @@ bool IsCp936(const std::string& text) {
 void CheckLoads(const std::string& path, int level, Reporter& reporter) {
     int times = level >= 2 ? 10 : 1;
     for (int i = 0; i < times; ++i) {
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        std::string why;
+        void* handle = OpenModule(path, &why);
         if (!handle) {
-            const char* why = dlerror();
-            reporter.Find(nullptr, u8"load " + std::to_string(i + 1) + u8" failed: " + (why ? why : ""));
+            reporter.Find(nullptr, u8"load " + std::to_string(i + 1) + u8" failed: " + why);
             return;
         }
-        if (dlclose(handle) != 0) {
-            reporter.Find(nullptr, u8"unload " + std::to_string(i + 1) + u8" failed: " + dlerror());
+        if (!CloseModule(handle, &why)) {
+            reporter.Find(nullptr, u8"unload " + std::to_string(i + 1) + u8" failed: " + why);
             return;
         }
     }
 }
 
 void CheckVersion(const std::string& path, Reporter& reporter) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    void* handle = OpenModule(path, &why);
     if (!handle) return reporter.Find(nullptr, u8"it does not load");
-    auto version = reinterpret_cast<int (*)()>(dlsym(handle, "geo2d_module_api_version"));
+    auto version = reinterpret_cast<int (*)()>(ModuleEntry(handle, "geo2d_module_api_version"));
     if (!version) return reporter.Find(nullptr, u8"it exports no geo2d_module_api_version, so no host can tell its version");
     int answer = version();
     if (answer != GEO2D_LAYER_TREE_API_VERSION)
@@ -416,10 +415,11 @@ void CheckVersion(const std::string& path, Reporter& reporter) {
 }
 
 void CheckExports(const std::string& path, Reporter& reporter) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    void* handle = OpenModule(path, &why);
     if (!handle) return reporter.Find(nullptr, u8"it does not load");
     for (const char* entry : {"geo2d_module_api_version", "geo2d_module_attach", "geo2d_module_detach"})
-        if (!dlsym(handle, entry)) reporter.Find(nullptr, u8"it does not export " + std::string(entry));
+        if (!ModuleEntry(handle, entry)) reporter.Find(nullptr, u8"it does not export " + std::string(entry));
 }
 
 void CheckRegisters(const std::string& path, Reporter& reporter) {
@@ -623,10 +623,25 @@ void CheckMenus(const std::string& path, int level, bool deletionsToo, size_t in
     if (deletionsToo) ClearRoot(bench, type, reporter);
 }
 
+// A folder of its own under the system's temporary folder, made here;
+// empty when none can be made.
+std::filesystem::path ScratchFolder() {
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error) return {};
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path folder = temporary / ("geo2d-validate-" + std::to_string(seed()));
+        if (std::filesystem::create_directory(folder, error)) return folder;
+    }
+    return {};
+}
+
 void CheckReopen(const std::string& path, Reporter& reporter) {
-    char folder[] = "/tmp/geo2d-validate-XXXXXX";
-    if (!mkdtemp(folder)) return reporter.Find(nullptr, u8"no temporary folder for the workspace");
-    std::string workspace = std::string(folder) + "/w.geo2d";
+    const std::filesystem::path folder = ScratchFolder();
+    if (folder.empty()) return reporter.Find(nullptr, u8"no temporary folder for the workspace");
+    // The host core takes paths as UTF-8.
+    std::string workspace = (folder / "w.geo2d").u8string();
     std::string before, after;
     {
         Bench bench;
@@ -645,7 +660,8 @@ void CheckReopen(const std::string& path, Reporter& reporter) {
     if (!reopened.Open(path, workspace)) return reporter.Find(nullptr, u8"reopening failed: " + reopened.error);
     after = geo2d::shell::DrawTree(reopened.host.Root(), reopened.host.Index());
     if (after != before) reporter.Find(nullptr, u8"the reopened tree differs:\n" + before + u8"reopened as:\n" + after);
-    std::system(("rm -rf " + std::string(folder)).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 // A check of the module as a whole runs in one child; a check of each type
@@ -684,21 +700,45 @@ const std::vector<CheckPlan>& Checks() {
     return checks;
 }
 
+// What a child of a check does: the check's body on one type, or on the
+// module as a whole.
+void RunCheck(const CheckPlan& plan, const std::string& path, int level, size_t type, int fd) {
+    Reporter reporter(fd);
+    plan.body(path, level, type, reporter);
+    // A failure at the exit of a type's child stays the type's.
+    if (!plan.perType) reporter.Done();
+}
+
+// Whether the file loads and exports a module entry: the answer written to
+// fd, empty when it is a module.
+void RunIsModule(const std::string& path, int fd) {
+    std::string why, answer;
+    void* handle = OpenModule(path, &why);
+    if (!handle) {
+        answer = u8"it does not load as a shared library (" + why + ")";
+    } else if (!ModuleEntry(handle, "geo2d_module_api_version") && !ModuleEntry(handle, "geo2d_module_attach") &&
+               !ModuleEntry(handle, "geo2d_module_detach")) {
+        answer = u8"it exports none of geo2d_module_api_version, geo2d_module_attach and geo2d_module_detach";
+    }
+    if (!WriteReport(fd, answer)) std::_Exit(4);
+}
+
+// A child's task as words: {"is-module", path} or {"check", id, level,
+// type, path}, so that a child started afresh (on Windows) can be told it.
+std::vector<std::string> CheckTask(const CheckPlan& plan, const std::string& path, int level, size_t type) {
+    return {"check", plan.id, std::to_string(level), std::to_string(type), path};
+}
+
+ChildOutcome RunTaskInChild(const std::vector<std::string>& task) {
+    return RunInChild(task, [&task](int fd) { RunChildTask(task, fd); }, kTimeoutSeconds);
+}
+
 // Runs the check in its children; answers the number of types the module
 // registered, when the check reports them.
 size_t Run(const CheckPlan& plan, const std::string& path, int level, size_t types, CheckResult& result) {
     size_t registered = 0;
-    for (size_t type = 0; type < (plan.perType ? types : 1); ++type) {
-        ChildOutcome outcome = RunInChild(
-            [&](int fd) {
-                Reporter reporter(fd);
-                plan.body(path, level, type, reporter);
-                // A failure at the exit of a type's child stays the type's.
-                if (!plan.perType) reporter.Done();
-            },
-            kTimeoutSeconds);
-        registered += Collect(outcome, result);
-    }
+    for (size_t type = 0; type < (plan.perType ? types : 1); ++type)
+        registered += Collect(RunTaskInChild(CheckTask(plan, path, level, type)), result);
     return registered;
 }
 
@@ -710,27 +750,28 @@ bool Validation::Passed() const {
     return !checks.empty();
 }
 
+int RunChildTask(const std::vector<std::string>& task, int reportFd) {
+    if (task.size() == 2 && task[0] == "is-module") {
+        RunIsModule(task[1], reportFd);
+        return 0;
+    }
+    if (task.size() != 5 || task[0] != "check") return 2;
+    for (const CheckPlan& plan : Checks())
+        if (task[1] == plan.id) {
+            RunCheck(plan, task[4], std::atoi(task[2].c_str()), std::strtoull(task[3].c_str(), nullptr, 10), reportFd);
+            return 0;
+        }
+    return 2;
+}
+
 bool IsModule(const std::string& path, std::string* why) {
-    if (access(path.c_str(), R_OK) != 0) {
+    if (!geo2d::shell::IsReadable(path)) {
         *why = u8"cannot read " + path;
         return false;
     }
     // As the hosts do: a damaged file is refused before the loader maps it.
     if (!geo2d::host::CheckModuleFile(path, geo2d::host::ThisProgramTarget(), why)) return false;
-    ChildOutcome outcome = RunInChild(
-        [&path](int fd) {
-            void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            std::string answer;
-            if (!handle) {
-                const char* error = dlerror();
-                answer = u8"it does not load as a shared library (" + std::string(error ? error : "") + ")";
-            } else if (!dlsym(handle, "geo2d_module_api_version") && !dlsym(handle, "geo2d_module_attach") &&
-                       !dlsym(handle, "geo2d_module_detach")) {
-                answer = u8"it exports none of geo2d_module_api_version, geo2d_module_attach and geo2d_module_detach";
-            }
-            if (write(fd, answer.data(), answer.size()) < 0) std::_Exit(4);
-        },
-        kTimeoutSeconds);
+    ChildOutcome outcome = RunTaskInChild({"is-module", path});
     if (!outcome.exited || outcome.status != 0) {
         *why = u8"loading it failed: " + DescribeAbnormalEnd(outcome);
         return false;

@@ -46,4 +46,10 @@ bool IsModule(const std::string& path, std::string* why);
 // Runs the checks of `level` on the module at path.
 Validation Validate(const std::string& path, int level);
 
+// What a check's child process does with its task (the words RunInChild
+// was given) and its report descriptor; answers the child's exit status.
+// Called by main in a child started afresh (on Windows), and by the fork
+// itself on Linux.
+int RunChildTask(const std::vector<std::string>& task, int reportFd);
+
 }  // namespace geo2d::validate

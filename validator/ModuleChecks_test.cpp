@@ -2,11 +2,13 @@
 // check passes), on each deliberately broken module (the check meant for the
 // fault fails and names the type and its GUID), and on files that are not
 // modules. The binary is run through the shell's test runner, which starts
-// any program with arguments and standard input.
+// any program with arguments and standard input. The same on Linux and on
+// Windows, where each check's child is started through CreateProcessW; what
+// differs is the modules' file names, how a crash is named, and the file
+// that is a shared library but not a module.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <utility>
 
 #include "testing/ShellProcess.h"
@@ -15,7 +17,7 @@ namespace geo2d::shell::testing {
 namespace {
 
 std::string Broken(const std::string& fault) {
-    return std::string(GEO2D_BROKEN_MODULE_DIR) + "/libgeo2d_broken_" + fault + ".so";
+    return std::string(GEO2D_BROKEN_MODULE_DIR) + "/" + ModuleFile("geo2d_broken_" + fault);
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -32,7 +34,7 @@ TEST(ValidatorTest, TheExampleModulePassesEveryCheckAtEveryLevel) {
     EXPECT_TRUE(Contains(thorough.out, u8"9 checks: 9 passed, 0 failed, 0 not run\n")) << thorough.out;
     ShellResult json = RunShell({"--json", GEO2D_EXAMPLES_MODULE_FILE}, "");
     EXPECT_EQ(json.status, 0);
-    EXPECT_TRUE(Contains(json.out, "{\"module\": \"libgeo2d_examples.so\", \"path\": ")) << json.out;
+    EXPECT_TRUE(Contains(json.out, "{\"module\": \"" + ModuleFile("geo2d_examples") + "\", \"path\": ")) << json.out;
     EXPECT_TRUE(Contains(json.out, "\"passed\": true")) << json.out;
     EXPECT_TRUE(Contains(json.out, "{\"id\": \"reopen\", \"title\": \"save and reopen keep the tree\", \"status\": "
                                    "\"passed\", \"findings\": []}"))
@@ -63,6 +65,19 @@ TEST(ValidatorTest, EachBrokenModuleIsCaughtByTheCheckMeantForIt) {
          u8"speaks version 1"},
         {"utf8_names", "names",
          u8"libgeo2d_broken_utf8_names.so: 坏图层 {0B5E0000-0000-4000-8000-000000000009}: names: its name is UTF-8 bytes"},
+#if defined(_WIN32)
+        {"crashing_hook", "menus",
+         u8"libgeo2d_broken_crashing_hook.so: 坏图层 {0B5E0000-0000-4000-8000-000000000011}: menus: the check did not end "
+         u8"cleanly: it crashed with exception 0xC0000005 (an access violation)"},
+#elif defined(__SANITIZE_ADDRESS__)
+        {"crashing_hook", "menus",
+         u8"libgeo2d_broken_crashing_hook.so: 坏图层 {0B5E0000-0000-4000-8000-000000000011}: menus: the check did not end "
+         u8"cleanly: it ended with exit status 1: "},
+#else
+        {"crashing_hook", "menus",
+         u8"libgeo2d_broken_crashing_hook.so: 坏图层 {0B5E0000-0000-4000-8000-000000000011}: menus: the check did not end "
+         u8"cleanly: it was killed by SIGSEGV"},
+#endif
 #if defined(__SANITIZE_ADDRESS__)
         // Only a host under the leak checker sees the lost block.
         {"leaking_hook", "menus",
@@ -75,7 +90,7 @@ TEST(ValidatorTest, EachBrokenModuleIsCaughtByTheCheckMeantForIt) {
         ShellResult result = RunShell({Broken(c.fault)}, "");
         EXPECT_EQ(result.status, 1) << result.out << result.err;
         EXPECT_TRUE(Contains(result.out, std::string("  FAIL  ") + c.check + " ")) << result.out;
-        EXPECT_TRUE(Contains(result.out, c.finding)) << result.out;
+        EXPECT_TRUE(Contains(result.out, WithModuleNames(c.finding))) << result.out;
     }
 }
 
@@ -85,11 +100,21 @@ TEST(ValidatorTest, RefusesWhatIsNotAModule) {
     TempDir dir;
     WriteFile(dir.Path("text.so"), "not a shared library\n");
     WriteFile(dir.Path("cut.so"), ReadFile(GEO2D_EXAMPLES_MODULE_FILE).substr(0, 4000));
-    ASSERT_EQ(mkdir(dir.Path("folder.so").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(dir.Path("folder.so"))));
+#if defined(_WIN32)
+    // Windows names its own words for a file that is not a DLL; a DLL of the
+    // build that is no module stands for the program of Linux.
+    const std::string notLibrary = u8"it is not a DLL: it does not begin with";
+    const std::pair<std::string, std::string> program = {std::string(GEO2D_BROKEN_MODULE_DIR) + "/libsqlite3.dll",
+                                                         u8"it exports none of geo2d_module_api_version"};
+#else
+    const std::string notLibrary = u8"it is not a shared library: it does not begin with";
+    const std::pair<std::string, std::string> program = {"/bin/true", u8"it is not a shared library: it is a program"};
+#endif
     const std::pair<std::string, std::string> cases[] = {
-        {dir.Path("text.so"), u8"it is not a shared library: it does not begin with"},
+        {dir.Path("text.so"), notLibrary},
         {dir.Path("missing.so"), u8"cannot read"},
-        {"/bin/true", u8"it is not a shared library: it is a program"},
+        program,
         {dir.Path("cut.so"), u8"it is cut short: the file has 4000 bytes, but its "},
         {dir.Path("folder.so"), u8"it is a folder, not a module file"},
     };

@@ -17,4 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # ctest, gtest_discover_tests and add_test(COMMAND <target>) run every
 # Windows program through this wrapper: wine-run <state dir> <program> args.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../windows/wine-run;${CMAKE_BINARY_DIR}/wine")
+# GEO2D_WINE_STATE lets a project built inside another's tests share that
+# build's prefix rather than make one of its own.
+if(NOT GEO2D_WINE_STATE)
+  set(GEO2D_WINE_STATE "${CMAKE_BINARY_DIR}/wine")
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../windows/wine-run;${GEO2D_WINE_STATE}")

@@ -20,6 +20,7 @@
 #define GEO2D_BROKEN_WRONG_VERSION 8    // built for another API version
 #define GEO2D_BROKEN_UTF8_NAMES 9       // type names in UTF-8 bytes
 #define GEO2D_BROKEN_LEAKING_HOOK 10    // "关联数据" loses a block (found under the sanitizer build)
+#define GEO2D_BROKEN_CRASHING_HOOK 11   // "关联数据" writes through a null pointer
 
 namespace {
 
@@ -59,6 +60,12 @@ public:
 #elif GEO2D_BROKEN == GEO2D_BROKEN_LEAKING_HOOK
         m_pLost = new char[64];
         m_pLost = nullptr;
+        return 1;
+#elif GEO2D_BROKEN == GEO2D_BROKEN_CRASHING_HOOK
+        // A pointer the compiler cannot see through, so that the store
+        // really happens and the process really faults.
+        volatile int* volatile target = nullptr;
+        *target = 1;
         return 1;
 #else
         return 1;
