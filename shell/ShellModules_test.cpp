@@ -27,13 +27,20 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 // Where the shell looks after the current folder: lib/geo2d/modules of the
-// prefix its binary is installed in (here the build tree's).
+// prefix its binary is installed in (here the build tree's) on Linux, the
+// modules folder beside the program on Windows (named from its drive, which
+// under Wine the build's own path lacks: the folder's end is held against it).
 std::string InstalledFolder() {
     const std::string shell = ShellBinary();
-    const std::string bin = shell.substr(0, shell.rfind('/'));
+    const std::string bin = shell.substr(0, shell.find_last_of("/\\"));
+#if defined(_WIN32)
+    return AsSystemPath(bin.substr(bin.find_last_of("/\\")) + "/modules");
+#else
     return bin.substr(0, bin.rfind('/')) + "/lib/geo2d/modules";
+#endif
 }
 
+#if !defined(_WIN32)
 // GEO2D_MODULE_PATH for the shells started while it lives.
 class ModulePath {
 public:
@@ -42,6 +49,7 @@ public:
     ModulePath& operator=(const ModulePath&) = delete;
     ~ModulePath() { unsetenv("GEO2D_MODULE_PATH"); }
 };
+#endif
 
 TEST(ShellModulesTest, ListsTheLoadedModulesAndEveryRegisteredType) {
     ShellResult result = RunShell({"--memory", "--quiet"}, "modules\ntypes\n");
@@ -81,13 +89,19 @@ TEST(ShellModulesTest, FindsABareModuleNameInTheCurrentFolder) {
     ShellResult missing = RunShell({"--memory", "--no-examples", "--module", "nothing"}, "");
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(Contains(missing.err, u8"cannot find the module nothing (looked for ./nothing and ./libnothing.so in "
-                                      u8"the current folder, then in " + InstalledFolder() + ")"))
+                                      u8"the current folder, then in "))
         << missing.err;
+    EXPECT_TRUE(Contains(missing.err, InstalledFolder() + ")\n")) << missing.err;
     ASSERT_EQ(chdir(here), 0);
 }
 
+#if !defined(_WIN32)
 // After the current folder and the installation's modules folder, each
-// folder of GEO2D_MODULE_PATH in turn; the error lists every place.
+// folder of GEO2D_MODULE_PATH in turn; the error lists every place. These two
+// name Linux's files and words (':' between folders, ELF's refusals); on
+// Windows the host core's tests run the same search (ModuleFolders_test)
+// and the PE refusals of real and cut files, leaving no workspace file
+// (ModuleFileCheck_test), under Wine.
 TEST(ShellModulesTest, FindsABareModuleNameOnTheModulePath) {
     TempDir dir;
     for (const char* folder : {"first", "second"}) ASSERT_EQ(mkdir(dir.Path(folder).c_str(), 0700), 0);
@@ -137,6 +151,8 @@ TEST(ShellModulesTest, RefusesADamagedModuleFileAndMakesNoWorkspace) {
             EXPECT_NE(access(dir.Path(file).c_str(), F_OK), 0) << file;
     }
 }
+
+#endif
 
 struct Refusal {
     const char* what;

@@ -107,16 +107,19 @@ TEST(ValidatorTest, RefusesWhatIsNotAModule) {
     const std::string notLibrary = u8"it is not a DLL: it does not begin with";
     const std::pair<std::string, std::string> program = {std::string(GEO2D_BROKEN_MODULE_DIR) + "/libsqlite3.dll",
                                                          u8"it exports none of geo2d_module_api_version"};
+    // A folder does not even open as a file there.
+    const std::string folder = u8"cannot read";
 #else
     const std::string notLibrary = u8"it is not a shared library: it does not begin with";
     const std::pair<std::string, std::string> program = {"/bin/true", u8"it is not a shared library: it is a program"};
+    const std::string folder = u8"it is a folder, not a module file";
 #endif
     const std::pair<std::string, std::string> cases[] = {
         {dir.Path("text.so"), notLibrary},
         {dir.Path("missing.so"), u8"cannot read"},
         program,
         {dir.Path("cut.so"), u8"it is cut short: the file has 4000 bytes, but its "},
-        {dir.Path("folder.so"), u8"it is a folder, not a module file"},
+        {dir.Path("folder.so"), folder},
     };
     for (const auto& [file, reason] : cases) {
         SCOPED_TRACE(file);
