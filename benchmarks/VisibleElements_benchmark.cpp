@@ -1,5 +1,8 @@
 // The visible-elements query on workspaces of 10^3 to 10^6 elements, half of
-// them visible (every other one in key order), beside its floor: the bare
+// them shown themselves (every other one in key order), nine to a layer
+// under one root, every tenth layer hidden, so that an element's answer
+// asks the layers above it as a person's workspace makes it; beside its
+// floor: the bare
 // walk of the same map collecting the visible pointers into a vector, timed
 // in the same iterations (counters objects, floor_seconds, ratio). A second
 // walk gathers into the framework's CArray with its standard growth (a step
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mfc/afxtempl.h"
@@ -27,21 +31,36 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // elements takes far longer than the runs that measure them.
 class BenchWorkspace {
 public:
-    explicit BenchWorkspace(long count) {
+    explicit BenchWorkspace(long count) : m_root("root", "{BENCHMARK-LAYER}") {
         VESK::ElementManager* manager = m_workspace.createDefaultElementManager();
         char name[32];
+        VESK::Container* layer = nullptr;
         for (long i = 0; i < count; ++i) {
+            if (i % 9 == 0) layer = AddLayer(i / 9);
             std::snprintf(name, sizeof name, "element%08ld", i);
             auto* element = new VESK::Element(name, "{BENCHMARK-ELEMENT}");
             element->setVisible(i % 2 == 0);
             manager->addElement(element);
+            layer->attachObject(element);
         }
         m_manager = manager;
     }
+    BenchWorkspace(const BenchWorkspace&) = delete;
+    BenchWorkspace& operator=(const BenchWorkspace&) = delete;
     const VESK::ElementManager& manager() const { return *m_manager; }
 
 private:
+    VESK::Container* AddLayer(long number) {
+        auto* layer = new VESK::Container("layer" + std::to_string(number), "{BENCHMARK-LAYER}");
+        layer->setVisible(number % 10 != 9, false);
+        m_root.addChild(layer);
+        return layer;
+    }
+
     VESK::Workspace m_workspace;
+    // After the workspace: the layers, and the elements they hold, go before
+    // the manager does.
+    VESK::Container m_root;
     VESK::ElementManager* m_manager = nullptr;
 };
 
