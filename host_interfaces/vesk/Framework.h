@@ -281,9 +281,16 @@ public:
     ~Element() override;
 
     // Called by the element's own commands and the host at any time;
-    // observers hear a change. Visible until set otherwise.
+    // observers hear a change. Sets the element's own state only: visible
+    // until set otherwise.
     virtual void setVisible(bool visible);
+    // What a person sees: true when the element's own state is visible and
+    // every container above it answers isVisible true. A hidden layer thus
+    // hides its elements without changing their own states.
     virtual bool isVisible() const;
+    // The element's own state, as setVisible left it, whatever the
+    // containers above it: what the store keeps and a check box shows.
+    bool isVisibleItself() const { return m_bVisible; }
     // Null when detached.
     virtual Container* getParentContainer() const;
     // The base keeps no data: both return true and change nothing.

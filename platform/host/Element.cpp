@@ -31,7 +31,14 @@ void Element::setVisible(bool visible) {
     host::notifyTreeObservers([this](TreeObserver* observer) { observer->onVisibilityChanged(this); });
 }
 
-bool Element::isVisible() const { return m_bVisible; }
+// Each container answers through its own isVisible, so that a derived
+// type's state counts; the walk stops at the first hidden one.
+bool Element::isVisible() const {
+    if (!m_bVisible) return false;
+    for (const Container* above = m_pParentContainer; above != nullptr; above = above->getParent())
+        if (!above->isVisible()) return false;
+    return true;
+}
 
 Container* Element::getParentContainer() const { return m_pParentContainer; }
 
