@@ -46,6 +46,7 @@ TEST_F(ElementVisibility, IsVisibleOnlyWhenItAndEveryContainerAboveItAreShown) {
         EXPECT_EQ(element->isVisible(), c.seen) << c.what;
         EXPECT_EQ(element->isVisibleItself(), c.element) << c.what;
     }
+    destroyRoot(root);
 }
 
 // Moving an element under a hidden layer hides it from the person; one
@@ -61,6 +62,7 @@ TEST_F(ElementVisibility, FollowsTheContainerItIsAttachedTo) {
     EXPECT_FALSE(element->isVisible());
     shown->attachObject(element);
     EXPECT_TRUE(element->isVisible());
+    destroyRoot(root);
 }
 
 }  // namespace
