@@ -64,18 +64,13 @@ LRESULT CALLBACK WorkspaceTree::ControlProcedure(HWND window, UINT message, WPAR
 LRESULT WorkspaceTree::OnControlMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        TVHITTESTINFO hit{};
-        hit.pt = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        HTREEITEM item = TreeView_HitTest(m_window, &hit);
-        if (!item || !(hit.flags & TVHT_ONITEMSTATEICON)) break;
-        SetFocus(m_window);
-        RequestToggle(item);
+    case WM_LBUTTONDBLCLK:
+        if (!OnBoxClick(lParam)) break;
         return 0;
-    }
     case WM_KEYDOWN:
         if (wParam != VK_SPACE) break;
-        RequestToggle(TreeView_GetSelection(m_window));
+        // The root has no box to turn over, as its menu has no item for it.
+        if (!RequestToggle(TreeView_GetSelection(m_window))) MessageBeep(MB_OK);
         return 0;
     case WM_CHAR:
         if (wParam == L' ') return 0;
@@ -92,14 +87,27 @@ LRESULT WorkspaceTree::OnControlMessage(UINT message, WPARAM wParam, LPARAM lPar
     return CallWindowProcW(m_controlProcedure, m_window, message, wParam, lParam);
 }
 
-void WorkspaceTree::RequestToggle(HTREEITEM item) {
-    if (!item || !(TreeView_GetItemState(m_window, item, TVIS_STATEIMAGEMASK) & TVIS_STATEIMAGEMASK)) return;
+// True when the click at `at` (client coordinates) was on a check box.
+bool WorkspaceTree::OnBoxClick(LPARAM at) {
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    HTREEITEM item = TreeView_HitTest(m_window, &hit);
+    if (!item || !(hit.flags & TVHT_ONITEMSTATEICON)) return false;
+    SetFocus(m_window);
+    RequestToggle(item);
+    return true;
+}
+
+// False when the item has no check box.
+bool WorkspaceTree::RequestToggle(HTREEITEM item) {
+    if (!item || !(TreeView_GetItemState(m_window, item, TVIS_STATEIMAGEMASK) & TVIS_STATEIMAGEMASK)) return false;
     TVITEMW read{};
     read.mask = TVIF_PARAM;
     read.hItem = item;
-    if (!TreeView_GetItem(m_window, &read)) return;
+    if (!TreeView_GetItem(m_window, &read)) return false;
     m_pendingToggle = ObjectOf(read.lParam);
     PostMessageW(m_window, kToggleMessage, 0, 0);
+    return true;
 }
 
 void WorkspaceTree::Show(DesktopWorkspace* workspace) {

@@ -79,7 +79,8 @@ public:
 private:
     static LRESULT CALLBACK ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnControlMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void RequestToggle(HTREEITEM item);
+    bool OnBoxClick(LPARAM at);
+    bool RequestToggle(HTREEITEM item);
     void StaleBelow(HTREEITEM item, std::unordered_set<HTREEITEM>* walked);
     void Describe(TVITEMW& item, ObjectHandle object, const ObjectFacts& facts) const;
     void Remove(ObjectHandle object);
