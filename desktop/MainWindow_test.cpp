@@ -263,6 +263,15 @@ TEST_F(MainWindowTest, CheckBoxesShowEachObjectsOwnStateAndRunItsMenuItems) {
     EXPECT_EQ(driver->Icon(e), kIconHidden);
     EXPECT_EQ(driver->Icon(l), kIconHidden);
     EXPECT_EQ(driver->CheckBox(l), 1);
+
+    // An object that offers neither item keeps its box as it was: the
+    // control does not turn it over by itself.
+    workspace->menu = {Command("重命名")};
+    const size_t picks = workspace->picks.size();
+    EXPECT_FALSE(driver->ClickCheckBox(e, 500));
+    driver->Settle();
+    EXPECT_EQ(driver->CheckBox(e), 2);
+    EXPECT_EQ(workspace->picks.size(), picks);
 }
 
 // The bar over the tree while objects are not shown: the tree and the side

@@ -255,14 +255,14 @@ void DesktopDriver::PostClickAt(POINT point, UINT down, UINT up, WPARAM buttons)
     PostMessageW(tree, up, 0, at);
 }
 
-bool DesktopDriver::ClickCheckBox(HTREEITEM item) {
+bool DesktopDriver::ClickCheckBox(HTREEITEM item, DWORD boundMilliseconds) {
     HWND tree = m_window.TreeHandle();
     TreeView_EnsureVisible(tree, item);
     POINT point{};
     if (!CheckBoxPoint(tree, item, &point)) return false;
     const int before = CommandsRun();
     PostClickAt(point, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
-    return WaitUntil([&] { return CommandsRun() > before; });
+    return WaitUntil([&] { return CommandsRun() > before; }, boundMilliseconds);
 }
 
 bool DesktopDriver::Click(HTREEITEM item) {

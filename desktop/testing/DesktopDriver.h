@@ -47,8 +47,8 @@ public:
     bool Click(HTREEITEM item);
     // A left click on the item's check box (the point the tree view's hit
     // test calls its state image); waits until the command has run. False
-    // when the item has no box or no command ran.
-    bool ClickCheckBox(HTREEITEM item);
+    // when the item has no box or no command ran within the bound.
+    bool ClickCheckBox(HTREEITEM item, DWORD boundMilliseconds = 10000);
     // A key pressed and released on the tree view.
     void PressKey(WORD key);
     // A right click on the item: its popup menu opens, and the driver
