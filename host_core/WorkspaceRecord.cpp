@@ -19,9 +19,7 @@ bool IsHiddenAbove(VESK::PluginBase* object) {
     VESK::Container* above = nullptr;
     if (auto* container = dynamic_cast<VESK::Container*>(object)) above = container->getParent();
     else if (auto* element = dynamic_cast<VESK::Element*>(object)) above = element->getParentContainer();
-    for (; above != nullptr; above = above->getParent())
-        if (!above->isVisible()) return true;
-    return false;
+    return above != nullptr && !above->isShownWithAncestors();
 }
 
 // The host's own visibility, set without the library's override: reopening

@@ -205,8 +205,15 @@ public:
     // setVisible has returned, so that any depth fits the stack; a removal
     // from the tree during the walk ends it.
     virtual void setVisible(bool visible, bool recursive);
-    // True until set otherwise.
+    // The container's own state: true until set otherwise.
     virtual bool isVisible() const;
+    // What a person sees of it: true when it and every container above it
+    // answer isVisible true. The answer is kept until the tree or a
+    // container's state next changes, so that asking it for every element
+    // of a deep tree walks each container once, not each path to the root;
+    // a derived type's isVisible is asked when the answer is made, and its
+    // state is taken to change only through setVisible.
+    bool isShownWithAncestors() const;
 
     // Null at the top of the tree.
     virtual Container* getParent() const;
@@ -260,6 +267,10 @@ private:
     void unlinkElement(Element* element);
 
     bool m_bVisible = true;
+    // isShownWithAncestors's answer and the tree's generation it was made
+    // in (0: never made).
+    mutable bool m_bShownWithAncestors = true;
+    mutable unsigned long long m_nShownGeneration = 0;
     // The key its manager holds it under: the key of the manager's map entry
     // itself, so that the manager needs no index of its own to find it.
     const std::string* m_pManagerKey = nullptr;

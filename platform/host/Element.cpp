@@ -31,13 +31,10 @@ void Element::setVisible(bool visible) {
     host::notifyTreeObservers([this](TreeObserver* observer) { observer->onVisibilityChanged(this); });
 }
 
-// Each container answers through its own isVisible, so that a derived
-// type's state counts; the walk stops at the first hidden one.
+// The containers' answer is kept between changes, so that the query over
+// every element costs no walk to the root for each.
 bool Element::isVisible() const {
-    if (!m_bVisible) return false;
-    for (const Container* above = m_pParentContainer; above != nullptr; above = above->getParent())
-        if (!above->isVisible()) return false;
-    return true;
+    return m_bVisible && (m_pParentContainer == nullptr || m_pParentContainer->isShownWithAncestors());
 }
 
 Container* Element::getParentContainer() const { return m_pParentContainer; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "HostTestFixture.h"
 #include "vesk/Framework.h"
@@ -62,6 +63,58 @@ TEST_F(ElementVisibility, FollowsTheContainerItIsAttachedTo) {
     EXPECT_FALSE(element->isVisible());
     shown->attachObject(element);
     EXPECT_TRUE(element->isVisible());
+    destroyRoot(root);
+}
+
+// The answers the containers keep follow every move and removal of a
+// layer above, and a state changed anywhere along a deep chain.
+TEST_F(ElementVisibility, FollowsLayersMovedAndTakenOutAbove) {
+    Container* root = makeRoot();
+    Container* hidden = root->createChild("hidden", kLayerType);
+    Container* shown = root->createChild("shown", kLayerType);
+    Container* inner = shown->createChild("inner", kLayerType);
+    hidden->setVisible(false, false);
+    auto* element = new Element("e", "{E}");
+    inner->attachObject(element);
+    EXPECT_TRUE(element->isVisible());
+    hidden->addChild(inner);
+    EXPECT_FALSE(element->isVisible());
+    EXPECT_FALSE(inner->isShownWithAncestors());
+    hidden->removeAllChild(inner, false);
+    EXPECT_TRUE(element->isVisible()) << "taken out, nothing above it is hidden";
+    shown->addChild(inner);
+    root->setVisible(false, false);
+    EXPECT_FALSE(element->isVisible());
+    root->setVisible(true, false);
+    EXPECT_TRUE(element->isVisible());
+    destroyRoot(root);
+}
+
+TEST_F(ElementVisibility, AnswersAlongADeepChainFollowEachChange) {
+    constexpr int kDepth = 100000, kEvery = 1000;
+    Container* root = makeRoot();
+    std::vector<Container*> chain{root};
+    std::vector<Element*> elements;
+    for (int level = 1; level <= kDepth; ++level) {
+        chain.push_back(chain.back()->createChild("c" + std::to_string(level), kLayerType));
+        if (level % kEvery != 0) continue;
+        elements.push_back(new Element("e", "{E}"));
+        chain.back()->attachObject(elements.back());
+    }
+    auto seen = [&] {
+        int count = 0;
+        for (Element* element : elements) count += element->isVisible() ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(seen(), kDepth / kEvery);
+    chain[kDepth / 2]->setVisible(false, false);
+    // Those above the hidden layer only: the one attached to it is hidden.
+    EXPECT_EQ(seen(), kDepth / kEvery / 2 - 1);
+    chain[kDepth / 4]->setVisible(false, false);
+    EXPECT_EQ(seen(), kDepth / kEvery / 4 - 1);
+    chain[kDepth / 2]->setVisible(true, false);
+    chain[kDepth / 4]->setVisible(true, false);
+    EXPECT_EQ(seen(), kDepth / kEvery);
     destroyRoot(root);
 }
 
