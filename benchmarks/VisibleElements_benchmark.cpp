@@ -8,7 +8,8 @@
 // walk gathers into the framework's CArray with its standard growth (a step
 // of at most 1024 entries), to show why the query does not: that list copies
 // itself over and over on large workspaces. Each reports time per element
-// through the items-per-second counter.
+// through the items-per-second counter. A last row holds the query over a
+// chain of 10^4 layers, an element on each, against the same side by side.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -113,6 +114,66 @@ void BM_VisibleElementsQuery(benchmark::State& state) {
     state.counters["ratio"] = query / floor;
 }
 
+// count layers, each holding one element, either in a chain (each layer
+// under the one before) or side by side under one root; one layer halfway
+// is hidden and shown again before each query, so that no container's kept
+// answer holds and the query makes them afresh.
+class ShapedWorkspace {
+public:
+    ShapedWorkspace(long count, bool chain) : m_root("root", "{BENCHMARK-LAYER}") {
+        VESK::ElementManager* manager = m_workspace.createDefaultElementManager();
+        VESK::Container* parent = &m_root;
+        for (long i = 0; i < count; ++i) {
+            auto* layer = new VESK::Container("layer" + std::to_string(i), "{BENCHMARK-LAYER}");
+            parent->addChild(layer);
+            if (chain) parent = layer;
+            auto* element = new VESK::Element("element" + std::to_string(i), "{BENCHMARK-ELEMENT}");
+            manager->addElement(element);
+            layer->attachObject(element);
+            if (i == count / 2) m_middle = layer;
+        }
+    }
+    ShapedWorkspace(const ShapedWorkspace&) = delete;
+    ShapedWorkspace& operator=(const ShapedWorkspace&) = delete;
+
+    double TimedQuery() {
+        m_middle->setVisible(false, false);
+        m_middle->setVisible(true, false);
+        CGeo2dBaseMsgObj listener;
+        VESK::Element** elements = nullptr;
+        long found = 0;
+        Clock::time_point start = Clock::now();
+        listener.QueryVisibleElements(&elements, &found);
+        benchmark::DoNotOptimize(elements);
+        return Seconds(Clock::now() - start);
+    }
+
+private:
+    VESK::Workspace m_workspace;
+    VESK::Container m_root;
+    VESK::Container* m_middle = nullptr;
+};
+
+// The query over a chain of layers as deep as there are elements, beside
+// its floor: the same query over as many layers side by side. Each
+// iteration builds both, one at a time, as the workspace is one.
+void BM_VisibleElementsQueryDeepChain(benchmark::State& state) {
+    const long count = state.range(0);
+    g_workspace.reset();
+    g_workspaceSize = -1;
+    double query = 0, floor = 0;
+    for (auto _ : state) {
+        const double seconds = ShapedWorkspace(count, true).TimedQuery();
+        state.SetIterationTime(seconds);
+        query += seconds;
+        floor += ShapedWorkspace(count, false).TimedQuery();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["objects"] = static_cast<double>(2 * count);
+    state.counters["floor_seconds"] = floor / static_cast<double>(state.iterations());
+    state.counters["ratio"] = query / floor;
+}
+
 void BM_CArrayStandardGrowthWalk(benchmark::State& state) {
     const long count = state.range(0);
     const VESK::ElementManager& manager = WorkspaceOf(count).manager();
@@ -141,6 +202,11 @@ int main(int argc, char** argv) {
             ->Arg(count)
             ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("BM_VisibleElementsQueryDeepChain", BM_VisibleElementsQueryDeepChain)
+        ->Arg(10000)
+        ->UseManualTime()
+        ->Iterations(30)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
