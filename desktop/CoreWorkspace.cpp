@@ -69,7 +69,7 @@ public:
     ObjectHandle Root() const override { return HandleOf(m_host.Root()); }
     ObjectFacts Facts(ObjectHandle handle) const override {
         const host::ObjectFacts facts = host::FactsOf(ObjectOf(handle), m_host.Index());
-        return ObjectFacts{facts.displayName, facts.alias, !facts.visible, facts.layer, facts.children};
+        return ObjectFacts{facts.displayName, facts.alias, !facts.visible, facts.layer, facts.children, facts.hiddenAbove};
     }
     ObjectHandle Parent(ObjectHandle handle) const override { return HandleOf(ParentOf(ObjectOf(handle))); }
     ObjectHandle RowBefore(ObjectHandle handle) const override {

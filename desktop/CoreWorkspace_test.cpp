@@ -43,12 +43,14 @@ protected:
         return nullptr;
     }
 
-    // "name(alias)-" for a hidden one, rows in [].
+    // "name(alias)-" for one hidden itself, "~" after it for one under a
+    // hidden layer, rows in [].
     std::string Tree(ObjectHandle object) {
         const ObjectFacts facts = workspace->Facts(object);
         std::string text = facts.displayName;
         if (!facts.alias.empty() && facts.alias != facts.displayName) text += "(" + facts.alias + ")";
         if (facts.hidden) text += "-";
+        if (facts.hiddenAbove) text += "~";
         const std::vector<ObjectHandle> rows = workspace->Rows(object);
         EXPECT_EQ(rows.size(), facts.rows);
         if (rows.empty()) return text;
@@ -76,6 +78,33 @@ protected:
     geo2d::test_system::ScratchDir folder;
     std::unique_ptr<DesktopWorkspace> workspace;
 };
+
+// Hiding a layer names the layers whose own state changed; the facts of
+// everything below it say it is hidden above, the query leaves its
+// elements out, and undo brings the view back.
+TEST_F(CoreWorkspaceTest, AHiddenLayerHidesWhatLiesBelowItFromTheView) {
+    Open();
+    ObjectHandle root = workspace->Root();
+    Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
+    ObjectHandle roads = Row(root, "Roads");
+    Add(roads, "添加节点", IDD_ADDELEMENT_DIALOG, 0, "p1");
+    Add(roads, "添加图层", IDD_ADDCONTAINER_DIALOG, 2, "Labels");
+    Add(Row(roads, "Labels"), "添加节点", IDD_ADDELEMENT_DIALOG, 0, "t1");
+    Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Sat");
+    Add(Row(root, "Sat"), "添加节点", IDD_ADDELEMENT_DIALOG, 0, "s1");
+
+    const CommandOutcome hidden = workspace->Run(roads, "关闭");
+    EXPECT_EQ(hidden.changes.changed, (std::vector<ObjectHandle>{roads, Row(roads, "Labels")}));
+    EXPECT_EQ(Tree(root), "二维图层[Roads-[Labels-~[t1~],p1~],Sat[s1]]");
+    EXPECT_EQ(workspace->VisibleElements(), (std::vector<std::string>{"s1"}));
+    workspace->Undo();
+    EXPECT_EQ(Tree(root), "二维图层[Roads[Labels[t1],p1],Sat[s1]]");
+    EXPECT_EQ(workspace->VisibleElements(), (std::vector<std::string>{"p1", "s1", "t1"}));
+    // Hiding every layer from the root hides the root itself too.
+    workspace->Run(root, "隐藏所有数据层");
+    EXPECT_EQ(Tree(root), "二维图层-[Roads-~[Labels-~[t1~],p1~],Sat-~[s1~]]");
+    EXPECT_TRUE(workspace->VisibleElements().empty());
+}
 
 TEST_F(CoreWorkspaceTest, TheShellsScenarioThroughTheWindowsView) {
     Open();

@@ -196,6 +196,39 @@ TEST_F(DesktopEndToEndTest, UndoAndRedoFromTheKeyboardCarryOnAfterARestart) {
     EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
 }
 
+// A layer's check box clicked hides what lies below it from the pane and
+// greys it, each object keeping its own box; one command, one undo step,
+// and the own states are what a reopening shows.
+TEST_F(DesktopEndToEndTest, ALayersCheckBoxHidesWhatLiesBelowItAsOneUndoStep) {
+    Start();
+    Build();
+    const std::string built = session->Tree();
+    const std::string hidden =
+        u8"二维图层\n  Roads (hidden)\n    Labels (hidden) (greyed)\n      t1 (greyed)\n    p1 (greyed)\n  Sat\n";
+    ASSERT_TRUE(session->ClickCheckBox({kRoot, "Roads"}));
+    EXPECT_EQ(session->Tree(), hidden);
+    EXPECT_TRUE(session->VisiblePane().empty());
+    EXPECT_EQ(session->Status().find(u8"done: 关闭 on #1 /Roads;"), 0u) << session->Status();
+
+    ASSERT_TRUE(session->Shortcut(Key::Undo));
+    EXPECT_EQ(session->Status().find(u8"undone 6: 关闭 on #1 /Roads;"), 0u) << session->Status();
+    EXPECT_EQ(session->Tree(), built);
+    EXPECT_EQ(session->VisiblePane(), (std::vector<std::string>{"p1", "t1"}));
+    ASSERT_TRUE(session->Shortcut(Key::Redo));
+
+    Start();
+    EXPECT_EQ(session->Tree(), hidden);
+    EXPECT_TRUE(session->VisiblePane().empty());
+    // An element hidden under the hidden layer stays hidden once the layer
+    // is shown again.
+    ASSERT_TRUE(session->ClickCheckBox({kRoot, "Roads", "p1"}));
+    EXPECT_EQ(session->Status().find(u8"done: 关闭 on #3 /Roads/p1;"), 0u) << session->Status();
+    ASSERT_TRUE(session->ClickCheckBox({kRoot, "Roads"}));
+    EXPECT_EQ(session->Tree(), u8"二维图层\n  Roads\n    Labels\n      t1\n    p1 (hidden)\n  Sat\n");
+    EXPECT_EQ(session->VisiblePane(), (std::vector<std::string>{"t1"}));
+    EXPECT_TRUE(answerer.MessageBoxes().empty());
+}
+
 // File > New and File > Open through the system's file dialogs as a person
 // uses them (the name typed into the dialog, Enter), and a workspace opened
 // again from the File menu's recent list. The file dialogs are the

@@ -28,9 +28,12 @@ using ObjectHandle = const void*;
 struct ObjectFacts {
     std::string displayName;
     std::string alias;  // the alias its node keeps; "" when it has none
-    bool hidden = false;
+    bool hidden = false;  // its own state, as the store keeps it: the check box
     bool isContainer = false;
     std::size_t rows = 0;  // child containers and elements below it
+    // A layer above it is hidden, so a person does not see it whatever its
+    // own state: drawn greyed.
+    bool hiddenAbove = false;
 };
 
 // One item of an object's menu, as its registerFunctions published it.
@@ -50,8 +53,9 @@ struct TreeChanges {
     // Every object of each removed subtree, top down: gone, never to be
     // asked about.
     std::vector<ObjectHandle> removed;
-    // Objects still there, not added, whose display name, visibility or
-    // alias changed.
+    // Objects still there, not added, whose display name, own visibility or
+    // alias changed (the objects below a layer that was hidden or shown are
+    // not named: their own states stay).
     std::vector<ObjectHandle> changed;
 };
 

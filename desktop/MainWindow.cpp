@@ -94,6 +94,7 @@ MainWindow::MainWindow(WorkspaceOpener& opener, std::wstring recentKey)
     SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainWindow::Procedure));
 
     m_tree = std::make_unique<WorkspaceTree>(m_window, kTreeId);
+    m_tree->OnToggle([this](ObjectHandle object) { ToggleVisibility(object); });
     m_infoBar = std::make_unique<InfoBar>(m_window, kInfoBarId, [this] { Layout(); });
     m_visibleTitle = CreateWindowExW(0, L"STATIC", L"Visible elements", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_window,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVisibleTitleId)), instance, nullptr);
@@ -189,7 +190,7 @@ bool MainWindow::OnNotify(NMHDR& header, LRESULT* result) {
     if (m_tree && header.hwndFrom == m_tree->Handle() && header.code == TVN_KEYDOWN) {
         const WORD key = reinterpret_cast<NMTVKEYDOWN&>(header).wVKey;
         const bool shifted = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-        const bool ours = key == VK_F2 || key == VK_DELETE || key == VK_SPACE || key == VK_APPS ||
+        const bool ours = key == VK_F2 || key == VK_DELETE || key == VK_APPS ||
                           (key == VK_F10 && shifted);
         if (ours) PostMessageW(m_window, kRunKeyMessage, key, 0);
         *result = ours ? TRUE : FALSE;  // no incremental search on our keys
@@ -266,9 +267,15 @@ bool MainWindow::OnTreeKey(WORD key) {
     switch (key) {
     case VK_F2: RunFirstOffered(object, kRenameItems); return true;
     case VK_DELETE: RunFirstOffered(object, kDeleteItems); return true;
-    case VK_SPACE: RunFirstOffered(object, m_workspace->Facts(object).hidden ? kShowItems : kHideItems); return true;
     default: OnContextMenu(m_tree->Handle(), -1); return true;
     }
+}
+
+// A check box clicked, or Space: the object's own state turned over
+// through its menu item, as the menu would run it.
+void MainWindow::ToggleVisibility(ObjectHandle object) {
+    if (!m_workspace || !object || m_inCommand) return;
+    RunFirstOffered(object, m_workspace->Facts(object).hidden ? kShowItems : kHideItems);
 }
 
 void MainWindow::ShowObjectMenu(ObjectHandle object, POINT at) {

@@ -5,8 +5,9 @@
 // Exit), Edit (Undo, Redo) and Help (Modules, About) in the menu bar. Once
 // it runs, it tells the person of the modules its opener refused
 // (ModulesWindow.h). A right click on an object, or the menu key, opens the
-// object's popup menu; F2 renames, Delete deletes, Space shows or hides the
-// selected object through the same menu items. Every pick runs as one
+// object's popup menu; F2 renames, Delete deletes, and a click on an
+// item's check box or Space shows or hides the object through the same
+// menu items. Every pick runs as one
 // command of the workspace, its dialogs and message boxes owned by this
 // window, and afterwards only the tree items it changed are updated.
 //
@@ -89,6 +90,7 @@ private:
     void OnCommand(UINT id);
     void OnContextMenu(HWND from, LPARAM at);
     bool OnTreeKey(WORD key);
+    void ToggleVisibility(ObjectHandle object);
     void ShowObjectMenu(ObjectHandle object, POINT at);
     void RunFirstOffered(ObjectHandle object, const std::vector<std::string>& captions);
     void AfterCommand(const CommandOutcome& outcome);

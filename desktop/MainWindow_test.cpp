@@ -13,6 +13,7 @@
 #include <string>
 
 #include "MainWindow.h"
+#include "TreeIcons.h"
 #include "testing/DesktopDriver.h"
 
 namespace geo2d::desktop {
@@ -52,7 +53,10 @@ public:
     ObjectHandle Root() const override { return root; }
     ObjectFacts Facts(ObjectHandle handle) const override {
         const FakeObject* object = Of(handle);
-        return ObjectFacts{object->name, object->alias, object->hidden, object->container, object->rows.size()};
+        bool hiddenAbove = false;
+        for (const FakeObject* above = object->parent; above; above = above->parent) hiddenAbove |= above->hidden;
+        return ObjectFacts{object->name, object->alias, object->hidden, object->container, object->rows.size(),
+                           hiddenAbove};
     }
     ObjectHandle Parent(ObjectHandle handle) const override { return Of(handle)->parent; }
     ObjectHandle RowBefore(ObjectHandle handle) const override {
@@ -163,7 +167,8 @@ TEST_F(MainWindowTest, ACommandChangesOnlyTheItemsItsChangesName) {
     ASSERT_TRUE(driver->PickFromMenu(item, u8"添加节点"));
     ASSERT_TRUE(driver->PickFromMenu(driver->Reach({u8"root", u8"L", u8"a"}), u8"删除节点"));
     ASSERT_TRUE(driver->PickFromMenu(item, u8"关闭"));
-    EXPECT_EQ(driver->TreeText(), u8"root\n  L (hidden)\n    new\n  closed +\n");
+    // Only L changed; the row below it is greyed all the same.
+    EXPECT_EQ(driver->TreeText(), u8"root\n  L (hidden)\n    new (greyed)\n  closed +\n");
     EXPECT_EQ(driver->Status(), "did 4");
     EXPECT_EQ(driver->VisiblePane(), (std::vector<std::string>{"e1", "e2"}));
     EXPECT_EQ(driver->LastMenuOwner(), window.Handle());
@@ -196,6 +201,77 @@ TEST_F(MainWindowTest, KeysRunTheMenuItemsTheyStandForWhenTheObjectOffersThem) {
     EXPECT_EQ(workspace->picks,
               (std::vector<std::string>{"e:重命名", "e:关闭", "e:打开", "e:删除节点"}));
     EXPECT_EQ(driver->TreeText(), u8"root\n");
+}
+
+// Check boxes show each object's own state and turn it over through its
+// menu items, one command a click or a Space; what lies under a hidden
+// layer keeps its checked box, greyed, with the hidden object's icon.
+TEST_F(MainWindowTest, CheckBoxesShowEachObjectsOwnStateAndRunItsMenuItems) {
+    FakeObject* layer = workspace->Make(workspace->root, "L", true);
+    FakeObject* inner = workspace->Make(layer, "M", true);
+    FakeObject* element = workspace->Make(inner, "e", false);
+    workspace->menu = {Command("打开"), Command("关闭"), Command("重命名")};
+    Open();
+    HWND tree = window.TreeHandle();
+    EXPECT_TRUE(GetWindowLongPtrW(tree, GWL_STYLE) & TVS_CHECKBOXES);
+    HTREEITEM root = driver->Reach({u8"root"});
+    HTREEITEM e = driver->Reach({u8"root", u8"L", u8"M", u8"e"});
+    HTREEITEM l = driver->Reach({u8"root", u8"L"}), m = driver->Reach({u8"root", u8"L", u8"M"});
+    ASSERT_TRUE(root && e && l && m);
+    EXPECT_EQ(driver->CheckBox(root), 0);
+    EXPECT_EQ(driver->Icon(root), kIconRoot);
+    EXPECT_EQ(driver->Icon(l), kIconLayer);
+    EXPECT_EQ(driver->Icon(e), kIconElement);
+    EXPECT_EQ(driver->TreeText(), u8"root\n  L\n    M\n      e\n");
+
+    struct Step {
+        const char* what;
+        HTREEITEM item;
+        bool byKey;
+        const char* pick;
+        const char* tree;
+    };
+    const Step steps[] = {
+        {"the element's box clicked", e, false, "e:关闭", u8"root\n  L\n    M\n      e (hidden)\n"},
+        {"the layer's box clicked", l, false, "L:关闭",
+         u8"root\n  L (hidden)\n    M (greyed)\n      e (hidden) (greyed)\n"},
+        {"Space on the element", e, true, "e:打开", u8"root\n  L (hidden)\n    M (greyed)\n      e (greyed)\n"},
+        {"the layer's box clicked again", l, false, "L:打开", u8"root\n  L\n    M\n      e\n"},
+    };
+    for (const Step& step : steps) {
+        const size_t picks = workspace->picks.size();
+        const int commands = window.CommandsRun();
+        if (step.byKey) {
+            ASSERT_TRUE(driver->Click(step.item)) << step.what;
+            ASSERT_TRUE(driver->RunKey(VK_SPACE)) << step.what;
+        } else {
+            ASSERT_TRUE(driver->ClickCheckBox(step.item)) << step.what;
+        }
+        driver->Settle();
+        EXPECT_EQ(window.CommandsRun(), commands + 1) << step.what;
+        ASSERT_EQ(workspace->picks.size(), picks + 1) << step.what;
+        EXPECT_EQ(workspace->picks.back(), step.pick) << step.what;
+        EXPECT_EQ(driver->TreeText(), step.tree) << step.what;
+    }
+    EXPECT_FALSE(layer->hidden || inner->hidden || element->hidden);
+
+    // Under a hidden layer the icons say what a person sees; the boxes
+    // keep the objects' own states.
+    ASSERT_TRUE(driver->ClickCheckBox(l));
+    EXPECT_EQ(driver->CheckBox(m), 2);
+    EXPECT_EQ(driver->Icon(m), kIconHidden);
+    EXPECT_EQ(driver->Icon(e), kIconHidden);
+    EXPECT_EQ(driver->Icon(l), kIconHidden);
+    EXPECT_EQ(driver->CheckBox(l), 1);
+
+    // An object that offers neither item keeps its box as it was: the
+    // control does not turn it over by itself.
+    workspace->menu = {Command("重命名")};
+    const size_t picks = workspace->picks.size();
+    EXPECT_FALSE(driver->ClickCheckBox(e, 500));
+    driver->Settle();
+    EXPECT_EQ(driver->CheckBox(e), 2);
+    EXPECT_EQ(workspace->picks.size(), picks);
 }
 
 // The bar over the tree while objects are not shown: the tree and the side

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <vector>
 
+#include "TreeIcons.h"
 #include "WindowText.h"
 
 namespace geo2d::desktop {
@@ -11,19 +12,107 @@ namespace {
 
 ObjectHandle ObjectOf(LPARAM param) { return reinterpret_cast<ObjectHandle>(param); }
 
+// Posted by the control to itself: hands the pending toggle on once the
+// click or key that asked for it is over.
+constexpr UINT kToggleMessage = WM_APP + 40;
+
+// The state images of TVS_CHECKBOXES: none, clear, checked.
+constexpr UINT kNoBox = 0, kClearBox = 1, kCheckedBox = 2;
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
 }  // namespace
 
+// The check boxes are asked for after the control is made, as the control
+// builds its state images then.
 WorkspaceTree::WorkspaceTree(HWND parent, int id)
     : m_window(CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
                                    TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                                0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               GetModuleHandleW(nullptr), nullptr)) {}
+                               GetModuleHandleW(nullptr), nullptr)),
+      m_icons(MakeTreeIcons(TreeIconSize(ScreenDpi()))) {
+    SetWindowLongPtrW(m_window, GWL_STYLE, GetWindowLongPtrW(m_window, GWL_STYLE) | TVS_CHECKBOXES);
+    if (m_icons) TreeView_SetImageList(m_window, m_icons, TVSIL_NORMAL);
+    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_controlProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WorkspaceTree::ControlProcedure)));
+}
 
-WorkspaceTree::~WorkspaceTree() = default;
+WorkspaceTree::~WorkspaceTree() {
+    if (IsWindow(m_window)) {
+        SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_controlProcedure));
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+        TreeView_SetImageList(m_window, nullptr, TVSIL_NORMAL);
+    }
+    if (m_icons) ImageList_Destroy(m_icons);
+}
+
+LRESULT CALLBACK WorkspaceTree::ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<WorkspaceTree*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    return self->OnControlMessage(message, wParam, lParam);
+}
+
+// A click on a check box and Space never reach the control, which would
+// toggle the box itself: the box follows the object's state only.
+LRESULT WorkspaceTree::OnControlMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (!OnBoxClick(lParam)) break;
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam != VK_SPACE) break;
+        // The root has no box to turn over, as its menu has no item for it.
+        if (!RequestToggle(TreeView_GetSelection(m_window))) MessageBeep(MB_OK);
+        return 0;
+    case WM_CHAR:
+        if (wParam == L' ') return 0;
+        break;
+    case kToggleMessage: {
+        ObjectHandle object = m_pendingToggle;
+        m_pendingToggle = nullptr;
+        if (object && m_toggle && ItemOf(object)) m_toggle(object);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return CallWindowProcW(m_controlProcedure, m_window, message, wParam, lParam);
+}
+
+// True when the click at `at` (client coordinates) was on a check box.
+bool WorkspaceTree::OnBoxClick(LPARAM at) {
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    HTREEITEM item = TreeView_HitTest(m_window, &hit);
+    if (!item || !(hit.flags & TVHT_ONITEMSTATEICON)) return false;
+    SetFocus(m_window);
+    RequestToggle(item);
+    return true;
+}
+
+// False when the item has no check box.
+bool WorkspaceTree::RequestToggle(HTREEITEM item) {
+    if (!item || !(TreeView_GetItemState(m_window, item, TVIS_STATEIMAGEMASK) & TVIS_STATEIMAGEMASK)) return false;
+    TVITEMW read{};
+    read.mask = TVIF_PARAM;
+    read.hItem = item;
+    if (!TreeView_GetItem(m_window, &read)) return false;
+    m_pendingToggle = ObjectOf(read.lParam);
+    PostMessageW(m_window, kToggleMessage, 0, 0);
+    return true;
+}
 
 void WorkspaceTree::Show(DesktopWorkspace* workspace) {
     m_workspace = nullptr;
+    m_pendingToggle = nullptr;
     TreeView_DeleteAllItems(m_window);
     m_items.clear();
     m_filled.clear();
@@ -40,20 +129,34 @@ std::string WorkspaceTree::Label(const ObjectFacts& facts) {
     return facts.displayName + " (" + facts.alias + ")";
 }
 
+// The root has no check box: it offers no show or hide of its own.
+void WorkspaceTree::Describe(TVITEMW& item, ObjectHandle object, const ObjectFacts& facts) const {
+    const bool root = m_workspace->Parent(object) == nullptr;
+    const bool seen = !facts.hidden && !facts.hiddenAbove;
+    const int icon = !seen ? kIconHidden : root ? kIconRoot : facts.isContainer ? kIconLayer : kIconElement;
+    item.mask |= TVIF_STATE | TVIF_CHILDREN | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    item.stateMask = TVIS_CUT | TVIS_STATEIMAGEMASK;
+    item.state = (facts.hiddenAbove ? TVIS_CUT : 0) |
+                 INDEXTOSTATEIMAGEMASK(root ? kNoBox : facts.hidden ? kClearBox : kCheckedBox);
+    item.iImage = item.iSelectedImage = icon;
+    item.cChildren = facts.rows > 0 ? 1 : 0;
+}
+
 HTREEITEM WorkspaceTree::Insert(HTREEITEM parent, HTREEITEM after, ObjectHandle object) {
     const ObjectFacts facts = m_workspace->Facts(object);
     std::wstring label = FromLibraryText(Label(facts));
     TVINSERTSTRUCTW insert{};
     insert.hParent = parent;
     insert.hInsertAfter = after;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN | TVIF_STATE;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
     insert.item.pszText = label.data();
     insert.item.lParam = reinterpret_cast<LPARAM>(object);
-    insert.item.cChildren = facts.rows > 0 ? 1 : 0;
-    insert.item.stateMask = TVIS_CUT;
-    insert.item.state = facts.hidden ? TVIS_CUT : 0;
+    Describe(insert.item, object, facts);
     HTREEITEM item = TreeView_InsertItem(m_window, &insert);
-    if (item) m_items[object] = item;
+    if (!item) return nullptr;
+    m_items[object] = item;
+    // The control gives every new item a box; one without is set after.
+    if (!(insert.item.state & TVIS_STATEIMAGEMASK)) TreeView_SetItemState(m_window, item, 0, TVIS_STATEIMAGEMASK);
     return item;
 }
 
@@ -66,19 +169,39 @@ void WorkspaceTree::Update(HTREEITEM item, ObjectHandle object) {
     const ObjectFacts facts = m_workspace->Facts(object);
     std::wstring label = FromLibraryText(Label(facts));
     TVITEMW update{};
-    update.mask = TVIF_TEXT | TVIF_STATE | TVIF_CHILDREN;
+    update.mask = TVIF_TEXT;
     update.hItem = item;
     update.pszText = label.data();
-    update.stateMask = TVIS_CUT;
-    update.state = facts.hidden ? TVIS_CUT : 0;
-    update.cChildren = facts.rows > 0 ? 1 : 0;
+    Describe(update, object, facts);
     TreeView_SetItem(m_window, &update);
+}
+
+// Every item below a changed layer may be greyed or not now, though its
+// object did not change: each is updated once, however many of the layers
+// above it changed.
+void WorkspaceTree::StaleBelow(HTREEITEM top, std::unordered_set<HTREEITEM>* walked) {
+    std::vector<HTREEITEM> next{TreeView_GetChild(m_window, top)};
+    while (!next.empty()) {
+        HTREEITEM item = next.back();
+        next.pop_back();
+        if (!item || !walked->insert(item).second) continue;
+        next.push_back(TreeView_GetNextSibling(m_window, item));
+        next.push_back(TreeView_GetChild(m_window, item));
+        TVITEMW read{};
+        read.mask = TVIF_PARAM;
+        read.hItem = item;
+        if (TreeView_GetItem(m_window, &read)) m_stale.insert(ObjectOf(read.lParam));
+    }
 }
 
 void WorkspaceTree::Apply(const TreeChanges& changes) {
     for (ObjectHandle object : changes.removed) Remove(object);
     for (ObjectHandle object : changes.added) Add(object);
-    for (ObjectHandle object : changes.changed) m_stale.insert(object);
+    std::unordered_set<HTREEITEM> walked;
+    for (ObjectHandle object : changes.changed) {
+        m_stale.insert(object);
+        if (HTREEITEM item = ItemOf(object)) StaleBelow(item, &walked);
+    }
     for (ObjectHandle object : m_unsorted)
         if (HTREEITEM item = ItemOf(object)) SortRows(item, object);
     for (ObjectHandle object : m_stale)
@@ -162,6 +285,7 @@ bool WorkspaceTree::Notify(NMHDR& header, LRESULT* result) {
         const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
         ObjectHandle object = ObjectOf(change.itemOld.lParam);
         m_items.erase(object);
+        if (m_pendingToggle == object) m_pendingToggle = nullptr;
         m_filled.erase(object);
         m_stale.erase(object);
         m_unsorted.erase(object);

@@ -3,20 +3,30 @@
 // first expanded) and kept up to date from each command's TreeChanges, so
 // that a command touches only the items it changed.
 //
+// Each item but the root's has a check box (the TVS_CHECKBOXES state image:
+// 1 clear, 2 checked, as TVM_GETITEM reads it) showing the object's own
+// state; an object under a hidden layer is drawn greyed (TVIS_CUT), and its
+// icon, like that of one hidden itself, is the hidden object's. The control
+// never toggles a box itself: a click on the box or Space hands the object
+// to the toggle callback, whose command changes the state, and Apply then
+// shows it.
+//
 // Invariants: Items() holds exactly the objects that have an item, and each
 // item's lParam is its object; Filled() holds the containers whose rows are
 // all inserted, and a filled container's items are in row order. An item's
-// label, hidden state (TVIS_CUT) and child mark are those of its object as
+// label, check box, greying, icon and child mark are those of its object as
 // of the last Apply. The control never asks for texts (no callbacks), so it
 // never needs an object that went.
 //
-// States: empty (no workspace) or showing one; Show switches. Every call
-// comes on the user-interface thread.
+// The tree owns its image list and subclasses its control for its own
+// life. States: empty (no workspace) or showing one; Show switches. Every
+// call comes on the user-interface thread.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,7 +71,18 @@ public:
     // node's alias differs from the display name; CP936.
     static std::string Label(const ObjectFacts& facts);
 
+    // Called, from the tree's own message once the click or key is over,
+    // with the object whose check box the person clicked (or whose item was
+    // selected when Space was pressed). The object is in the tree then.
+    void OnToggle(std::function<void(ObjectHandle)> toggle) { m_toggle = std::move(toggle); }
+
 private:
+    static LRESULT CALLBACK ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnControlMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    bool OnBoxClick(LPARAM at);
+    bool RequestToggle(HTREEITEM item);
+    void StaleBelow(HTREEITEM item, std::unordered_set<HTREEITEM>* walked);
+    void Describe(TVITEMW& item, ObjectHandle object, const ObjectFacts& facts) const;
     void Remove(ObjectHandle object);
     void Add(ObjectHandle object);
     void SortRows(HTREEITEM item, ObjectHandle object);
@@ -71,6 +92,11 @@ private:
     LRESULT CustomDraw(NMTVCUSTOMDRAW& draw) const;
 
     HWND m_window;
+    HIMAGELIST m_icons = nullptr;
+    WNDPROC m_controlProcedure = nullptr;
+    std::function<void(ObjectHandle)> m_toggle;
+    // The object of a click or Space not yet handed on; null when none.
+    ObjectHandle m_pendingToggle = nullptr;
     DesktopWorkspace* m_workspace = nullptr;
     std::unordered_map<ObjectHandle, HTREEITEM> m_items;
     std::unordered_set<ObjectHandle> m_filled;

@@ -19,7 +19,8 @@ ObjectFacts FactsOf(VESK::PluginBase* object, const ObjectIndex& index) {
     facts.alias = AliasOf(object);
     facts.typeName = TypeNameOf(object);
     facts.guid = object->getGUID();
-    facts.visible = IsVisible(object);
+    facts.visible = IsVisibleItself(object);
+    facts.hiddenAbove = IsHiddenAbove(object);
     if (container) facts.children = container->getChildCount() + container->getElementCount();
     return facts;
 }

@@ -24,7 +24,8 @@ struct ObjectFacts {
     bool bound = false;         // bound to a node (kept in the workspace)
     std::string typeName;       // the factory's typeName; empty when no factory is registered
     std::string guid;           // the type GUID
-    bool visible = true;
+    bool visible = true;        // its own state, as the store keeps it
+    bool hiddenAbove = false;   // a layer above it is hidden: a person does not see it
     size_t children = 0;        // child layers and elements, for a lazily filled tree view
 };
 

@@ -271,7 +271,7 @@ private:
         if (!object || !BoundNodeOf(object)) return;
         if (object->getDisplayName() != facts.display) object->setDisplayName(facts.display);
         bool visible = facts.visible != "0";
-        if (IsVisible(object) != visible) RestoreVisibility(object, visible);
+        if (IsVisibleItself(object) != visible) RestoreVisibility(object, visible);
     }
 
     WorkspaceHost& m_host;

@@ -194,8 +194,8 @@ TEST_F(HostOnFile, RecordsInAnyOrderBuildTheTreeInItsOwnOrder) {
     ASSERT_TRUE(host.Open(Options("s.geo2d"), &error)) << error;
     EXPECT_EQ(Shape(host, host.Root()),
               "shown 二维图层#0 (shown A#1 [shown a1]) (shown B#2 [shown b1]) (shown C#5)");
-    EXPECT_FALSE(IsVisible(host.Root()->getChild(2)));
-    EXPECT_TRUE(IsVisible(host.Root()->getChild(1)));
+    EXPECT_FALSE(IsVisibleItself(host.Root()->getChild(2)));
+    EXPECT_TRUE(IsVisibleItself(host.Root()->getChild(1)));
 }
 
 // C comes last in the file and in the tree: everything before it may be

@@ -9,10 +9,17 @@
 
 namespace geo2d::host {
 
-bool IsVisible(VESK::PluginBase* object) {
+bool IsVisibleItself(VESK::PluginBase* object) {
     if (auto* container = dynamic_cast<VESK::Container*>(object)) return container->isVisible();
-    if (auto* element = dynamic_cast<VESK::Element*>(object)) return element->isVisible();
+    if (auto* element = dynamic_cast<VESK::Element*>(object)) return element->isVisibleItself();
     return true;
+}
+
+bool IsHiddenAbove(VESK::PluginBase* object) {
+    VESK::Container* above = nullptr;
+    if (auto* container = dynamic_cast<VESK::Container*>(object)) above = container->getParent();
+    else if (auto* element = dynamic_cast<VESK::Element*>(object)) above = element->getParentContainer();
+    return above != nullptr && !above->isShownWithAncestors();
 }
 
 // The host's own visibility, set without the library's override: reopening
@@ -60,7 +67,7 @@ void WorkspaceRecorder::RecordAll(VESK::PluginBase* object, const char* kind, in
     node->SetValue(kValueType, object->getGUID().c_str(), nullptr);
     node->SetValue(kValueObject, object->getName().c_str(), nullptr);
     node->SetValue(kValueDisplay, object->getDisplayName().c_str(), nullptr);
-    node->SetValue(kValueVisible, IsVisible(object) ? "1" : "0", nullptr);
+    node->SetValue(kValueVisible, IsVisibleItself(object) ? "1" : "0", nullptr);
     if (id >= 0) node->SetValue(kValueId, std::to_string(id).c_str(), nullptr);
 }
 
@@ -88,7 +95,7 @@ void WorkspaceRecorder::onDisplayNameChanged(VESK::PluginBase* object) {
 }
 
 void WorkspaceRecorder::onVisibilityChanged(VESK::PluginBase* object) {
-    if (CPxNode* node = BoundNodeOf(object)) node->SetValue(kValueVisible, IsVisible(object) ? "1" : "0", nullptr);
+    if (CPxNode* node = BoundNodeOf(object)) node->SetValue(kValueVisible, IsVisibleItself(object) ? "1" : "0", nullptr);
 }
 
 // Parents come before their children in tree order, so each node finds its

@@ -227,11 +227,15 @@ private:
     bool m_bFinished = false;
 };
 
-// The host's visibility of a layer or element (true for anything else),
-// and setting it without the library's override, which would write the
-// node: for an object whose node holds its state already.
-bool IsVisible(VESK::PluginBase* object);
+// A layer's or element's own visibility (true for anything else), as the
+// store keeps it and whatever the layers above it are, and setting it
+// without the library's override, which would write the node: for an
+// object whose node holds its state already.
+bool IsVisibleItself(VESK::PluginBase* object);
 void RestoreVisibility(VESK::PluginBase* object, bool visible);
+// True when a container above the object is hidden itself, so that a
+// person does not see the object whatever its own state.
+bool IsHiddenAbove(VESK::PluginBase* object);
 
 // The short id kept in a host:id value; -1 when it holds none.
 int KeptId(const std::string& value);

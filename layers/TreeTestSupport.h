@@ -58,7 +58,8 @@ inline MenuItems ItemsOf(const VESK::FunctionItemGroup& group) {
 }
 
 // "display(object name)", children in [], elements in {}; with marks, a "-"
-// stands before each hidden object.
+// stands before each object hidden itself (an element's own state, not the
+// hiding of a layer above it).
 inline std::string DrawTree(VESK::Container* container, bool markHidden = false) {
     auto mark = [markHidden](bool visible) { return std::string(markHidden && !visible ? "-" : ""); };
     std::string out = mark(container->isVisible()) + container->getDisplayName() + "(" + container->getName() + ")";
@@ -72,7 +73,7 @@ inline std::string DrawTree(VESK::Container* container, bool markHidden = false)
         out += "{";
         for (size_t i = 0; i < container->getElementCount(); ++i) {
             VESK::Element* element = container->getElement(i);
-            out += (i ? "," : "") + mark(element->isVisible()) + element->getDisplayName() + "(" + element->getName() + ")";
+            out += (i ? "," : "") + mark(element->isVisibleItself()) + element->getDisplayName() + "(" + element->getName() + ")";
         }
         out += "}";
     }

@@ -239,7 +239,8 @@ TEST_F(UndoWorkspace, ABroughtBackLayerTakesItsPlaceIdsAndValues) {
     EXPECT_EQ(Snapshot(), before);
     // Box-drawing texts stay out of the assertion macros, which keep their
     // arguments as narrow CP936 text.
-    const std::string inPlace = u8"├─ #2 B  [矢量图层] hidden\n│  └─ • #4 p  [点] visible\n└─ #3 C";
+    const std::string inPlace =
+        u8"├─ #2 B  [矢量图层] hidden\n│  └─ • #4 p  [点] visible (under a hidden layer)\n└─ #3 C";
     EXPECT_NE(before.find(inPlace), std::string::npos) << before;
     // A command that changed nothing is not kept.
     const size_t kept = Rows().size();

@@ -174,6 +174,38 @@ TEST_F(ShellTest, TheVisibleQueryAnswersThroughTheKernel) {
     EXPECT_NE(result.out.find(u8"visible elements: 1\n  #3 /Roads/b  [线]\n"), std::string::npos);
 }
 
+// A hidden layer hides what lies below it from the query without touching
+// the elements' own states: the tree, the store and a reopening keep those,
+// and showing the layer again brings back only what was shown itself.
+TEST_F(ShellTest, AHiddenLayerHidesItsElementsAndKeepsTheirOwnStates) {
+    Run(CreateLayer(1, "Transport") + AddLayer("/Transport", 1, "Rail") + AddElement("/Transport", 1, "a") +
+        AddElement("/Transport", 2, "b") + AddElement("/Transport/Rail", 1, "r") + CreateLayer(1, "Other") +
+        AddElement("/Other", 1, "c") + u8"pick /Transport/b 关闭\npick /Transport 关闭\n");
+    const std::string hidden = Snapshot({"/Transport/a", "/Transport/b"});
+    EXPECT_NE(hidden.find(u8"visible elements: 1\n  #7 /Other/c  [点]\n"), std::string::npos) << hidden;
+    const std::string tree = u8"├─ #1 Transport  [矢量图层] hidden\n"
+                             u8"│  ├─ #2 Rail  [矢量图层] hidden (under a hidden layer)\n"
+                             u8"│  │  └─ • #5 r  [点] visible (under a hidden layer)\n"
+                             u8"│  ├─ • #3 a  [点] visible (under a hidden layer)\n"
+                             u8"│  └─ • #4 b  [线] hidden (under a hidden layer)\n"
+                             u8"└─ #6 Other  [矢量图层] visible\n"
+                             u8"   └─ • #7 c  [点] visible\n";
+    EXPECT_NE(hidden.find(tree), std::string::npos) << hidden;
+    const size_t a = hidden.find(u8"node of #3 /Transport/a:"), b = hidden.find(u8"node of #4 /Transport/b:");
+    ASSERT_NE(a, std::string::npos) << hidden;
+    ASSERT_NE(b, std::string::npos) << hidden;
+    const std::string nodeA = hidden.substr(a, b - a), nodeB = hidden.substr(b);
+    EXPECT_NE(nodeA.find(u8"\"host:visible\" = \"1\""), std::string::npos) << nodeA;
+    EXPECT_EQ(nodeA.find(u8"\"STATE\""), std::string::npos) << nodeA;
+    EXPECT_NE(nodeB.find(u8"\"STATE\" = \"unvisible\""), std::string::npos) << nodeB;
+    EXPECT_NE(nodeB.find(u8"\"host:visible\" = \"0\""), std::string::npos) << nodeB;
+    const std::string shown = Run(u8"pick /Transport 打开\nvisible\n", {"--quiet"}).out;
+    EXPECT_NE(shown.find(u8"visible elements: 3\n  #3 /Transport/a  [点]\n  #7 /Other/c  [点]\n"
+                         u8"  #5 /Transport/Rail/r  [点]\n"),
+              std::string::npos)
+        << shown;
+}
+
 TEST_F(ShellTest, NamesAreKeptAsDataAndReachNoOtherNode) {
     // Quotes, SQL, '%', '/' and "../" are names like any other: stored
     // exactly, each in a node of its own ('/' cannot be part of a node name,

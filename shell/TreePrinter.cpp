@@ -22,17 +22,16 @@ std::string Quoted(const std::string& cp936) {
     return out + "\"";
 }
 
-bool Visible(VESK::PluginBase* object) {
-    if (auto* container = dynamic_cast<VESK::Container*>(object)) return container->isVisible();
-    if (auto* element = dynamic_cast<VESK::Element*>(object)) return element->isVisible();
-    return true;
-}
-
-std::string ObjectLine(VESK::PluginBase* object, const ObjectIndex& index) {
+// Each object's own state, as the store keeps it; one a person does not see
+// because a layer above it is hidden says so after it. The drawing carries
+// that from each layer to its rows, so that a line costs the same at any
+// depth.
+std::string ObjectLine(VESK::PluginBase* object, const ObjectIndex& index, bool hiddenAbove) {
     std::string line = "#" + std::to_string(index.IdOf(object)) + " " + ToShownUtf8(object->getDisplayName());
     std::string type = TypeNameOf(object);
     line += "  [" + ToShownUtf8(type.empty() ? object->getGUID() : type) + "]";
-    line += Visible(object) ? " visible" : " hidden";
+    line += host::IsVisibleItself(object) ? " visible" : " hidden";
+    if (hiddenAbove) line += " (under a hidden layer)";
     if (CPxNode* node = BoundNodeOf(object)) {
         CString alias;
         node->GetAliasName(alias);
@@ -66,8 +65,9 @@ void DrawChildren(VESK::Container* top, const ObjectIndex& index, std::string* o
     struct Frame {
         VESK::Container* parent;
         size_t next;
+        bool rowsHiddenAbove;  // the parent or a layer above it is hidden
     };
-    std::vector<Frame> frames{{top, 0}};
+    std::vector<Frame> frames{{top, 0, !top->isVisible() || host::IsHiddenAbove(top)}};
     std::vector<const char*> guides;
     while (!frames.empty()) {
         Frame& frame = frames.back();
@@ -81,14 +81,15 @@ void DrawChildren(VESK::Container* top, const ObjectIndex& index, std::string* o
         const size_t i = frame.next++;
         const bool last = i + 1 == count;
         *out += Indent(guides) + (last ? u8"└─ " : u8"├─ ");
+        const bool hiddenAbove = frame.rowsHiddenAbove;
         if (i >= layers) {
-            *out += u8"• " + ObjectLine(parent->getElement(i - layers), index);
+            *out += u8"• " + ObjectLine(parent->getElement(i - layers), index, hiddenAbove);
             continue;
         }
         VESK::Container* child = parent->getChild(i);
-        *out += ObjectLine(child, index);
+        *out += ObjectLine(child, index, hiddenAbove);
         guides.push_back(last ? "   " : u8"│  ");
-        frames.push_back({child, 0});
+        frames.push_back({child, 0, hiddenAbove || !child->isVisible()});
     }
 }
 
@@ -100,7 +101,7 @@ std::string Label(VESK::PluginBase* object, const ObjectIndex& index) {
 }
 
 std::string DrawTree(VESK::Container* root, const ObjectIndex& index) {
-    std::string out = ObjectLine(root, index);
+    std::string out = ObjectLine(root, index, host::IsHiddenAbove(root));
     DrawChildren(root, index, &out);
     return out;
 }

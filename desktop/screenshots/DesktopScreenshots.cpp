@@ -4,7 +4,8 @@
 // and the deletion question over the main window, the modules (the box that
 // tells of a refused one at the start and the Modules window), and the same
 // workspace opened without the module its objects came from, the
-// information bar above the tree. The workspace is built through the window
+// information bar above the tree; and the tree's icons at 96 and 192 DPI.
+// The workspace is built through the window
 // the way the end-to-end test builds it; an answerer takes each picture once
 // a dialog is filled in, then closes it. The modules are found as the
 // program finds them (the example module beside the program or in its
@@ -14,8 +15,8 @@
 //   geo2d_desktop_screenshots.exe <folder>
 // writes desktop-main.bmp, desktop-popup-menu.bmp,
 // desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp,
-// desktop-question.bmp, desktop-modules-refused.bmp, desktop-modules.bmp
-// and desktop-unshown.bmp there. Exit status 0 when every one was made.
+// desktop-question.bmp, desktop-modules-refused.bmp, desktop-modules.bmp,
+// desktop-unshown.bmp and desktop-icons.bmp there. Exit status 0 when every one was made.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "CoreWorkspace.h"
+#include "IconsPicture.h"
 #include "ModuleFolders.h"
 #include "PictureAnswerer.h"
 #include "WindowPicture.h"
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
     Check(session.Pick({root, "Roads", "Labels"}, u8"添加节点"), "adding 北京");
     Check(session.Press({root, "Satellite"}, Key::Space), "hiding Satellite");
     Check(session.Press({root, "Roads", "Bridge"}, Key::Space), "hiding Bridge");
+    Check(session.ClickCheckBox({root, "Roads", "Labels"}), "hiding Labels by its check box");
     taker.Expect(DialogShot({DialogAction::Clear(), DialogAction::Type("Main roads")}, "desktop-rename", {DialogAction::Ok()}));
     Check(session.Press({root, "Roads"}, Key::Rename), "renaming Roads");
 
@@ -133,5 +136,6 @@ int main(int argc, char** argv) {
     Check(!without.InfoBar().empty(), "the information bar");
     without.Tree();
     Save("desktop-unshown");
+    Check(SaveIconsPicture((g_folder + "/desktop-icons.bmp").c_str()), "the icons");
     return g_failures == 0 ? 0 : 1;
 }

@@ -216,18 +216,53 @@ POINT LabelPoint(HWND tree, HTREEITEM item) {
     return POINT{middle, y};
 }
 
+// Where a person clicks on the item's check box: the middle of the run of
+// points on its row that the tree view counts as its state image; false
+// when it has none.
+bool CheckBoxPoint(HWND tree, HTREEITEM item, POINT* point) {
+    RECT row{}, label{};
+    TreeView_GetItemRect(tree, item, &row, FALSE);
+    TreeView_GetItemRect(tree, item, &label, TRUE);
+    const LONG y = (label.top + label.bottom) / 2;
+    LONG first = -1, last = -1;
+    for (LONG x = row.left; x < label.left; ++x) {
+        TVHITTESTINFO hit{};
+        hit.pt = POINT{x, y};
+        if (TreeView_HitTest(tree, &hit) != item || !(hit.flags & TVHT_ONITEMSTATEICON)) continue;
+        if (first < 0) first = x;
+        last = x;
+    }
+    if (first < 0) return false;
+    *point = POINT{(first + last) / 2, y};
+    return true;
+}
+
 }  // namespace
 
 void DesktopDriver::PostClick(HTREEITEM item, UINT down, UINT up, WPARAM buttons) {
     HWND tree = m_window.TreeHandle();
     TreeView_EnsureVisible(tree, item);
-    POINT point = LabelPoint(tree, item);
+    PostClickAt(LabelPoint(tree, item), down, up, buttons);
+}
+
+void DesktopDriver::PostClickAt(POINT point, UINT down, UINT up, WPARAM buttons) {
+    HWND tree = m_window.TreeHandle();
     const LPARAM at = MAKELPARAM(point.x, point.y);
     // The mouse is where the person clicks: the messages carry its position.
     ClientToScreen(tree, &point);
     SetCursorPos(point.x, point.y);
     PostMessageW(tree, down, buttons, at);
     PostMessageW(tree, up, 0, at);
+}
+
+bool DesktopDriver::ClickCheckBox(HTREEITEM item, DWORD boundMilliseconds) {
+    HWND tree = m_window.TreeHandle();
+    TreeView_EnsureVisible(tree, item);
+    POINT point{};
+    if (!CheckBoxPoint(tree, item, &point)) return false;
+    const int before = CommandsRun();
+    PostClickAt(point, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+    return WaitUntil([&] { return CommandsRun() > before; }, boundMilliseconds);
 }
 
 bool DesktopDriver::Click(HTREEITEM item) {
@@ -531,8 +566,26 @@ std::string DesktopDriver::Label(HTREEITEM item) const {
     return ToUtf8(text);
 }
 
-bool DesktopDriver::IsHidden(HTREEITEM item) const {
+int DesktopDriver::CheckBox(HTREEITEM item) const {
+    TVITEMW read{};
+    read.mask = TVIF_STATE;
+    read.stateMask = TVIS_STATEIMAGEMASK;
+    read.hItem = item;
+    if (!TreeView_GetItem(m_window.TreeHandle(), &read)) return 0;
+    return static_cast<int>((read.state & TVIS_STATEIMAGEMASK) >> 12);
+}
+
+bool DesktopDriver::IsHidden(HTREEITEM item) const { return CheckBox(item) == 1; }
+
+bool DesktopDriver::IsGreyed(HTREEITEM item) const {
     return (TreeView_GetItemState(m_window.TreeHandle(), item, TVIS_CUT) & TVIS_CUT) != 0;
+}
+
+int DesktopDriver::Icon(HTREEITEM item) const {
+    TVITEMW read{};
+    read.mask = TVIF_IMAGE;
+    read.hItem = item;
+    return TreeView_GetItem(m_window.TreeHandle(), &read) ? read.iImage : -1;
 }
 
 std::string DesktopDriver::TreeText() const {
@@ -547,6 +600,7 @@ std::string DesktopDriver::TreeText() const {
             TreeView_GetItem(tree, &read);
             const bool expanded = (read.state & TVIS_EXPANDED) != 0;
             text += std::string(static_cast<size_t>(depth) * 2, ' ') + Label(item) + (IsHidden(item) ? " (hidden)" : "") +
+                    (IsGreyed(item) ? " (greyed)" : "") +
                     (read.cChildren && !expanded ? " +" : "") + "\n";
             if (expanded) draw(TreeView_GetChild(tree, item), depth + 1);
         }

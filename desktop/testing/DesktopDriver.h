@@ -45,6 +45,10 @@ public:
     HTREEITEM Reach(const std::vector<std::string>& path);
     // A left click in the middle of the item's label; waits until selected.
     bool Click(HTREEITEM item);
+    // A left click on the item's check box (the point the tree view's hit
+    // test calls its state image); waits until the command has run. False
+    // when the item has no box or no command ran within the bound.
+    bool ClickCheckBox(HTREEITEM item, DWORD boundMilliseconds = 10000);
     // A key pressed and released on the tree view.
     void PressKey(WORD key);
     // A right click on the item: its popup menu opens, and the driver
@@ -106,11 +110,18 @@ public:
     HWND LastMenuOwner() const { return m_lastMenuOwner; }
 
     // The tree as the control holds it, one item a line, indented two
-    // blanks a level: "label", "label (hidden)" for a hidden object, "+" at
-    // the end of an item with rows not yet shown (collapsed).
+    // blanks a level: "label", "label (hidden)" for an object whose check
+    // box is clear, "(greyed)" after it for one drawn greyed, "+" at the end
+    // of an item with rows not yet shown (collapsed).
     std::string TreeText() const;
     std::string Label(HTREEITEM item) const;
+    // The item's state image, as an assistive tool reads it through
+    // TVM_GETITEM: 0 no check box, 1 clear, 2 checked.
+    int CheckBox(HTREEITEM item) const;
     bool IsHidden(HTREEITEM item) const;
+    bool IsGreyed(HTREEITEM item) const;
+    // The index of the item's icon in the tree's image list (TreeIcons.h).
+    int Icon(HTREEITEM item) const;
     // The information bar's text, lines apart by "\n", as a person reads it:
     // "" unless the bar is on the screen, above the tree.
     std::string InfoBarText() const;
@@ -136,6 +147,7 @@ private:
     bool OpenMenuAndChoose(const std::function<void()>& open, const std::string& caption,
                            const std::function<bool()>& chosen);
     void PostClick(HTREEITEM item, UINT down, UINT up, WPARAM buttons);
+    void PostClickAt(POINT point, UINT down, UINT up, WPARAM buttons);
 
     MainWindow& m_window;
     HANDLE m_mouse;

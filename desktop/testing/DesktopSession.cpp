@@ -39,6 +39,11 @@ bool DesktopSession::Press(const std::vector<std::string>& path, Key key, const 
     }
 }
 
+bool DesktopSession::ClickCheckBox(const std::vector<std::string>& path) {
+    HTREEITEM item = m_driver->Reach(path);
+    return item && m_driver->ClickCheckBox(item);
+}
+
 bool DesktopSession::Shortcut(Key key) {
     return m_driver->RunShortcut(key == Key::Undo ? 'Z' : 'Y');
 }

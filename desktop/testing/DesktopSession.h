@@ -68,6 +68,9 @@ public:
     // Delete, Space, the menu key) on the tree. False when the item was
     // not there or no command ran.
     bool Press(const std::vector<std::string>& path, Key key, const std::string& menuCaption = std::string());
+    // A left click on the object's check box. False when the item or its
+    // box was not there, or no command ran.
+    bool ClickCheckBox(const std::vector<std::string>& path);
     // Ctrl+Z, Ctrl+Y: through the window's keyboard shortcuts. False when no command ran.
     bool Shortcut(Key key);
 

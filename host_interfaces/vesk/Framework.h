@@ -208,8 +208,15 @@ public:
     // setVisible has returned, so that any depth fits the stack; a removal
     // from the tree during the walk ends it.
     virtual void setVisible(bool visible, bool recursive);
-    // True until set otherwise.
+    // The container's own state: true until set otherwise.
     virtual bool isVisible() const;
+    // What a person sees of it: true when it and every container above it
+    // answer isVisible true. The answer is kept until the tree or a
+    // container's state next changes, so that asking it for every element
+    // of a deep tree walks each container once, not each path to the root;
+    // a derived type's isVisible is asked when the answer is made, and its
+    // state is taken to change only through setVisible.
+    bool isShownWithAncestors() const;
 
     // Null at the top of the tree.
     virtual Container* getParent() const;
@@ -263,6 +270,10 @@ private:
     void unlinkElement(Element* element);
 
     bool m_bVisible = true;
+    // isShownWithAncestors's answer and the tree's generation it was made
+    // in (0: never made).
+    mutable bool m_bShownWithAncestors = true;
+    mutable unsigned long long m_nShownGeneration = 0;
     // The key its manager holds it under: the key of the manager's map entry
     // itself, so that the manager needs no index of its own to find it.
     const std::string* m_pManagerKey = nullptr;
@@ -284,9 +295,16 @@ public:
     ~Element() override;
 
     // Called by the element's own commands and the host at any time;
-    // observers hear a change. Visible until set otherwise.
+    // observers hear a change. Sets the element's own state only: visible
+    // until set otherwise.
     virtual void setVisible(bool visible);
+    // What a person sees: true when the element's own state is visible and
+    // every container above it answers isVisible true. A hidden layer thus
+    // hides its elements without changing their own states.
     virtual bool isVisible() const;
+    // The element's own state, as setVisible left it, whatever the
+    // containers above it: what the store keeps and a check box shows.
+    bool isVisibleItself() const { return m_bVisible; }
     // Null when detached.
     virtual Container* getParentContainer() const;
     // The base keeps no data: both return true and change nothing.

@@ -127,6 +127,11 @@ unsigned long long& host::removalCount() {
     return count;
 }
 
+unsigned long long& host::shownGeneration() {
+    static unsigned long long generation = 1;
+    return generation;
+}
+
 Container::Container(const std::string& name, const std::string& guid) : PluginBase(name, guid) {}
 
 Container::Container(const Container& other) : PluginBase(other), m_bVisible(other.m_bVisible) {
@@ -136,6 +141,7 @@ Container::Container(const Container& other) : PluginBase(other), m_bVisible(oth
 Container& Container::operator=(const Container& other) {
     if (this == &other) return *this;
     PluginBase::operator=(other);
+    if (m_bVisible != other.m_bVisible) ++host::shownGeneration();
     m_bVisible = other.m_bVisible;
     if (other.m_pContainerManager != m_pContainerManager) {
         if (m_pContainerManager != nullptr) m_pContainerManager->removeContainer(this);
@@ -149,6 +155,7 @@ Container::~Container() { releaseTree(); }
 void Container::setVisible(bool visible, bool recursive) {
     if (visible != m_bVisible) {
         m_bVisible = visible;
+        ++host::shownGeneration();
         host::notifyTreeObservers([this](TreeObserver* observer) { observer->onVisibilityChanged(this); });
     }
     if (!recursive) return;
@@ -173,6 +180,32 @@ void Container::setVisible(bool visible, bool recursive) {
 }
 
 bool Container::isVisible() const { return m_bVisible; }
+
+// Two climbs, with no list: the first finds the nearest container above
+// whose answer still holds (or the top) and the highest hidden one below
+// it; the second gives each container on the way its answer, false up to
+// and including that hidden one, the kept answer above it.
+bool Container::isShownWithAncestors() const {
+    const unsigned long long now = host::shownGeneration();
+    if (m_nShownGeneration == now) return m_bShownWithAncestors;
+    const Container* kept = nullptr;
+    const Container* highestHidden = nullptr;
+    for (const Container* c = this; c != nullptr; c = c->m_pParent) {
+        if (c->m_nShownGeneration == now) {
+            kept = c;
+            break;
+        }
+        if (!c->isVisible()) highestHidden = c;
+    }
+    const bool above = kept == nullptr || kept->m_bShownWithAncestors;
+    bool hidden = highestHidden != nullptr;
+    for (const Container* c = this; c != kept; c = c->m_pParent) {
+        c->m_bShownWithAncestors = !hidden && above;
+        c->m_nShownGeneration = now;
+        if (c == highestHidden) hidden = false;
+    }
+    return m_bShownWithAncestors;
+}
 
 Container* Container::getParent() const { return m_pParent; }
 
@@ -216,6 +249,7 @@ void Container::addChild(Container* child) {
         if (host::removalCount() != before || child->m_pParent != nullptr) return;
     }
     child->m_pParent = this;
+    ++host::shownGeneration();
     append(m_children, child);
     if (m_pContainerManager != nullptr) m_pContainerManager->addContainer(child);
     host::notifyTreeObservers([&](TreeObserver* observer) { observer->onChildCreated(this, child); });
@@ -258,6 +292,7 @@ void Container::takeOutChild(Container* child, bool destroy) {
     if (found == m_children.rend()) return;
     m_children.erase(std::next(found).base());
     ++host::removalCount();
+    ++host::shownGeneration();
     child->m_pParent = nullptr;
     if (destroy) destroyChild(child);
 }
@@ -278,6 +313,7 @@ void Container::destroyChild(Container* child) {
 // outermost destruction destroys them one after the other from a list.
 void Container::releaseTree() {
     ++host::removalCount();
+    ++host::shownGeneration();
     while (!m_elements.empty()) {
         Element* element = m_elements.back();
         m_elements.pop_back();

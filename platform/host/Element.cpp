@@ -31,7 +31,11 @@ void Element::setVisible(bool visible) {
     host::notifyTreeObservers([this](TreeObserver* observer) { observer->onVisibilityChanged(this); });
 }
 
-bool Element::isVisible() const { return m_bVisible; }
+// The containers' answer is kept between changes, so that the query over
+// every element costs no walk to the root for each.
+bool Element::isVisible() const {
+    return m_bVisible && (m_pParentContainer == nullptr || m_pParentContainer->isShownWithAncestors());
+}
 
 Container* Element::getParentContainer() const { return m_pParentContainer; }
 

@@ -20,6 +20,12 @@ namespace host {
 // container or an element, since the process started.
 unsigned long long& removalCount();
 
+// Counts, from 1, every change of a container's own state and of the
+// containers above any container (a container moved, taken out or
+// destroyed): an answer of isShownWithAncestors made in the current
+// generation still holds.
+unsigned long long& shownGeneration();
+
 // call(observer) for each observer registered when the change happened and
 // still registered when its turn comes. Nothing happens without a workspace.
 template <class Call>

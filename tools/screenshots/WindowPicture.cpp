@@ -82,6 +82,10 @@ bool SaveScreenPicture(void* handle, const char* path) {
     return saved;
 }
 
+bool SaveDrawnPicture(void* dc, int width, int height, const char* path) {
+    return dc != nullptr && WriteBitmap(static_cast<HDC>(dc), width, height, path);
+}
+
 bool SaveWindowPicture(void* handle, const char* path) {
     HWND window = static_cast<HWND>(handle);
     if (!IsWindow(window)) return false;
