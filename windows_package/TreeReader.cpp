@@ -1,7 +1,10 @@
 // geo2d_tree_reader: reads the workspace tree of a running desktop host from
 // another process, as assistive tools read a window they do not own, and
 // prints it: one line per item, two blanks of indentation per level, the
-// item's label, a tab and "shown" or "hidden" (UTF-8). Items whose rows
+// item's label, a tab and the object's own state as its check box shows it,
+// "shown" or "hidden" (an item without a box, the root, is "shown"), followed
+// by " (under a hidden layer)" where the item is drawn greyed (UTF-8), as
+// the shell's `tree` writes the same. Items whose rows
 // are not in the control yet are opened first (TVM_EXPAND), so the whole
 // tree is printed. With --close the desktop is asked to close afterwards
 // and the reader waits for it to end.
@@ -80,7 +83,7 @@ public:
         TVITEMW request{};
         request.mask = TVIF_TEXT | TVIF_STATE | TVIF_CHILDREN;
         request.hItem = item;
-        request.stateMask = TVIS_CUT;
+        request.stateMask = TVIS_CUT | TVIS_STATEIMAGEMASK;
         request.pszText = remoteText;
         request.cchTextMax = kTextCapacity;
         if (!WriteProcessMemory(m_process, m_block, &request, sizeof(request), nullptr)) return false;
@@ -108,7 +111,9 @@ bool PrintBranch(HWND tree, RemoteItem& remote, HTREEITEM item, int depth, std::
     std::wstring label;
     if (!remote.Read(tree, item, &facts, &label)) return false;
     out->append(static_cast<size_t>(depth) * 2, L' ');
-    *out += label + ((facts.state & TVIS_CUT) ? L"\thidden\n" : L"\tshown\n");
+    // State image 1 is a clear box, 2 a checked one.
+    const bool hidden = (facts.state & TVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(1);
+    *out += label + (hidden ? L"\thidden" : L"\tshown") + ((facts.state & TVIS_CUT) ? L" (under a hidden layer)\n" : L"\n");
     if (facts.cChildren == 0) return true;
     SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
     for (HTREEITEM row = Next(tree, item, TVGN_CHILD); row; row = Next(tree, row, TVGN_NEXT))
