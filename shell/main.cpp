@@ -92,9 +92,32 @@ bool ParseBound(const char* text, long long* bound) {
     return true;
 }
 
+// A value that is itself an option ("--workspace --quiet") is a forgotten
+// value, not a file of that name; such a file is still reachable as ./--quiet.
+bool IsOption(const std::string& text) { return text.compare(0, 2, "--") == 0 || text == "-h"; }
+
+// The values of args[i]: the next `count` arguments, none of them an option.
+bool TakeValues(int argc, char** argv, int i, int count, std::string* error) {
+    for (int k = 1; k <= count; ++k) {
+        if (i + k >= argc) break;
+        if (IsOption(argv[i + k])) {
+            *error = std::string(argv[i]) + " needs a value, and " + argv[i + k] +
+                     " is an option (a file of that name is ./" + argv[i + k] + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TakesValue(const std::string& arg) {
+    return arg == "--workspace" || arg == "--script" || arg == "--module" || arg == "--undo-limit" ||
+           arg == "--undo-bytes" || arg == "--check";
+}
+
 bool ParseArguments(int argc, char** argv, Arguments* args, std::string* error) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (!TakeValues(argc, argv, i, TakesValue(arg) ? 1 : arg == "--recover" ? 2 : 0, error)) return false;
         bool hasValue = i + 1 < argc;
         if (arg == "--help" || arg == "-h") args->help = true;
         else if (arg == "--memory") args->host.inMemory = true;
