@@ -281,6 +281,41 @@ TEST(ShellWorkspaceFile, CheckReportsEveryProblemAndRecoverSavesWhatCanBePlaced)
     EXPECT_EQ(RunShell({"--recover", file, saved}, "").status, 1);
 }
 
+// Triggers another program left would fire inside the shell's own
+// transactions (on the history during undo, on the nodes during an add):
+// opening refuses the file naming them, --check lists them, and --recover
+// writes a workspace without them.
+TEST(ShellWorkspaceFile, ObjectsOfAnotherProgramInTheFileAreRefusedListedAndLeftOut) {
+    TempDir dir;
+    const std::string file = dir.Path("w.geo2d"), saved = dir.Path("saved.geo2d");
+    ASSERT_EQ(RunShell({"--workspace", file, "--quiet"}, CreateLayer("Roads") + "\n").status, 0);
+    Damage(file, "CREATE TRIGGER on_undo AFTER UPDATE ON undo_history BEGIN DELETE FROM value; END;"
+                 "CREATE TRIGGER on_add AFTER INSERT ON node BEGIN UPDATE node SET sub_count = 7; END;"
+                 "CREATE VIEW layers AS SELECT name FROM node");
+    const std::string before = ReadFile(file);
+    for (const char* script : {"undo\n", "pick / 创建数据层\nclick 1\ntype Sat\nok\n"}) {
+        ShellResult opened = RunShell({"--workspace", file, "--quiet"}, script);
+        EXPECT_EQ(opened.status, 1) << opened.err;
+        EXPECT_NE(opened.err.find("the view \"layers\" is not the workspace's own (another program added it);"
+                                  " nor are 2 more objects of the file"),
+                  std::string::npos)
+            << opened.err;
+        EXPECT_EQ(ReadFile(file), before);
+    }
+    ShellResult check = RunShell({"--check", file}, "");
+    EXPECT_EQ(check.status, 1);
+    for (const char* line : {"the trigger \"on_add\" on \"node\"", "the trigger \"on_undo\" on \"undo_history\"",
+                             "the view \"layers\""})
+        EXPECT_NE(check.out.find(std::string("  ") + line + " is not the workspace's own"), std::string::npos)
+            << line << "\n" << check.out;
+    ShellResult recovered = RunShell({"--recover", file, saved}, "");
+    EXPECT_EQ(recovered.status, 0) << recovered.out;
+    EXPECT_EQ(Query(saved, "SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger', 'view')"), "0");
+    EXPECT_EQ(RunShell({"--workspace", saved, "--quiet"}, "tree\n").out,
+              u8"#0 二维图层  [二维图层根结点] visible\n└─ #1 Roads  [矢量图层] visible\n");
+    EXPECT_EQ(ReadFile(file), before);
+}
+
 // A chain of layers 10^5 deep under /Roads, written as the shell writes
 // layers, with the type of /Roads.
 void GrowChain(const std::string& file, int depth) {

@@ -5,6 +5,7 @@
 
 #include "platform/nodestore/SqliteOpeningChecks.h"
 #include "platform/nodestore/SqliteRowReading.h"
+#include "platform/nodestore/SqliteSchema.h"
 #include "platform/nodestore/SqliteScan.h"
 #include "platform/nodestore/SqliteStoreFiles.h"
 #include "platform/nodestore/StoreRows.h"
@@ -365,6 +366,9 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string
         error = prefix + (db ? sqlite3_errmsg(db) : "out of memory");
         return nullptr;
     }
+    // Nothing another program left in the schema may call a function with
+    // effects beyond its own result.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     store->WatchRollbacks();
     // Until the file is accepted, closing must not checkpoint a foreign
     // write-ahead log into it; a file only checked is never accepted.
@@ -444,6 +448,10 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
         if (q.Int(1) > kFormatVersion)
             return "it was written by a newer version of this program (format " + std::to_string(q.Int(1)) + ")";
     }
+    if (!m_bOnlyChecked) {
+        const std::string foreign = ForeignObjectsRefusal();
+        if (!foreign.empty()) return foreign;
+    }
     // A check reports every problem of the file itself (FileProblems).
     // Opened to have its rows read, a file is checked beside that reading
     // where it can be (StartOpeningChecks); where it cannot, it is checked
@@ -461,6 +469,17 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
     int rc = q.Step();
     if (rc == SQLITE_DONE || (rc == SQLITE_ROW && q.Int(0) != 0)) return "the file is corrupt (no top node)";
     return rc == SQLITE_ROW ? std::string() : DescribeFailure(rc);
+}
+
+// A file opened for use holds nothing but the workspace's own tables and
+// indexes; a check lists the others among the file's problems instead.
+std::string SqliteNodeStore::ForeignObjectsRefusal() {
+    const std::vector<std::string> foreign = ForeignSchemaObjects(m_pDb);
+    if (foreign.empty()) return std::string();
+    if (foreign.size() == 1) return foreign.front();
+    const size_t more = foreign.size() - 1;
+    return foreign.front() + (more == 1 ? "; nor is 1 more object" : "; nor are " + std::to_string(more) + " more objects") +
+           " of the file (a check lists them)";
 }
 
 // The checks need the file as it is: one in write-ahead-log mode, which
@@ -1104,7 +1123,7 @@ void SqliteNodeStore::KeepFileAsItIs() {
 }
 
 std::vector<std::string> SqliteNodeStore::FileProblems(int limit) {
-    std::vector<std::string> problems;
+    std::vector<std::string> problems = ForeignSchemaObjects(m_pDb);
     const std::string sql = "PRAGMA integrity_check(" + std::to_string(limit) + ")";
     Statement statement = PrepareOnce(m_pDb, sql.c_str());
     if (!statement) {

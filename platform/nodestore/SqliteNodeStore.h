@@ -130,8 +130,10 @@ public:
     // write-ahead log into it: for a workspace the host refuses after
     // reading it, or only checks.
     void KeepFileAsItIs();
-    // Every problem the file-level checks find (at most limit lines), for a
-    // check that reports them all; empty for a sound file.
+    // Every problem the file-level checks find (the objects of the schema
+    // that are not the workspace's own, then at most limit lines of the
+    // integrity check), for a check that reports them all; empty for a sound
+    // file.
     std::vector<std::string> FileProblems(int limit);
 
     // The connection, for the change log of this workspace
@@ -179,6 +181,7 @@ private:
     bool ReadNodeRows(StoreRows& rows);
     bool ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes, uint64_t& hash);
     std::string ForeignOrEmpty();
+    std::string ForeignObjectsRefusal();
     std::string Configure();
     std::string DescribeFailure(int rc) const;
     // The statement for sql, prepared on first use and kept; sql is a

@@ -194,10 +194,11 @@ TEST_F(SqliteStoreTest, EveryByteValueSurvivesTheFile) {
     EXPECT_EQ(names, (std::vector<std::string>{all, std::string("a\0b", 3), "a"}));
 }
 
-// A trigger planted in the file makes the second step of a compound change
-// fail: creating a sub-node (count and order key bumped, then the insert
-// refused) and removing a subtree (values deleted, then the nodes refused)
-// must each leave the store exactly as it was.
+// A trigger planted on the store's connection (a file may not hold one)
+// makes the second step of a compound change fail: creating a sub-node
+// (count and order key bumped, then the insert refused) and removing a
+// subtree (values deleted, then the nodes refused) must each leave the
+// store exactly as it was.
 TEST_F(SqliteStoreTest, ACompoundChangeThatFailsHalfwayLeavesNothingBehind) {
     MountOrFail();
     CPxNode top, layer, pinned;
@@ -207,12 +208,16 @@ TEST_F(SqliteStoreTest, ACompoundChangeThatFailsHalfwayLeavesNothingBehind) {
     pinned.SetValue("STATE", "visible", nullptr);
     layer.SetValue("STATE", "visible", nullptr);
     UnmountOrFail();
-    RawExec(m_path,
-            "CREATE TRIGGER refuse_insert BEFORE INSERT ON node WHEN NEW.name = CAST('bad' AS BLOB)"
-            " BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-            "CREATE TRIGGER refuse_delete BEFORE DELETE ON node WHEN OLD.name = CAST('pinned' AS BLOB)"
-            " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     MountOrFail();
+    sqlite3* db = dynamic_cast<SqliteNodeStore*>(FindStore(kWorkspaceStore))->Connection();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TEMP TRIGGER refuse_insert BEFORE INSERT ON main.node WHEN NEW.name = CAST('bad' AS BLOB)"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                           "CREATE TEMP TRIGGER refuse_delete BEFORE DELETE ON main.node WHEN OLD.name = CAST('pinned' AS BLOB)"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
     const std::string before = DumpStore(kWorkspaceStore);
     top.OpenPath(kWorkspaceStore, "/");
     CPxNode child;
@@ -422,6 +427,40 @@ const RefusalCase kRefusals[] = {
          SpoilIndexEntry(path);
      },
      "the file is corrupt ("},
+    // What another program left in the schema would act inside the store's
+    // own transactions: each object is named, the first of several with
+    // the number of the others.
+    {"ForeignTrigger",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "CREATE TRIGGER spy AFTER INSERT ON node BEGIN DELETE FROM value; END");
+     },
+     "the trigger \"spy\" on \"node\" is not the workspace's own (another program added it)"},
+    {"ForeignTableAndView",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "CREATE TABLE a_notes(x); CREATE VIEW b_names AS SELECT name FROM node;"
+                       " CREATE INDEX c_by_alias ON node(alias)");
+     },
+     "the table \"a_notes\" is not the workspace's own (another program added it); nor are 2 more objects"},
+    {"IndexOfOursNoLongerUnique",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "DROP INDEX node_by_name; CREATE INDEX node_by_name ON node(parent, name)");
+     },
+     "the index \"node_by_name\" on \"node\" is not as this program makes it (another program changed it)"},
+    {"IndexOfOursDropped",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "DROP INDEX value_by_name");
+     },
+     "the index \"value_by_name\" on \"value\" of the workspace is missing (another program removed it)"},
+    {"TableOfOursWithAnotherColumn",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "ALTER TABLE value ADD COLUMN extra DEFAULT 1");
+     },
+     "the table \"value\" is not as this program makes it (another program changed it)"},
     // What making a workspace in place left behind when it was killed
     // before its first transaction.
     {"HalfMadeWorkspace", [](SqliteStoreTest&, const std::string& path) { RawExec(path, "PRAGMA journal_mode=WAL"); },

@@ -1,0 +1,106 @@
+// The workspace's own schema and the comparison of a file's with it; see
+// SqliteSchema.h.
+#include "platform/nodestore/SqliteSchema.h"
+
+#include "platform/nodestore/SqliteChangeLog.h"
+#include "platform/nodestore/SqliteNodeStore.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+
+namespace geo2d::nodestore {
+
+namespace {
+
+// A table of ours let go of NOT NULL is still ours: the NULLs another
+// program may then store are found by the checks of the rows, each named.
+std::string WithoutNotNull(std::string sql) {
+    static const std::string kNotNull = " NOT NULL";
+    for (size_t at = sql.find(kNotNull); at != std::string::npos; at = sql.find(kNotNull, at)) sql.erase(at, kNotNull.size());
+    return sql;
+}
+
+struct SchemaObject {
+    std::string type, table, sql;
+    bool SameAs(const SchemaObject& ours) const {
+        if (type != ours.type || table != ours.table) return false;
+        return type == "table" ? WithoutNotNull(sql) == WithoutNotNull(ours.sql) : sql == ours.sql;
+    }
+};
+// By name: the one name space SQLite keeps for tables, indexes, triggers and views.
+using Schema = std::map<std::string, SchemaObject>;
+
+struct CloseDb {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct FinalizeStmt {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+std::string Text(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+// The main schema of db; false with the reason when it cannot be read.
+bool ReadSchema(sqlite3* db, Schema& schema, std::string& error) {
+    sqlite3_stmt* prepared = nullptr;
+    sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema", -1, &prepared, nullptr);
+    std::unique_ptr<sqlite3_stmt, FinalizeStmt> statement(prepared);
+    int rc = statement ? SQLITE_ROW : SQLITE_ERROR;
+    while (statement && (rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+        schema[Text(statement.get(), 1)] = {Text(statement.get(), 0), Text(statement.get(), 2), Text(statement.get(), 3)};
+    if (rc == SQLITE_DONE) return true;
+    error = std::string("the list of its tables cannot be read (") + sqlite3_errmsg(db) + ")";
+    return false;
+}
+
+// The schema as this program makes it, read back from a fresh workspace in
+// memory, so that it is what SQLite keeps of our statements, word for word.
+Schema OwnSchema() {
+    sqlite3* opened = nullptr;
+    sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+    std::unique_ptr<sqlite3, CloseDb> db(opened);
+    Schema schema;
+    std::string error;
+    const std::string statements = SqliteNodeStore::FreshWorkspaceStatements() + ";" + SqliteChangeLog::TableStatement();
+    if (db && sqlite3_exec(db.get(), statements.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        ReadSchema(db.get(), schema, error);
+    return schema;
+}
+
+// The history table is made at the first recorded command; every other
+// object of ours is there from the making of the file.
+bool MadeLater(const std::string& name) { return name == "undo_history"; }
+
+std::string Describe(const std::string& name, const SchemaObject& object) {
+    std::string text = "the " + object.type + " \"" + name + "\"";
+    if (object.type == "index" || object.type == "trigger") text += " on \"" + object.table + "\"";
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> ForeignSchemaObjects(sqlite3* db) {
+    static const Schema own = OwnSchema();
+    std::vector<std::string> lines;
+    if (own.empty()) return {"the workspace's own list of tables cannot be made (out of memory)"};
+    Schema file;
+    std::string error;
+    if (!ReadSchema(db, file, error)) return {error};
+    for (const auto& [name, object] : file) {
+        const auto ours = own.find(name);
+        if (ours == own.end())
+            lines.push_back(Describe(name, object) + " is not the workspace's own (another program added it)");
+        else if (!object.SameAs(ours->second))
+            lines.push_back(Describe(name, object) + " is not as this program makes it (another program changed it)");
+    }
+    for (const auto& [name, object] : own)
+        if (!MadeLater(name) && file.find(name) == file.end())
+            lines.push_back(Describe(name, object) + " of the workspace is missing (another program removed it)");
+    return lines;
+}
+
+}  // namespace geo2d::nodestore
