@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -352,6 +353,48 @@ TEST(ShellWorkspaceFile, ADeepWorkspaceOpensOnASmallStack) {
     EXPECT_EQ(result.err.find("opening the workspace"), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("host:display\" = \"d" + std::to_string(1000 + depth) + "\""), std::string::npos)
         << result.out.substr(0, 2000) << result.err;
+}
+
+// Recovery writes NEW whole or not at all: killed at any moment, it leaves
+// either no NEW (and the next recovery makes it) or one that holds every
+// object and checks sound.
+TEST(ShellWorkspaceFile, ARecoveryKilledAtAnyMomentLeavesNoHalfWrittenWorkspace) {
+    TempDir dir;
+    const std::string file = dir.Path("w.geo2d");
+    ASSERT_EQ(RunShell({"--workspace", file, "--quiet"}, CreateLayer("Roads") + "\n").status, 0);
+    const int depth = 5000;
+    GrowChain(file, depth);
+    const std::string whole = "the workspace \"%\" is sound: " + std::to_string(depth + 1) + " objects below the layer root\n";
+    // The kills are spread over the time a whole recovery takes, and a little beyond.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunShell({"--recover", file, dir.Path("timed.geo2d")}, "").status, 0);
+    const long long whileUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    int absent = 0, made = 0;
+    for (int i = 0; i < 24; ++i) {
+        const std::string saved = dir.Path("saved" + std::to_string(i) + ".geo2d");
+        const long long afterUs = whileUs * 6 * i / 5 / 23;
+        {
+            ShellProcess recovery({"--recover", file, saved});
+            usleep(static_cast<useconds_t>(afterUs));
+            recovery.Kill(SIGKILL);
+        }
+        struct stat st;
+        if (stat(saved.c_str(), &st) != 0) {
+            ++absent;
+            ShellResult again = RunShell({"--recover", file, saved}, "");
+            ASSERT_EQ(again.status, 0) << "killed after " << afterUs << " us: " << again.out;
+        } else {
+            ++made;
+        }
+        ShellResult check = RunShell({"--check", saved}, "");
+        std::string expected = whole;
+        expected.replace(expected.find('%'), 1, saved);
+        EXPECT_EQ(check.out, expected) << "killed after " << afterUs << " us";
+    }
+    // Both ends of the race were reached.
+    EXPECT_GT(absent, 0);
+    EXPECT_GT(made, 0);
 }
 
 // A new workspace appears whole or not at all: a shell killed in its first

@@ -190,25 +190,14 @@ std::string InitialiseFile(const std::string& file) {
 
 // Makes a whole workspace in a file of its own beside path ("<path>.new"),
 // then links it in under path: a kill at any moment leaves path either
-// absent or whole. The maker holds a lock on "<path>.new" while it works, so
-// that one left by a killed maker is taken over and cleared by the next,
-// and two makers of one path never share it. A file that appeared at path
-// meanwhile is left alone.
+// absent or whole. A file that appeared at path meanwhile is left alone.
 std::string MakeFreshFile(const std::string& path) {
     const std::string temp = path + ".new";
     // Closed (and its lock let go) however the making ends.
     files::LockedFile file(temp);
-    if (!file.OpenError().empty())
-        return "cannot make a new file in the folder \"" + files::ParentFolder(path) + "\": " + file.OpenError();
-    if (!file.TryLock()) return "another program is making a workspace there";
-    // Only what a maker leaves is taken over: nothing, or an SQLite file.
-    long long size = 0;
-    std::string reason;
-    unsigned char header[100];
-    if (!file.Size(size, reason) || (size != 0 && !ReadSqliteHeader(temp, header)))
-        return "the file \"" + temp + "\" is in the way of making the workspace";
-    for (const char* suffix : {"-journal", "-wal"}) files::RemoveFile(temp + suffix);
-    if (file.Empty(reason)) reason = InitialiseFile(temp);
+    bool owned = false;
+    std::string reason = SqliteNodeStore::MakeFreshFileAside(file, temp, path, owned);
+    if (!owned) return reason;
     bool taken = false;
     if (reason.empty()) reason = files::LinkIn(temp, path, taken);
     if (taken) reason = "another program created the file meanwhile";
@@ -320,6 +309,26 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, 
         return nullptr;
     }
     return OpenExisting(path, false, indexCheck, std::move(rowsToRead), error);
+}
+
+// The maker holds a lock on the file it makes while it works, so that one
+// left by a killed maker is taken over and cleared by the next, and two
+// makers of one path never share it. Only what a maker leaves is taken
+// over: nothing, or an SQLite file.
+std::string SqliteNodeStore::MakeFreshFileAside(files::LockedFile& file, const std::string& temp,
+                                                const std::string& path, bool& owned) {
+    owned = false;
+    if (!file.OpenError().empty())
+        return "cannot make a new file in the folder \"" + files::ParentFolder(path) + "\": " + file.OpenError();
+    if (!file.TryLock()) return "another program is making a workspace there";
+    long long size = 0;
+    std::string reason;
+    unsigned char header[100];
+    if (!file.Size(size, reason) || (size != 0 && !ReadSqliteHeader(temp, header)))
+        return "the file \"" + temp + "\" is in the way of making the workspace";
+    owned = true;
+    for (const char* suffix : {"-journal", "-wal"}) files::RemoveFile(temp + suffix);
+    return file.Empty(reason) ? InitialiseFile(temp) : reason;
 }
 
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Adopt(sqlite3* db) {

@@ -36,6 +36,9 @@ struct sqlite3_stmt;
 
 namespace geo2d::nodestore {
 
+namespace files {
+class LockedFile;
+}
 class OpeningChecks;
 class RowReading;
 class ScanSink;
@@ -92,6 +95,12 @@ public:
     // The statements that make a fresh workspace in an empty database, in
     // one transaction.
     static std::string FreshWorkspaceStatements();
+    // Makes a fresh workspace in the file temp that file holds (a maker's
+    // file beside path, which it names in its messages), under file's lock.
+    // "" when done, else why not; owned once the lock is held and temp was
+    // taken over, and temp is then the caller's to remove.
+    static std::string MakeFreshFileAside(files::LockedFile& file, const std::string& temp, const std::string& path,
+                                          bool& owned);
     ~SqliteNodeStore() override;
 
     NodeId TopNode() override;
