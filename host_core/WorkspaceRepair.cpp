@@ -44,6 +44,8 @@ struct Reading {
             return false;
         }
         fileProblems = store->FileProblems(kFileProblemLimit);
+        // What a log that could not be read held is in neither check nor recovery.
+        if (!store->UnreadLog().empty()) fileProblems.insert(fileProblems.begin(), InMessage(systemText, store->UnreadLog()));
         if (!store->ReadRows(rows, nullptr)) {
             for (const std::string& problem : fileProblems) *report += "  " + problem + "\n";
             *report += u8"cannot read the rows of \"" + InMessage(systemText, path) + "\": " + store->LastError() + "\n";

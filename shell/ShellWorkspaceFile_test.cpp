@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -395,6 +397,63 @@ TEST(ShellWorkspaceFile, ARecoveryKilledAtAnyMomentLeavesNoHalfWrittenWorkspace)
     // Both ends of the race were reached.
     EXPECT_GT(absent, 0);
     EXPECT_GT(made, 0);
+}
+
+// The names in a folder, sorted, one a line.
+std::string ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string listing;
+    for (const std::string& name : names) listing += name + "\n";
+    return listing;
+}
+
+// Leaves sql's change in the write-ahead log, not moved into the file.
+void ChangeInTheLog(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const std::string all = "PRAGMA wal_autocheckpoint=0; " + sql;
+    EXPECT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A workspace on a read-only medium (here: a read-only file in a read-only
+// folder) is checked and recovered, read as it is: no file appears beside
+// it and its bytes stay. A log beside it that cannot be read is reported,
+// what it holds left out, and the check then does not call it sound.
+TEST(ShellWorkspaceFile, AWorkspaceOnAReadOnlyMediumIsCheckedAndRecovered) {
+    TempDir dir;
+    const std::string medium = dir.Path("medium"), file = medium + "/w.geo2d";
+    ASSERT_EQ(mkdir(medium.c_str(), 0755), 0);
+    ASSERT_EQ(RunShell({"--workspace", file, "--quiet"}, CreateLayer("Roads") + "\n").status, 0);
+    for (bool withLog : {false, true}) {
+        SCOPED_TRACE(withLog ? "with a log" : "without a log");
+        ASSERT_EQ(chmod(medium.c_str(), 0755), 0);
+        if (withLog) ChangeInTheLog(file, "UPDATE node SET parent = 99 WHERE id = 3");
+        ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+        ASSERT_EQ(chmod(medium.c_str(), 0555), 0);
+        const std::string before = ReadFile(file), listing = ListFolder(medium);
+        ShellResult check = RunShell({"--check", file}, "");
+        const std::string unread = "the write-ahead log \"" + file + "-wal\" beside it was not read";
+        if (withLog) {
+            EXPECT_EQ(check.status, 1) << check.out;
+            EXPECT_NE(check.out.find("has 1 problem:\n  " + unread), std::string::npos) << check.out;
+        } else {
+            EXPECT_EQ(check.status, 0) << check.out;
+            EXPECT_EQ(check.out, "the workspace \"" + file + "\" is sound: 1 object below the layer root\n");
+        }
+        const std::string saved = dir.Path(withLog ? "saved-log.geo2d" : "saved.geo2d");
+        ShellResult recovered = RunShell({"--recover", file, saved}, "");
+        EXPECT_EQ(recovered.status, 0) << recovered.out;
+        EXPECT_EQ(recovered.out.find(unread) != std::string::npos, withLog) << recovered.out;
+        EXPECT_EQ(RunShell({"--workspace", saved, "--quiet"}, "tree\n").out,
+                  u8"#0 二维图层  [二维图层根结点] visible\n└─ #1 Roads  [矢量图层] visible\n");
+        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_EQ(ListFolder(medium), listing);
+    }
+    ASSERT_EQ(chmod(medium.c_str(), 0755), 0);
 }
 
 // A new workspace appears whole or not at all: a shell killed in its first

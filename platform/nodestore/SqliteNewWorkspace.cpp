@@ -23,6 +23,11 @@ SqliteNodeStore* NewWorkspaceFile::Begin(std::string& error) {
         error = prefix + (m_strPath.empty() ? "no file name was given" : "the file exists already");
         return nullptr;
     }
+    const std::string folder = files::ParentFolder(m_strPath);
+    if (!files::Exists(folder) || files::FolderIsReadOnly(folder)) {
+        error = prefix + "the folder \"" + folder + (files::Exists(folder) ? "\" is read-only" : "\" does not exist");
+        return nullptr;
+    }
     auto lock = std::make_unique<files::LockedFile>(m_strPart);
     bool owned = false;
     std::string reason = SqliteNodeStore::MakeFreshFileAside(*lock, m_strPart, m_strPath, owned);

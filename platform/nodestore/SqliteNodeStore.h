@@ -87,8 +87,15 @@ public:
                                                  IndexCheck indexCheck = IndexCheck::AtOpen,
                                                  std::shared_ptr<StoreRows> rowsToRead = nullptr);
     // Opens an existing workspace only to look at it: the file-level checks
-    // are left to FileProblems, and nothing is ever written to the file.
+    // are left to FileProblems, and nothing is ever written to the file. A
+    // file that may not be written (read-only, in a read-only folder or on a
+    // read-only medium) is read as it is, unlocked, and no file is made
+    // beside it; a write-ahead log beside such a file is then not read
+    // (UnreadLog).
     static std::unique_ptr<SqliteNodeStore> OpenToCheck(const std::string& path, std::string& error);
+    // Opened to check a file that may not be written: why its write-ahead
+    // log was not read, when one lies beside it; else "".
+    const std::string& UnreadLog() const { return m_strUnreadLog; }
     // A store over a database the caller has made (in memory, for fuzzing
     // and tests), which it takes over: nothing is checked or configured.
     static std::unique_ptr<SqliteNodeStore> Adopt(sqlite3* db);
@@ -262,6 +269,9 @@ private:
     int m_nPrepareError = 0;
     bool m_bInBatch = false;
     bool m_bOnlyChecked = false;
+    // Opened to check a file that may not be written, as it is.
+    bool m_bAsItIs = false;
+    std::string m_strUnreadLog;
     bool m_bIndexesUnchecked = false;
     // The connection's function that hands the rows of a scan to its sink.
     ScanFunction m_scanFunction;

@@ -329,6 +329,33 @@ void SpoilIndexEntry(const std::string& path) {
 // Linux links it in with a hard link and then syncs the folder; Windows has
 // no sync of a folder and moves the file instead, written through to the
 // disk. What is left to see afterwards is the same.
+// A file that may not be written is opened to be checked as it is, however
+// its name reads as a URI, and is never opened for use.
+TEST_F(SqliteStoreTest, AReadOnlyFileIsCheckedAsItIsWhateverItsName) {
+    for (const char* name : {"plain.g2d", "a b?mode=rw#x%41.g2d", "file:odd.g2d", "%2e.g2d"}) {
+        SCOPED_TRACE(name);
+        m_path = m_dir.File(name);
+        MakeWorkspace(5);
+        using std::filesystem::perms;
+        std::filesystem::permissions(m_path, perms::owner_write | perms::group_write | perms::others_write,
+                                     std::filesystem::perm_options::remove);
+        const std::string before = ReadFile(m_path);
+        std::string error;
+        {
+            auto store = SqliteNodeStore::OpenToCheck(m_path, error);
+            ASSERT_TRUE(store) << error;
+            StoreRows rows;
+            ASSERT_TRUE(store->ReadRows(rows, nullptr)) << store->LastError();
+            EXPECT_EQ(rows.nodes.size(), 7u);
+            EXPECT_EQ(store->FileProblems(10), std::vector<std::string>());
+            EXPECT_EQ(store->UnreadLog(), "");
+        }
+        EXPECT_FALSE(SqliteNodeStore::Open(m_path, error));
+        EXPECT_NE(error.find("the file is read-only"), std::string::npos) << error;
+        EXPECT_EQ(ReadFile(m_path), before);
+    }
+}
+
 TEST_F(SqliteStoreTest, ANewWorkspaceIsMadeBesideItsPathAndLinkedIn) {
     const std::string beside = m_path + ".new";
     WriteFile(beside, "a file of somebody else's");
