@@ -299,8 +299,8 @@ TEST(ShellWorkspaceFile, ObjectsOfAnotherProgramInTheFileAreRefusedListedAndLeft
     for (const char* script : {"undo\n", "pick / 创建数据层\nclick 1\ntype Sat\nok\n"}) {
         ShellResult opened = RunShell({"--workspace", file, "--quiet"}, script);
         EXPECT_EQ(opened.status, 1) << opened.err;
-        EXPECT_NE(opened.err.find("the view \"layers\" is not the workspace's own (another program added it);"
-                                  " nor are 2 more objects of the file"),
+        EXPECT_NE(opened.err.find("the trigger \"on_add\" on \"node\" is not the workspace's own (another program"
+                                  " added it); nor are 2 more objects of the file"),
                   std::string::npos)
             << opened.err;
         EXPECT_EQ(ReadFile(file), before);

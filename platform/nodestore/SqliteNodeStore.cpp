@@ -486,7 +486,7 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
         Query q(*this, "SELECT (SELECT value FROM meta WHERE key = 'format'),"
                        " (SELECT value FROM meta WHERE key = 'version')");
         int rc = q.Step();
-        if (rc != SQLITE_ROW) return DescribeFailure((rc & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : rc);
+        if (rc != SQLITE_ROW) return SchemaOr(DescribeFailure((rc & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : rc));
         if (q.Bytes(0) != kFormatName) return "it is an SQLite database of another program, not a workspace";
         if (q.Int(1) > kFormatVersion)
             return "it was written by a newer version of this program (format " + std::to_string(q.Int(1)) + ")";
@@ -511,7 +511,14 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
     Query q(*this, "SELECT parent FROM node WHERE id = 1");
     int rc = q.Step();
     if (rc == SQLITE_DONE || (rc == SQLITE_ROW && q.Int(0) != 0)) return "the file is corrupt (no top node)";
-    return rc == SQLITE_ROW ? std::string() : DescribeFailure(rc);
+    return rc == SQLITE_ROW ? std::string() : SchemaOr(DescribeFailure(rc));
+}
+
+// A table of ours that cannot be read was most likely changed or removed by
+// another program, which the schema names better than the failure does.
+std::string SqliteNodeStore::SchemaOr(const std::string& failure) {
+    const std::string foreign = ForeignObjectsRefusal();
+    return foreign.empty() ? failure : foreign;
 }
 
 // A file opened for use holds nothing but the workspace's own tables and

@@ -198,6 +198,7 @@ private:
     bool ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes, uint64_t& hash);
     std::string ForeignOrEmpty();
     std::string ForeignObjectsRefusal();
+    std::string SchemaOr(const std::string& failure);
     std::string Configure();
     std::string DescribeFailure(int rc) const;
     // The statement for sql, prepared on first use and kept; sql is a

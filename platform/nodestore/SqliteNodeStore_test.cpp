@@ -455,8 +455,8 @@ const RefusalCase kRefusals[] = {
      },
      "the file is corrupt ("},
     // What another program left in the schema would act inside the store's
-    // own transactions: each object is named, the first of several with
-    // the number of the others.
+    // own transactions: each object is named, the first of several (by type,
+    // then name) with the number of the others.
     {"ForeignTrigger",
      [](SqliteStoreTest& test, const std::string& path) {
          test.MakeWorkspace(3);
@@ -469,7 +469,7 @@ const RefusalCase kRefusals[] = {
          RawExec(path, "CREATE TABLE a_notes(x); CREATE VIEW b_names AS SELECT name FROM node;"
                        " CREATE INDEX c_by_alias ON node(alias)");
      },
-     "the table \"a_notes\" is not the workspace's own (another program added it); nor are 2 more objects"},
+     "the index \"c_by_alias\" on \"node\" is not the workspace's own (another program added it); nor are 2 more objects"},
     {"IndexOfOursNoLongerUnique",
      [](SqliteStoreTest& test, const std::string& path) {
          test.MakeWorkspace(3);
@@ -482,6 +482,22 @@ const RefusalCase kRefusals[] = {
          RawExec(path, "DROP INDEX value_by_name");
      },
      "the index \"value_by_name\" on \"value\" of the workspace is missing (another program removed it)"},
+    // A trigger may share its name with an index.
+    {"TriggerNamedAsAnIndexOfOurs",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "DROP INDEX node_by_name;"
+                       " CREATE TRIGGER node_by_name BEFORE INSERT ON node BEGIN UPDATE node SET sub_count = 7; END;"
+                       " CREATE UNIQUE INDEX node_by_name ON node(parent, name)");
+     },
+     "the trigger \"node_by_name\" on \"node\" is not the workspace's own (another program added it)"},
+    // The schema names what was done better than the failure to read it.
+    {"TableOfOursRenamed",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "ALTER TABLE node RENAME TO nodes");
+     },
+     "the index \"node_by_name\" on \"nodes\" is not as this program makes it (another program changed it)"},
     {"TableOfOursWithAnotherColumn",
      [](SqliteStoreTest& test, const std::string& path) {
          test.MakeWorkspace(3);

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <utility>
 #include <memory>
 
 namespace geo2d::nodestore {
@@ -23,14 +24,15 @@ std::string WithoutNotNull(std::string sql) {
 }
 
 struct SchemaObject {
-    std::string type, table, sql;
-    bool SameAs(const SchemaObject& ours) const {
-        if (type != ours.type || table != ours.table) return false;
+    std::string table, sql;
+    bool SameAs(const std::string& type, const SchemaObject& ours) const {
+        if (table != ours.table) return false;
         return type == "table" ? WithoutNotNull(sql) == WithoutNotNull(ours.sql) : sql == ours.sql;
     }
 };
-// By name: the one name space SQLite keeps for tables, indexes, triggers and views.
-using Schema = std::map<std::string, SchemaObject>;
+// By type and name: a trigger may share its name with a table or an index.
+using SchemaKey = std::pair<std::string, std::string>;
+using Schema = std::map<SchemaKey, SchemaObject>;
 
 struct CloseDb {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -51,7 +53,7 @@ bool ReadSchema(sqlite3* db, Schema& schema, std::string& error) {
     std::unique_ptr<sqlite3_stmt, FinalizeStmt> statement(prepared);
     int rc = statement ? SQLITE_ROW : SQLITE_ERROR;
     while (statement && (rc = sqlite3_step(statement.get())) == SQLITE_ROW)
-        schema[Text(statement.get(), 1)] = {Text(statement.get(), 0), Text(statement.get(), 2), Text(statement.get(), 3)};
+        schema[{Text(statement.get(), 0), Text(statement.get(), 1)}] = {Text(statement.get(), 2), Text(statement.get(), 3)};
     if (rc == SQLITE_DONE) return true;
     error = std::string("the list of its tables cannot be read (") + sqlite3_errmsg(db) + ")";
     return false;
@@ -73,11 +75,11 @@ Schema OwnSchema() {
 
 // The history table is made at the first recorded command; every other
 // object of ours is there from the making of the file.
-bool MadeLater(const std::string& name) { return name == "undo_history"; }
+bool MadeLater(const SchemaKey& key) { return key.second == "undo_history"; }
 
-std::string Describe(const std::string& name, const SchemaObject& object) {
-    std::string text = "the " + object.type + " \"" + name + "\"";
-    if (object.type == "index" || object.type == "trigger") text += " on \"" + object.table + "\"";
+std::string Describe(const SchemaKey& key, const SchemaObject& object) {
+    std::string text = "the " + key.first + " \"" + key.second + "\"";
+    if (key.first == "index" || key.first == "trigger") text += " on \"" + object.table + "\"";
     return text;
 }
 
@@ -90,16 +92,16 @@ std::vector<std::string> ForeignSchemaObjects(sqlite3* db) {
     Schema file;
     std::string error;
     if (!ReadSchema(db, file, error)) return {error};
-    for (const auto& [name, object] : file) {
-        const auto ours = own.find(name);
+    for (const auto& [key, object] : file) {
+        const auto ours = own.find(key);
         if (ours == own.end())
-            lines.push_back(Describe(name, object) + " is not the workspace's own (another program added it)");
-        else if (!object.SameAs(ours->second))
-            lines.push_back(Describe(name, object) + " is not as this program makes it (another program changed it)");
+            lines.push_back(Describe(key, object) + " is not the workspace's own (another program added it)");
+        else if (!object.SameAs(key.first, ours->second))
+            lines.push_back(Describe(key, object) + " is not as this program makes it (another program changed it)");
     }
-    for (const auto& [name, object] : own)
-        if (!MadeLater(name) && file.find(name) == file.end())
-            lines.push_back(Describe(name, object) + " of the workspace is missing (another program removed it)");
+    for (const auto& [key, object] : own)
+        if (!MadeLater(key) && file.find(key) == file.end())
+            lines.push_back(Describe(key, object) + " of the workspace is missing (another program removed it)");
     return lines;
 }
 
