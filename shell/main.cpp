@@ -52,11 +52,15 @@ and message boxes drawn on the terminal.
   --undo-bytes N    keep at most N bytes of recorded changes for undo
                     (default 67108864; the last command is always kept)
   --check FILE      report every problem of the workspace FILE, writing
-                    nothing to it; exit status 0 only for a sound workspace
+                    nothing to it; exit status 0 only for a sound workspace;
+                    a FILE on a read-only medium is read as it is
   --recover FILE NEW  write a new workspace NEW with everything of FILE that
                     can be placed (orphans under a layer "recovered orphans")
-                    and say what was done; FILE is not written to
+                    and say what was done; FILE is not written to, and NEW
+                    appears only once it is whole
   --help            this text
+
+An option's value may not itself be an option: a file named --x is ./--x.
 
 Every command that changes the workspace is one transaction, committed
 before its result is printed, with its record for undo: undo and redo work
@@ -66,7 +70,8 @@ open, stops the shell with the line number and the reason (exit status 2): a
 dialog still open is cancelled, a question is answered the way that changes
 nothing, and nothing of that command is kept. At a terminal the same errors
 are reported and the session goes on. Exit status 1: the workspace file is
-not a workspace, is corrupt, damaged, read-only or open in another shell (it
+not a workspace, is corrupt, damaged, read-only or open in another shell,
+or holds tables, indexes, triggers or views that are not the workspace's (it
 is left as it was, and --check lists what is wrong), the workspace could
 not be saved, or a module was refused (and no new workspace file is made).
 Opening a large workspace at a terminal shows how far it has come.
