@@ -330,9 +330,14 @@ void SpoilIndexEntry(const std::string& path) {
 // no sync of a folder and moves the file instead, written through to the
 // disk. What is left to see afterwards is the same.
 // A file that may not be written is opened to be checked as it is, however
-// its name reads as a URI, and is never opened for use.
+// its name reads as a URI, and is never opened for use. Windows takes no
+// '?' or ':' in a file's name.
 TEST_F(SqliteStoreTest, AReadOnlyFileIsCheckedAsItIsWhateverItsName) {
-    for (const char* name : {"plain.g2d", "a b?mode=rw#x%41.g2d", "file:odd.g2d", "%2e.g2d"}) {
+    std::vector<std::string> names = {"plain.g2d", "a b#x%41&mode=rw.g2d", "%2e.g2d"};
+#ifndef _WIN32
+    names.insert(names.end(), {"a?mode=rw.g2d", "file:odd.g2d"});
+#endif
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         m_path = m_dir.File(name);
         MakeWorkspace(5);
