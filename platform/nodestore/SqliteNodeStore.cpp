@@ -448,8 +448,9 @@ std::string SqliteNodeStore::DescribeFailure(int rc) const {
     }
 }
 
-// Opens a read transaction under the exclusive lock and looks at the file;
-// nothing is written before the file has passed every check.
+// Opens a read transaction under the exclusive lock (a file read as it is
+// takes no lock) and looks at the file; nothing is written before the file
+// has passed every check.
 std::string SqliteNodeStore::CheckWorkspace() {
     if (!m_bAsItIs && sqlite3_db_readonly(m_pDb, "main") == 1) return "the file is read-only";
     if (!m_bAsItIs && !Exec("PRAGMA locking_mode=EXCLUSIVE")) return DescribeFailure(sqlite3_errcode(m_pDb));
@@ -517,8 +518,9 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
 // A table of ours that cannot be read was most likely changed or removed by
 // another program, which the schema names better than the failure does.
 std::string SqliteNodeStore::SchemaOr(const std::string& failure) {
-    const std::string foreign = ForeignObjectsRefusal();
-    return foreign.empty() ? failure : foreign;
+    bool readable = false;
+    const bool foreign = !ForeignSchemaObjects(m_pDb, &readable).empty();
+    return readable && foreign ? ForeignObjectsRefusal() : failure;
 }
 
 // A file opened for use holds nothing but the workspace's own tables and

@@ -85,13 +85,15 @@ std::string Describe(const SchemaKey& key, const SchemaObject& object) {
 
 }  // namespace
 
-std::vector<std::string> ForeignSchemaObjects(sqlite3* db) {
+std::vector<std::string> ForeignSchemaObjects(sqlite3* db, bool* readable) {
     static const Schema own = OwnSchema();
-    std::vector<std::string> lines;
+    if (readable) *readable = false;
     if (own.empty()) return {"the workspace's own list of tables cannot be made (out of memory)"};
     Schema file;
     std::string error;
     if (!ReadSchema(db, file, error)) return {error};
+    if (readable) *readable = true;
+    std::vector<std::string> lines;
     for (const auto& [key, object] : file) {
         const auto ours = own.find(key);
         if (ours == own.end())

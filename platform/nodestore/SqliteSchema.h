@@ -17,7 +17,8 @@ namespace geo2d::nodestore {
 
 // One line per object of db's main schema that is not the workspace's own
 // as this program makes it, or of ours that is missing; none for a file
-// that holds only its own. A schema that cannot be read is one line too.
-std::vector<std::string> ForeignSchemaObjects(sqlite3* db);
+// that holds only its own. A schema that cannot be read is one line too,
+// and readable is then false.
+std::vector<std::string> ForeignSchemaObjects(sqlite3* db, bool* readable = nullptr);
 
 }  // namespace geo2d::nodestore
