@@ -29,6 +29,7 @@
 
 #include "platform/nodestore/NodeStore.h"
 #include "platform/nodestore/NodeStoreTestSupport.h"
+#include "platform/nodestore/SqliteChangeLog.h"
 #include "platform/nodestore/StoreRows.h"
 #include "pxnode/PxNode.h"
 
@@ -503,6 +504,12 @@ const RefusalCase kRefusals[] = {
          RawExec(path, "ALTER TABLE node RENAME TO nodes");
      },
      "the index \"node_by_name\" on \"nodes\" is not as this program makes it (another program changed it)"},
+    {"HistoryTableWithAnotherColumn",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, std::string(SqliteChangeLog::TableStatement()) + "; ALTER TABLE undo_history ADD COLUMN extra");
+     },
+     "the table \"undo_history\" is not as this program makes it (another program changed it)"},
     {"TableOfOursWithAnotherColumn",
      [](SqliteStoreTest& test, const std::string& path) {
          test.MakeWorkspace(3);

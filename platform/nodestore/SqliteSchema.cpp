@@ -73,6 +73,20 @@ Schema OwnSchema() {
     return schema;
 }
 
+// What SQLite keeps of the history table as files made by earlier versions
+// of this program hold it, before it took whatever columns were added since
+// (the change log adds them to such a file once it has been opened).
+const char* const kEarlierHistoryTables[] = {
+    "CREATE TABLE undo_history( number INTEGER PRIMARY KEY, undone INTEGER NOT NULL DEFAULT 0,"
+    " bytes INTEGER NOT NULL, upto INTEGER NOT NULL, label BLOB NOT NULL, changes BLOB NOT NULL)"};
+
+bool EarlierForm(const SchemaKey& key, const SchemaObject& object) {
+    if (key != SchemaKey("table", "undo_history") || object.table != "undo_history") return false;
+    for (const char* sql : kEarlierHistoryTables)
+        if (object.sql == sql) return true;
+    return false;
+}
+
 // The history table is made at the first recorded command; every other
 // object of ours is there from the making of the file.
 bool MadeLater(const SchemaKey& key) { return key.second == "undo_history"; }
@@ -98,7 +112,7 @@ std::vector<std::string> ForeignSchemaObjects(sqlite3* db, bool* readable) {
         const auto ours = own.find(key);
         if (ours == own.end())
             lines.push_back(Describe(key, object) + " is not the workspace's own (another program added it)");
-        else if (!object.SameAs(key.first, ours->second))
+        else if (!object.SameAs(key.first, ours->second) && !EarlierForm(key, object))
             lines.push_back(Describe(key, object) + " is not as this program makes it (another program changed it)");
     }
     for (const auto& [key, object] : own)
