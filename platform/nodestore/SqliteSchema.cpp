@@ -8,8 +8,8 @@
 #include <sqlite3.h>
 
 #include <map>
-#include <utility>
 #include <memory>
+#include <utility>
 
 namespace geo2d::nodestore {
 
