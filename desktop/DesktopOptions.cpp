@@ -13,10 +13,17 @@ const wchar_t* const kDesktopUsage =
 
 namespace {
 
-// The value after args[*i], taken; false when there is none.
+// A value that is itself an option ("--workspace --memory") is a forgotten
+// value, not a file of that name; such a file is still reachable as .\--memory.
+bool IsOption(const std::wstring& text) { return text.compare(0, 2, L"--") == 0 || text == L"-h" || text == L"/?"; }
+
+// The value after args[*i], taken; false when there is none or it is an option
+// (then *value is that option).
 bool TakeValue(const std::vector<std::wstring>& args, size_t* i, std::wstring* value) {
     if (*i + 1 == args.size() || args[*i + 1].empty()) return false;
-    *value = args[++*i];
+    *value = args[*i + 1];
+    if (IsOption(*value)) return false;
+    ++*i;
     return true;
 }
 
@@ -29,6 +36,7 @@ bool ParseDesktopOptions(const std::vector<std::wstring>& args, DesktopOptions* 
         if (arg == L"--workspace" || arg == L"--module") {
             if (!TakeValue(args, &i, &value)) {
                 *error = arg + (arg == L"--module" ? L" needs a module's path" : L" needs a file name");
+                if (!value.empty()) *error += L", and " + value + L" is an option";
                 return false;
             }
             if (arg == L"--module") options->modules.push_back(value);

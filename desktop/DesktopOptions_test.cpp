@@ -21,6 +21,10 @@ TEST(DesktopOptionsTest, ReadsTheWorkspaceAndTheModulesAndRefusesTheRest) {
         {{L"--memory"}, true, L"workspace.geo2d", true, {}, false},
         {{L"--workspace"}, false, L"--workspace needs a file name", false, {}, false},
         {{L"--workspace", L""}, false, L"--workspace needs a file name", false, {}, false},
+        // A value that is an option is a forgotten value, not a file of that name.
+        {{L"--workspace", L"--memory"}, false, L"--workspace needs a file name, and --memory is an option", false, {}, false},
+        {{L"--module", L"/?"}, false, L"--module needs a module's path, and /? is an option", false, {}, false},
+        {{L"--workspace", L".\\--memory"}, true, L".\\--memory", false, {}, false},
         {{L"--wrokspace", L"w"}, false, L"unknown option --wrokspace", false, {}, false},
         // --module repeats, in the order given, before or after the workspace.
         {{L"--module", L"roads", L"--workspace", L"w.geo2d", L"--module", L"D:\\模块\\libpipes.dll"},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WorkspaceRecord.h"
+#include "platform/nodestore/SqliteNewWorkspace.h"
 #include "platform/nodestore/SqliteNodeStore.h"
 #include "platform/nodestore/StoreRows.h"
 #include "plugin/Geo2DConstants.h"
@@ -43,6 +44,8 @@ struct Reading {
             return false;
         }
         fileProblems = store->FileProblems(kFileProblemLimit);
+        // What a log that could not be read held is in neither check nor recovery.
+        if (!store->UnreadLog().empty()) fileProblems.insert(fileProblems.begin(), InMessage(systemText, store->UnreadLog()));
         if (!store->ReadRows(rows, nullptr)) {
             for (const std::string& problem : fileProblems) *report += "  " + problem + "\n";
             *report += u8"cannot read the rows of \"" + InMessage(systemText, path) + "\": " + store->LastError() + "\n";
@@ -193,6 +196,30 @@ private:
     size_t m_nKept = 0, m_nOrphans = 0, m_nLeftOut = 0;
 };
 
+// Writes what reading can place into a new workspace at to: filled under a
+// name of its own and given its name once whole. False with the reason in
+// report, to then left absent.
+bool WriteRecovery(const Reading& reading, const std::string& to, std::string* summary, std::string* report,
+                   const SystemText& systemText) {
+    geo2d::nodestore::NewWorkspaceFile made(to);
+    std::string error;
+    SqliteNodeStore* out = made.Begin(error);
+    if (!out) {
+        *report += InMessage(systemText, error) + "\n";
+        return false;
+    }
+    Recovery recovery(reading, *out);
+    if (recovery.Run()) error = made.Finish();
+    else error = out->LastError();
+    if (!error.empty()) {
+        *report += u8"cannot write the recovered workspace \"" + InMessage(systemText, to) + u8"\": " +
+                   InMessage(systemText, error) + "\n";
+        return false;
+    }
+    *summary = recovery.Summary();
+    return true;
+}
+
 }  // namespace
 
 bool CheckWorkspaceFile(const std::string& path, std::string* report, const SystemText& systemText) {
@@ -223,20 +250,9 @@ bool RecoverWorkspaceFile(const std::string& from, const std::string& to, std::s
         *report += u8"the workspace \"" + InMessage(systemText, from) + u8"\" has " + Count(problems.size(), "problem", "problems") + ":\n";
         ListProblems(problems, report);
     }
-    std::string error;
-    std::unique_ptr<SqliteNodeStore> out = SqliteNodeStore::Open(to, error);
-    if (!out) {
-        *report += InMessage(systemText, error) + "\n";
-        return false;
-    }
-    Recovery recovery(reading, *out);
-    if (!recovery.Run()) {
-        *report += u8"cannot write the recovered workspace \"" + InMessage(systemText, to) + u8"\": " + out->LastError() + "\n";
-        out.reset();
-        for (const char* suffix : {"", "-wal"}) std::filesystem::remove(std::filesystem::u8path(to + suffix), ignored);
-        return false;
-    }
-    *report += u8"recovered \"" + InMessage(systemText, from) + u8"\" into \"" + InMessage(systemText, to) + u8"\": " + recovery.Summary() + "\n";
+    std::string summary;
+    if (!WriteRecovery(reading, to, &summary, report, systemText)) return false;
+    *report += u8"recovered \"" + InMessage(systemText, from) + u8"\" into \"" + InMessage(systemText, to) + u8"\": " + summary + "\n";
     return true;
 }
 

@@ -404,6 +404,10 @@ TEST_F(ShellTest, RefusalsSayWhyAndChangeNothing) {
         {{"--memory"}, "history\n", u8"an in-memory workspace keeps no history of its commands"},
         {{"--memory"}, CreateLayer(1, "A") + "undo\n", u8"(undo needs a workspace file)"},
         {Args({"--undo-limit", "0"}), "tree\n", u8"--undo-limit needs a whole number of at least 1"},
+        // A value that is an option is a forgotten value, not a file of that name.
+        {{"--workspace", "--quiet"}, "tree\n", u8"--workspace needs a value, and --quiet is an option"},
+        {Args({"--script", "-h"}), "tree\n", u8"--script needs a value, and -h is an option"},
+        {{"--recover", "old.geo2d", "--quiet"}, "", u8"--recover needs a value, and --quiet is an option"},
     };
     for (const Case& c : cases) {
         ShellResult result = RunShell(c.args, c.script);

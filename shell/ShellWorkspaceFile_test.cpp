@@ -8,6 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "platform/testing/SmallStackThread.h"
@@ -281,6 +286,41 @@ TEST(ShellWorkspaceFile, CheckReportsEveryProblemAndRecoverSavesWhatCanBePlaced)
     EXPECT_EQ(RunShell({"--recover", file, saved}, "").status, 1);
 }
 
+// Triggers another program left would fire inside the shell's own
+// transactions (on the history during undo, on the nodes during an add):
+// opening refuses the file naming them, --check lists them, and --recover
+// writes a workspace without them.
+TEST(ShellWorkspaceFile, ObjectsOfAnotherProgramInTheFileAreRefusedListedAndLeftOut) {
+    TempDir dir;
+    const std::string file = dir.Path("w.geo2d"), saved = dir.Path("saved.geo2d");
+    ASSERT_EQ(RunShell({"--workspace", file, "--quiet"}, CreateLayer("Roads") + "\n").status, 0);
+    Damage(file, "CREATE TRIGGER on_undo AFTER UPDATE ON undo_history BEGIN DELETE FROM value; END;"
+                 "CREATE TRIGGER on_add AFTER INSERT ON node BEGIN UPDATE node SET sub_count = 7; END;"
+                 "CREATE VIEW layers AS SELECT name FROM node");
+    const std::string before = ReadFile(file);
+    for (const char* script : {"undo\n", "pick / 创建数据层\nclick 1\ntype Sat\nok\n"}) {
+        ShellResult opened = RunShell({"--workspace", file, "--quiet"}, script);
+        EXPECT_EQ(opened.status, 1) << opened.err;
+        EXPECT_NE(opened.err.find("the trigger \"on_add\" on \"node\" is not the workspace's own (another program"
+                                  " added it); nor are 2 more objects of the file"),
+                  std::string::npos)
+            << opened.err;
+        EXPECT_EQ(ReadFile(file), before);
+    }
+    ShellResult check = RunShell({"--check", file}, "");
+    EXPECT_EQ(check.status, 1);
+    for (const char* line : {"the trigger \"on_add\" on \"node\"", "the trigger \"on_undo\" on \"undo_history\"",
+                             "the view \"layers\""})
+        EXPECT_NE(check.out.find(std::string("  ") + line + " is not the workspace's own"), std::string::npos)
+            << line << "\n" << check.out;
+    ShellResult recovered = RunShell({"--recover", file, saved}, "");
+    EXPECT_EQ(recovered.status, 0) << recovered.out;
+    EXPECT_EQ(Query(saved, "SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger', 'view')"), "0");
+    EXPECT_EQ(RunShell({"--workspace", saved, "--quiet"}, "tree\n").out,
+              u8"#0 二维图层  [二维图层根结点] visible\n└─ #1 Roads  [矢量图层] visible\n");
+    EXPECT_EQ(ReadFile(file), before);
+}
+
 // A chain of layers 10^5 deep under /Roads, written as the shell writes
 // layers, with the type of /Roads.
 void GrowChain(const std::string& file, int depth) {
@@ -317,6 +357,105 @@ TEST(ShellWorkspaceFile, ADeepWorkspaceOpensOnASmallStack) {
     EXPECT_EQ(result.err.find("opening the workspace"), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("host:display\" = \"d" + std::to_string(1000 + depth) + "\""), std::string::npos)
         << result.out.substr(0, 2000) << result.err;
+}
+
+// Recovery writes NEW whole or not at all: killed at any moment, it leaves
+// either no NEW (and the next recovery makes it) or one that holds every
+// object and checks sound.
+TEST(ShellWorkspaceFile, ARecoveryKilledAtAnyMomentLeavesNoHalfWrittenWorkspace) {
+    TempDir dir;
+    const std::string file = dir.Path("w.geo2d");
+    ASSERT_EQ(RunShell({"--workspace", file, "--quiet"}, CreateLayer("Roads") + "\n").status, 0);
+    const int depth = 5000;
+    GrowChain(file, depth);
+    const std::string whole = "the workspace \"%\" is sound: " + std::to_string(depth + 1) + " objects below the layer root\n";
+    // The kills are spread over the time a whole recovery takes, and a little beyond.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunShell({"--recover", file, dir.Path("timed.geo2d")}, "").status, 0);
+    const long long whileUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    int absent = 0, made = 0;
+    for (int i = 0; i < 24; ++i) {
+        const std::string saved = dir.Path("saved" + std::to_string(i) + ".geo2d");
+        const long long afterUs = whileUs * 6 * i / 5 / 23;
+        {
+            ShellProcess recovery({"--recover", file, saved});
+            usleep(static_cast<useconds_t>(afterUs));
+            recovery.Kill(SIGKILL);
+        }
+        struct stat st;
+        if (stat(saved.c_str(), &st) != 0) {
+            ++absent;
+            ShellResult again = RunShell({"--recover", file, saved}, "");
+            ASSERT_EQ(again.status, 0) << "killed after " << afterUs << " us: " << again.out;
+        } else {
+            ++made;
+        }
+        ShellResult check = RunShell({"--check", saved}, "");
+        std::string expected = whole;
+        expected.replace(expected.find('%'), 1, saved);
+        EXPECT_EQ(check.out, expected) << "killed after " << afterUs << " us";
+    }
+    // Both ends of the race were reached.
+    EXPECT_GT(absent, 0);
+    EXPECT_GT(made, 0);
+}
+
+// The names in a folder, sorted, one a line.
+std::string ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string listing;
+    for (const std::string& name : names) listing += name + "\n";
+    return listing;
+}
+
+// Leaves sql's change in the write-ahead log, not moved into the file.
+void ChangeInTheLog(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const std::string all = "PRAGMA wal_autocheckpoint=0; " + sql;
+    EXPECT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A workspace on a read-only medium (here: a read-only file in a read-only
+// folder) is checked and recovered, read as it is: no file appears beside
+// it and its bytes stay. A log beside it that cannot be read is reported,
+// what it holds left out, and the check then does not call it sound.
+TEST(ShellWorkspaceFile, AWorkspaceOnAReadOnlyMediumIsCheckedAndRecovered) {
+    TempDir dir;
+    const std::string medium = dir.Path("medium"), file = medium + "/w.geo2d";
+    ASSERT_EQ(mkdir(medium.c_str(), 0755), 0);
+    ASSERT_EQ(RunShell({"--workspace", file, "--quiet"}, CreateLayer("Roads") + "\n").status, 0);
+    for (bool withLog : {false, true}) {
+        SCOPED_TRACE(withLog ? "with a log" : "without a log");
+        ASSERT_EQ(chmod(medium.c_str(), 0755), 0);
+        if (withLog) ChangeInTheLog(file, "UPDATE node SET parent = 99 WHERE id = 3");
+        ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+        ASSERT_EQ(chmod(medium.c_str(), 0555), 0);
+        const std::string before = ReadFile(file), listing = ListFolder(medium);
+        ShellResult check = RunShell({"--check", file}, "");
+        const std::string unread = "the write-ahead log \"" + file + "-wal\" beside it was not read";
+        if (withLog) {
+            EXPECT_EQ(check.status, 1) << check.out;
+            EXPECT_NE(check.out.find("has 1 problem:\n  " + unread), std::string::npos) << check.out;
+        } else {
+            EXPECT_EQ(check.status, 0) << check.out;
+            EXPECT_EQ(check.out, "the workspace \"" + file + "\" is sound: 1 object below the layer root\n");
+        }
+        const std::string saved = dir.Path(withLog ? "saved-log.geo2d" : "saved.geo2d");
+        ShellResult recovered = RunShell({"--recover", file, saved}, "");
+        EXPECT_EQ(recovered.status, 0) << recovered.out;
+        EXPECT_EQ(recovered.out.find(unread) != std::string::npos, withLog) << recovered.out;
+        EXPECT_EQ(RunShell({"--workspace", saved, "--quiet"}, "tree\n").out,
+                  u8"#0 二维图层  [二维图层根结点] visible\n└─ #1 Roads  [矢量图层] visible\n");
+        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_EQ(ListFolder(medium), listing);
+    }
+    ASSERT_EQ(chmod(medium.c_str(), 0755), 0);
 }
 
 // A new workspace appears whole or not at all: a shell killed in its first

@@ -51,11 +51,15 @@ and message boxes drawn on the terminal.
   --undo-bytes N    keep at most N bytes of recorded changes for undo
                     (default 67108864; the last command is always kept)
   --check FILE      report every problem of the workspace FILE, writing
-                    nothing to it; exit status 0 only for a sound workspace
+                    nothing to it; exit status 0 only for a sound workspace;
+                    a FILE on a read-only medium is read as it is
   --recover FILE NEW  write a new workspace NEW with everything of FILE that
                     can be placed (orphans under a layer "recovered orphans")
-                    and say what was done; FILE is not written to
+                    and say what was done; FILE is not written to, and NEW
+                    appears only once it is whole
   --help            this text
+
+An option's value may not itself be an option: a file named --x is ./--x.
 
 Every command that changes the workspace is one transaction, committed
 before its result is printed, with its record for undo: undo and redo work
@@ -65,7 +69,8 @@ open, stops the shell with the line number and the reason (exit status 2): a
 dialog still open is cancelled, a question is answered the way that changes
 nothing, and nothing of that command is kept. At a terminal the same errors
 are reported and the session goes on. Exit status 1: the workspace file is
-not a workspace, is corrupt, damaged, read-only or open in another shell (it
+not a workspace, is corrupt, damaged, read-only or open in another shell,
+or holds tables, indexes, triggers or views that are not the workspace's (it
 is left as it was, and --check lists what is wrong), the workspace could
 not be saved, or a module was refused (and no new workspace file is made).
 Opening a large workspace at a terminal shows how far it has come.
@@ -91,9 +96,32 @@ bool ParseBound(const char* text, long long* bound) {
     return true;
 }
 
+// A value that is itself an option ("--workspace --quiet") is a forgotten
+// value, not a file of that name; such a file is still reachable as ./--quiet.
+bool IsOption(const std::string& text) { return text.compare(0, 2, "--") == 0 || text == "-h"; }
+
+// The values of args[i]: the next `count` arguments, none of them an option.
+bool TakeValues(int argc, char** argv, int i, int count, std::string* error) {
+    for (int k = 1; k <= count; ++k) {
+        if (i + k >= argc) break;
+        if (IsOption(argv[i + k])) {
+            *error = std::string(argv[i]) + " needs a value, and " + argv[i + k] +
+                     " is an option (a file of that name is ./" + argv[i + k] + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TakesValue(const std::string& arg) {
+    return arg == "--workspace" || arg == "--script" || arg == "--module" || arg == "--undo-limit" ||
+           arg == "--undo-bytes" || arg == "--check";
+}
+
 bool ParseArguments(int argc, char** argv, Arguments* args, std::string* error) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (!TakeValues(argc, argv, i, TakesValue(arg) ? 1 : arg == "--recover" ? 2 : 0, error)) return false;
         bool hasValue = i + 1 < argc;
         if (arg == "--help" || arg == "-h") args->help = true;
         else if (arg == "--memory") args->host.inMemory = true;

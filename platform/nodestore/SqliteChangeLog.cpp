@@ -227,6 +227,8 @@ bool SqliteChangeLog::Append(const std::string& label, const std::string& change
     return trim.Bind(1, bounds.commands).Bind(2, bounds.bytes).Step() == SQLITE_DONE || FailFromDb();
 }
 
+const char* SqliteChangeLog::TableStatement() { return kCreateTable; }
+
 bool SqliteChangeLog::HasTable(bool& has) {
     Statement q(m_pDb, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'undo_history'");
     int rc = q.Step();

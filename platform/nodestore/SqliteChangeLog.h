@@ -54,6 +54,9 @@ public:
     // The log of the store mounted under name; null when no SQLite store is
     // mounted there (an in-memory store keeps no log).
     static std::unique_ptr<SqliteChangeLog> ForStore(const std::string& name);
+    // The statement that makes the history table, for the check of a file's
+    // schema (SqliteSchema.h).
+    static const char* TableStatement();
     SqliteChangeLog(const SqliteChangeLog&) = delete;
     SqliteChangeLog& operator=(const SqliteChangeLog&) = delete;
     // Cancels a capture still running.

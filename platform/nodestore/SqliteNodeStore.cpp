@@ -5,6 +5,7 @@
 
 #include "platform/nodestore/SqliteOpeningChecks.h"
 #include "platform/nodestore/SqliteRowReading.h"
+#include "platform/nodestore/SqliteSchema.h"
 #include "platform/nodestore/SqliteScan.h"
 #include "platform/nodestore/SqliteStoreFiles.h"
 #include "platform/nodestore/StoreRows.h"
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -117,8 +119,9 @@ std::string CheckWholePages(const unsigned char (&header)[100], long long size) 
            std::to_string(pageSize) + "-byte pages: it was cut short)";
 }
 
-// Why an existing file can't be a workspace we may open, or "" when it may.
-std::string CheckExistingFile(const std::string& path, const files::PathInfo& file) {
+// Why an existing file can't be a workspace we may open (only to read it,
+// when readOnlyAllowed), or "" when it may.
+std::string CheckExistingFile(const std::string& path, const files::PathInfo& file, bool readOnlyAllowed) {
     if (!file.regularFile) return "it is not a regular file";
     if (file.size == 0)
         return "the file is empty, not a workspace (this program never leaves one; remove it to start afresh)";
@@ -128,7 +131,7 @@ std::string CheckExistingFile(const std::string& path, const files::PathInfo& fi
     if (!cut.empty()) return cut;
     // The permission bits are honoured even where the user could override
     // them (root): a file marked read-only is not written behind its back.
-    if (file.readOnly) return "the file is read-only";
+    if (file.readOnly && !readOnlyAllowed) return "the file is read-only";
     return std::string();
 }
 
@@ -142,13 +145,13 @@ std::string OneLine(std::string report) {
 
 // Why nothing may be opened at path, or "" when an existing file may be
 // looked at (exists) or a new one created there.
-std::string CheckPath(const std::string& path, bool& exists) {
+std::string CheckPath(const std::string& path, bool& exists, bool readOnlyAllowed = false) {
     exists = false;
     // SQLite would take an empty name for a temporary database of its own.
     if (path.empty()) return "no file name was given";
     const files::PathInfo file = files::LookAt(path);
     exists = file.exists;
-    if (exists) return CheckExistingFile(path, file);
+    if (exists) return CheckExistingFile(path, file, readOnlyAllowed);
     if (!file.error.empty()) return file.error;
     const std::string folder = files::ParentFolder(path);
     if (!files::Exists(folder)) return "the folder \"" + folder + "\" does not exist";
@@ -166,6 +169,32 @@ std::string ColumnBytes(sqlite3_stmt* statement, int column) {
 
 // A path that looks like a URI is still a plain file name.
 std::string SqliteFileName(const std::string& path) { return path.compare(0, 5, "file:") == 0 ? "./" + path : path; }
+
+// The URI that opens path read-only and as it is: no lock, no log, no file
+// made beside it. Every byte but the unreserved ones is escaped; an absolute
+// path keeps an empty authority ("file:///..."), a drive letter its colon.
+std::string AsItIsUri(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string name = path;
+#ifdef _WIN32
+    for (char& c : name)
+        if (c == '\\') c = '/';
+#endif
+    const bool drive = name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+    std::string uri = drive ? "file:///" : name.compare(0, 1, "/") == 0 ? "file://" : "file:";
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (std::isalnum(c) || std::strchr("-._~/", c) || (drive && i == 1)) uri += static_cast<char>(c);
+        else uri += std::string("%") + kHex[c >> 4] + kHex[c & 15];
+    }
+    return uri + "?immutable=1";
+}
+
+// A file that may not be written, or that lies where no log beside it can be
+// made, is only ever read as it is.
+bool MayNotBeWritten(const std::string& path) {
+    return files::LookAt(path).readOnly || files::FolderIsReadOnly(files::ParentFolder(path));
+}
 
 std::string FreshWorkspaceSql() {
     const std::string version = std::to_string(SqliteNodeStore::kFormatVersion);
@@ -189,25 +218,14 @@ std::string InitialiseFile(const std::string& file) {
 
 // Makes a whole workspace in a file of its own beside path ("<path>.new"),
 // then links it in under path: a kill at any moment leaves path either
-// absent or whole. The maker holds a lock on "<path>.new" while it works, so
-// that one left by a killed maker is taken over and cleared by the next,
-// and two makers of one path never share it. A file that appeared at path
-// meanwhile is left alone.
+// absent or whole. A file that appeared at path meanwhile is left alone.
 std::string MakeFreshFile(const std::string& path) {
     const std::string temp = path + ".new";
     // Closed (and its lock let go) however the making ends.
     files::LockedFile file(temp);
-    if (!file.OpenError().empty())
-        return "cannot make a new file in the folder \"" + files::ParentFolder(path) + "\": " + file.OpenError();
-    if (!file.TryLock()) return "another program is making a workspace there";
-    // Only what a maker leaves is taken over: nothing, or an SQLite file.
-    long long size = 0;
-    std::string reason;
-    unsigned char header[100];
-    if (!file.Size(size, reason) || (size != 0 && !ReadSqliteHeader(temp, header)))
-        return "the file \"" + temp + "\" is in the way of making the workspace";
-    for (const char* suffix : {"-journal", "-wal"}) files::RemoveFile(temp + suffix);
-    if (file.Empty(reason)) reason = InitialiseFile(temp);
+    bool owned = false;
+    std::string reason = SqliteNodeStore::MakeFreshFileAside(file, temp, path, owned);
+    if (!owned) return reason;
     bool taken = false;
     if (reason.empty()) reason = files::LinkIn(temp, path, taken);
     if (taken) reason = "another program created the file meanwhile";
@@ -335,6 +353,26 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Open(const std::string& path, 
     return OpenExisting(path, false, indexCheck, std::move(rowsToRead), error);
 }
 
+// The maker holds a lock on the file it makes while it works, so that one
+// left by a killed maker is taken over and cleared by the next, and two
+// makers of one path never share it. Only what a maker leaves is taken
+// over: nothing, or an SQLite file.
+std::string SqliteNodeStore::MakeFreshFileAside(files::LockedFile& file, const std::string& temp,
+                                                const std::string& path, bool& owned) {
+    owned = false;
+    if (!file.OpenError().empty())
+        return "cannot make a new file in the folder \"" + files::ParentFolder(path) + "\": " + file.OpenError();
+    if (!file.TryLock()) return "another program is making a workspace there";
+    long long size = 0;
+    std::string reason;
+    unsigned char header[100];
+    if (!file.Size(size, reason) || (size != 0 && !ReadSqliteHeader(temp, header)))
+        return "the file \"" + temp + "\" is in the way of making the workspace";
+    owned = true;
+    for (const char* suffix : {"-journal", "-wal"}) files::RemoveFile(temp + suffix);
+    return file.Empty(reason) ? InitialiseFile(temp) : reason;
+}
+
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::Adopt(sqlite3* db) {
     std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(db));
     if (db) store->WatchChanges();
@@ -345,7 +383,7 @@ std::string SqliteNodeStore::FreshWorkspaceStatements() { return FreshWorkspaceS
 
 std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenToCheck(const std::string& path, std::string& error) {
     bool exists = false;
-    std::string reason = CheckPath(path, exists);
+    std::string reason = CheckPath(path, exists, true);
     if (reason.empty() && !exists) reason = "there is no such file";
     if (!reason.empty()) {
         error = "cannot check the workspace \"" + path + "\": " + reason;
@@ -359,26 +397,35 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string
                                                                std::shared_ptr<StoreRows> rowsToRead, std::string& error) {
     const std::string prefix = std::string(toCheck ? "cannot check" : "cannot open") + " the workspace \"" + path + "\": ";
     bool exists = false;
-    std::string reason = CheckPath(path, exists);
+    std::string reason = CheckPath(path, exists, toCheck);
     if (reason.empty() && !exists) reason = "another program removed the file meanwhile";
     if (!reason.empty()) {
         error = prefix + reason;
         return nullptr;
     }
-    const bool hadWal = files::Exists(path + "-wal");
-    const std::string name = SqliteFileName(path);
+    const files::PathInfo wal = files::LookAt(path + "-wal");
+    const bool asItIs = toCheck && MayNotBeWritten(path);
+    const std::string name = asItIs ? AsItIsUri(path) : SqliteFileName(path);
     // The store first, so that it owns the connection from its opening on.
     std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(nullptr));
-    if (!hadWal) store->m_strNewWal = path + "-wal";
+    if (!wal.exists && !asItIs) store->m_strNewWal = path + "-wal";
     store->m_strFileName = name;
+    store->m_bAsItIs = asItIs;
+    if (asItIs && wal.exists && wal.size > 0)
+        store->m_strUnreadLog = "the write-ahead log \"" + path + "-wal\" beside it was not read (the file may not be"
+                                " written, so it is read as it is): changes not yet moved into the file are left out";
     // One thread uses a store (the host's), so the connection takes no lock
     // of its own on each call.
-    int rc = sqlite3_open_v2(name.c_str(), &store->m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int flags = asItIs ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE;
+    int rc = sqlite3_open_v2(name.c_str(), &store->m_pDb, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3* db = store->m_pDb;
     if (rc != SQLITE_OK) {
         error = prefix + (db ? sqlite3_errmsg(db) : "out of memory");
         return nullptr;
     }
+    // Nothing another program left in the schema may call a function with
+    // effects beyond its own result.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     store->WatchChanges();
     // Until the file is accepted, closing must not checkpoint a foreign
     // write-ahead log into it; a file only checked is never accepted.
@@ -415,12 +462,13 @@ std::string SqliteNodeStore::DescribeFailure(int rc) const {
     }
 }
 
-// Opens a read transaction under the exclusive lock and looks at the file;
-// nothing is written before the file has passed every check.
+// Opens a read transaction under the exclusive lock (a file read as it is
+// takes no lock) and looks at the file; nothing is written before the file
+// has passed every check.
 std::string SqliteNodeStore::CheckWorkspace() {
-    if (sqlite3_db_readonly(m_pDb, "main") == 1) return "the file is read-only";
-    if (!Exec("PRAGMA locking_mode=EXCLUSIVE")) return DescribeFailure(sqlite3_errcode(m_pDb));
-    int rc = sqlite3_exec(m_pDb, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (!m_bAsItIs && sqlite3_db_readonly(m_pDb, "main") == 1) return "the file is read-only";
+    if (!m_bAsItIs && !Exec("PRAGMA locking_mode=EXCLUSIVE")) return DescribeFailure(sqlite3_errcode(m_pDb));
+    int rc = sqlite3_exec(m_pDb, m_bAsItIs ? "BEGIN" : "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         FailFromDb();
         return DescribeFailure(rc);
@@ -453,10 +501,14 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
         Query q(*this, "SELECT (SELECT value FROM meta WHERE key = 'format'),"
                        " (SELECT value FROM meta WHERE key = 'version')");
         int rc = q.Step();
-        if (rc != SQLITE_ROW) return DescribeFailure((rc & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : rc);
+        if (rc != SQLITE_ROW) return SchemaOr(DescribeFailure((rc & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : rc));
         if (q.Bytes(0) != kFormatName) return "it is an SQLite database of another program, not a workspace";
         if (q.Int(1) > kFormatVersion)
             return "it was written by a newer version of this program (format " + std::to_string(q.Int(1)) + ")";
+    }
+    if (!m_bOnlyChecked) {
+        const std::string foreign = ForeignObjectsRefusal();
+        if (!foreign.empty()) return foreign;
     }
     // A check reports every problem of the file itself (FileProblems).
     // Opened to have its rows read, a file is checked beside that reading
@@ -474,7 +526,26 @@ std::string SqliteNodeStore::CheckMarkerAndContents() {
     Query q(*this, "SELECT parent FROM node WHERE id = 1");
     int rc = q.Step();
     if (rc == SQLITE_DONE || (rc == SQLITE_ROW && q.Int(0) != 0)) return "the file is corrupt (no top node)";
-    return rc == SQLITE_ROW ? std::string() : DescribeFailure(rc);
+    return rc == SQLITE_ROW ? std::string() : SchemaOr(DescribeFailure(rc));
+}
+
+// A table of ours that cannot be read was most likely changed or removed by
+// another program, which the schema names better than the failure does.
+std::string SqliteNodeStore::SchemaOr(const std::string& failure) {
+    bool readable = false;
+    const bool foreign = !ForeignSchemaObjects(m_pDb, &readable).empty();
+    return readable && foreign ? ForeignObjectsRefusal() : failure;
+}
+
+// A file opened for use holds nothing but the workspace's own tables and
+// indexes; a check lists the others among the file's problems instead.
+std::string SqliteNodeStore::ForeignObjectsRefusal() {
+    const std::vector<std::string> foreign = ForeignSchemaObjects(m_pDb);
+    if (foreign.empty()) return std::string();
+    if (foreign.size() == 1) return foreign.front();
+    const size_t more = foreign.size() - 1;
+    return foreign.front() + (more == 1 ? "; nor is 1 more object" : "; nor are " + std::to_string(more) + " more objects") +
+           " of the file (a check lists them)";
 }
 
 // The checks need the file as it is: one in write-ahead-log mode, which
@@ -1168,7 +1239,7 @@ void SqliteNodeStore::KeepFileAsItIs() {
 }
 
 std::vector<std::string> SqliteNodeStore::FileProblems(int limit) {
-    std::vector<std::string> problems;
+    std::vector<std::string> problems = ForeignSchemaObjects(m_pDb);
     const std::string sql = "PRAGMA integrity_check(" + std::to_string(limit) + ")";
     Statement statement = PrepareOnce(m_pDb, sql.c_str());
     if (!statement) {

@@ -37,6 +37,9 @@ struct sqlite3_stmt;
 
 namespace geo2d::nodestore {
 
+namespace files {
+class LockedFile;
+}
 class OpeningChecks;
 class RowReading;
 class ScanSink;
@@ -85,14 +88,27 @@ public:
                                                  IndexCheck indexCheck = IndexCheck::AtOpen,
                                                  std::shared_ptr<StoreRows> rowsToRead = nullptr);
     // Opens an existing workspace only to look at it: the file-level checks
-    // are left to FileProblems, and nothing is ever written to the file.
+    // are left to FileProblems, and nothing is ever written to the file. A
+    // file that may not be written (read-only, in a read-only folder or on a
+    // read-only medium) is read as it is, unlocked, and no file is made
+    // beside it; a write-ahead log beside such a file is then not read
+    // (UnreadLog).
     static std::unique_ptr<SqliteNodeStore> OpenToCheck(const std::string& path, std::string& error);
+    // Opened to check a file that may not be written: why its write-ahead
+    // log was not read, when one lies beside it; else "".
+    const std::string& UnreadLog() const { return m_strUnreadLog; }
     // A store over a database the caller has made (in memory, for fuzzing
     // and tests), which it takes over: nothing is checked or configured.
     static std::unique_ptr<SqliteNodeStore> Adopt(sqlite3* db);
     // The statements that make a fresh workspace in an empty database, in
     // one transaction.
     static std::string FreshWorkspaceStatements();
+    // Makes a fresh workspace in the file temp that file holds (a maker's
+    // file beside path, which it names in its messages), under file's lock.
+    // "" when done, else why not; owned once the lock is held and temp was
+    // taken over, and temp is then the caller's to remove.
+    static std::string MakeFreshFileAside(files::LockedFile& file, const std::string& temp, const std::string& path,
+                                          bool& owned);
     ~SqliteNodeStore() override;
 
     NodeId TopNode() override;
@@ -132,8 +148,10 @@ public:
     // write-ahead log into it: for a workspace the host refuses after
     // reading it, or only checks.
     void KeepFileAsItIs();
-    // Every problem the file-level checks find (at most limit lines), for a
-    // check that reports them all; empty for a sound file.
+    // Every problem the file-level checks find (the objects of the schema
+    // that are not the workspace's own, then at most limit lines of the
+    // integrity check), for a check that reports them all; empty for a sound
+    // file.
     std::vector<std::string> FileProblems(int limit);
 
     // The connection, for the change log of this workspace
@@ -181,6 +199,8 @@ private:
     bool ReadNodeRows(StoreRows& rows);
     bool ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes, uint64_t& hash);
     std::string ForeignOrEmpty();
+    std::string ForeignObjectsRefusal();
+    std::string SchemaOr(const std::string& failure);
     std::string Configure();
     std::string DescribeFailure(int rc) const;
     // The statement for sql, prepared on first use and kept; sql is a
@@ -265,6 +285,9 @@ private:
     int m_nPrepareError = 0;
     bool m_bInBatch = false;
     bool m_bOnlyChecked = false;
+    // Opened to check a file that may not be written, as it is.
+    bool m_bAsItIs = false;
+    std::string m_strUnreadLog;
     bool m_bIndexesUnchecked = false;
     // The connection's function that hands the rows of a scan to its sink.
     ScanFunction m_scanFunction;

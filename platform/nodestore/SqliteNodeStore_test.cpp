@@ -29,6 +29,7 @@
 
 #include "platform/nodestore/NodeStore.h"
 #include "platform/nodestore/NodeStoreTestSupport.h"
+#include "platform/nodestore/SqliteChangeLog.h"
 #include "platform/nodestore/StoreRows.h"
 #include "pxnode/PxNode.h"
 
@@ -194,10 +195,11 @@ TEST_F(SqliteStoreTest, EveryByteValueSurvivesTheFile) {
     EXPECT_EQ(names, (std::vector<std::string>{all, std::string("a\0b", 3), "a"}));
 }
 
-// A trigger planted in the file makes the second step of a compound change
-// fail: creating a sub-node (count and order key bumped, then the insert
-// refused) and removing a subtree (values deleted, then the nodes refused)
-// must each leave the store exactly as it was.
+// A trigger planted on the store's connection (a file may not hold one)
+// makes the second step of a compound change fail: creating a sub-node
+// (count and order key bumped, then the insert refused) and removing a
+// subtree (values deleted, then the nodes refused) must each leave the
+// store exactly as it was.
 TEST_F(SqliteStoreTest, ACompoundChangeThatFailsHalfwayLeavesNothingBehind) {
     MountOrFail();
     CPxNode top, layer, pinned;
@@ -207,12 +209,16 @@ TEST_F(SqliteStoreTest, ACompoundChangeThatFailsHalfwayLeavesNothingBehind) {
     pinned.SetValue("STATE", "visible", nullptr);
     layer.SetValue("STATE", "visible", nullptr);
     UnmountOrFail();
-    RawExec(m_path,
-            "CREATE TRIGGER refuse_insert BEFORE INSERT ON node WHEN NEW.name = CAST('bad' AS BLOB)"
-            " BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-            "CREATE TRIGGER refuse_delete BEFORE DELETE ON node WHEN OLD.name = CAST('pinned' AS BLOB)"
-            " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     MountOrFail();
+    sqlite3* db = dynamic_cast<SqliteNodeStore*>(FindStore(kWorkspaceStore))->Connection();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TEMP TRIGGER refuse_insert BEFORE INSERT ON main.node WHEN NEW.name = CAST('bad' AS BLOB)"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                           "CREATE TEMP TRIGGER refuse_delete BEFORE DELETE ON main.node WHEN OLD.name = CAST('pinned' AS BLOB)"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
     const std::string before = DumpStore(kWorkspaceStore);
     top.OpenPath(kWorkspaceStore, "/");
     CPxNode child;
@@ -324,6 +330,38 @@ void SpoilIndexEntry(const std::string& path) {
 // Linux links it in with a hard link and then syncs the folder; Windows has
 // no sync of a folder and moves the file instead, written through to the
 // disk. What is left to see afterwards is the same.
+// A file that may not be written is opened to be checked as it is, however
+// its name reads as a URI, and is never opened for use. Windows takes no
+// '?' or ':' in a file's name.
+TEST_F(SqliteStoreTest, AReadOnlyFileIsCheckedAsItIsWhateverItsName) {
+    std::vector<std::string> names = {"plain.g2d", "a b#x%41&mode=rw.g2d", "%2e.g2d"};
+#ifndef _WIN32
+    names.insert(names.end(), {"a?mode=rw.g2d", "file:odd.g2d"});
+#endif
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        m_path = m_dir.File(name);
+        MakeWorkspace(5);
+        using std::filesystem::perms;
+        std::filesystem::permissions(m_path, perms::owner_write | perms::group_write | perms::others_write,
+                                     std::filesystem::perm_options::remove);
+        const std::string before = ReadFile(m_path);
+        std::string error;
+        {
+            auto store = SqliteNodeStore::OpenToCheck(m_path, error);
+            ASSERT_TRUE(store) << error;
+            StoreRows rows;
+            ASSERT_TRUE(store->ReadRows(rows, nullptr)) << store->LastError();
+            EXPECT_EQ(rows.nodes.size(), 7u);
+            EXPECT_EQ(store->FileProblems(10), std::vector<std::string>());
+            EXPECT_EQ(store->UnreadLog(), "");
+        }
+        EXPECT_FALSE(SqliteNodeStore::Open(m_path, error));
+        EXPECT_NE(error.find("the file is read-only"), std::string::npos) << error;
+        EXPECT_EQ(ReadFile(m_path), before);
+    }
+}
+
 TEST_F(SqliteStoreTest, ANewWorkspaceIsMadeBesideItsPathAndLinkedIn) {
     const std::string beside = m_path + ".new";
     WriteFile(beside, "a file of somebody else's");
@@ -422,6 +460,62 @@ const RefusalCase kRefusals[] = {
          SpoilIndexEntry(path);
      },
      "the file is corrupt ("},
+    // What another program left in the schema would act inside the store's
+    // own transactions: each object is named, the first of several (by type,
+    // then name) with the number of the others.
+    {"ForeignTrigger",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "CREATE TRIGGER spy AFTER INSERT ON node BEGIN DELETE FROM value; END");
+     },
+     "the trigger \"spy\" on \"node\" is not the workspace's own (another program added it)"},
+    {"ForeignTableAndView",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "CREATE TABLE a_notes(x); CREATE VIEW b_names AS SELECT name FROM node;"
+                       " CREATE INDEX c_by_alias ON node(alias)");
+     },
+     "the index \"c_by_alias\" on \"node\" is not the workspace's own (another program added it); nor are 2 more objects"},
+    {"IndexOfOursNoLongerUnique",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "DROP INDEX node_by_name; CREATE INDEX node_by_name ON node(parent, name)");
+     },
+     "the index \"node_by_name\" on \"node\" is not as this program makes it (another program changed it)"},
+    {"IndexOfOursDropped",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "DROP INDEX value_by_name");
+     },
+     "the index \"value_by_name\" on \"value\" of the workspace is missing (another program removed it)"},
+    // A trigger may share its name with an index.
+    {"TriggerNamedAsAnIndexOfOurs",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "DROP INDEX node_by_name;"
+                       " CREATE TRIGGER node_by_name BEFORE INSERT ON node BEGIN UPDATE node SET sub_count = 7; END;"
+                       " CREATE UNIQUE INDEX node_by_name ON node(parent, name)");
+     },
+     "the trigger \"node_by_name\" on \"node\" is not the workspace's own (another program added it)"},
+    // The schema names what was done better than the failure to read it.
+    {"TableOfOursRenamed",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "ALTER TABLE node RENAME TO nodes");
+     },
+     "the index \"node_by_name\" on \"nodes\" is not as this program makes it (another program changed it)"},
+    {"HistoryTableWithAnotherColumn",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, std::string(SqliteChangeLog::TableStatement()) + "; ALTER TABLE undo_history ADD COLUMN extra");
+     },
+     "the table \"undo_history\" is not as this program makes it (another program changed it)"},
+    {"TableOfOursWithAnotherColumn",
+     [](SqliteStoreTest& test, const std::string& path) {
+         test.MakeWorkspace(3);
+         RawExec(path, "ALTER TABLE value ADD COLUMN extra DEFAULT 1");
+     },
+     "the table \"value\" is not as this program makes it (another program changed it)"},
     // What making a workspace in place left behind when it was killed
     // before its first transaction.
     {"HalfMadeWorkspace", [](SqliteStoreTest&, const std::string& path) { RawExec(path, "PRAGMA journal_mode=WAL"); },
