@@ -16,6 +16,7 @@ add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 set(GEO2D_SHELL_SESSION_TESTS TreePrinter_test.cpp)
 if(TARGET geo2d_examples)
   list(APPEND GEO2D_SHELL_SESSION_TESTS Session_test.cpp ShellBoundary_test.cpp SessionUndo_test.cpp
+    SessionUndoChecks_test.cpp
     ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp)
 endif()
 geo2d_add_gtest(geo2d_shell_session_test
