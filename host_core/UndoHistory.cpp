@@ -425,9 +425,12 @@ std::string UndoHistory::ApplySteps(const std::vector<HistoryRow>& steps, bool u
         return u8"the workspace cannot be written: " + LastWorkspaceError(kWorkspaceStore);
     std::vector<std::string> changesets(steps.size());
     std::vector<NodeId> touched;
-    for (size_t i = 0; i < steps.size(); ++i)
-        if (!log->ReadChanges(steps[i].number, changesets[i]))
-            return u8"cannot " + verb + u8" command " + Describe(steps[i]) + ": " + log->LastError();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        std::string damage = log->ReadChanges(steps[i].number, changesets[i]) ? SqliteChangeLog::Damage(changesets[i])
+                                                                               : log->LastError();
+        if (!damage.empty())
+            return u8"cannot " + verb + u8" command " + Describe(steps[i]) + u8": it is damaged (" + damage + ")";
+    }
     if (!log->TouchedNodes(changesets, touched)) return u8"cannot " + verb + u8": " + log->LastError();
     applied->before = ReadAllFacts(*store, touched);
     for (size_t i = 0; i < steps.size(); ++i) {

@@ -14,6 +14,7 @@
 #include "Session.h"
 #include "TreePrinter.h"
 #include "UndoHistory.h"
+#include "WorkspaceRepair.h"
 #include "platform/nodestore/NodeStoreTestSupport.h"
 #include "platform/nodestore/SqliteNodeStore.h"
 
@@ -186,6 +187,55 @@ TEST_F(CraftedHistory, AMoveOfSeveralStepsNamesTheCommandThatBreaksTheWorkspace)
     EXPECT_EQ(outcome.kind, UndoOutcome::Kind::Refused);
     EXPECT_NE(outcome.message.find("command 4 (crafted)"), std::string::npos) << outcome.message;
     EXPECT_EQ(FileRows(), rows);
+}
+
+// One bit of the newest row's changes flipped where it names a value (the
+// library's "STATE" becomes "WTATE"), or its changes emptied with a checksum
+// that matches: refused as damaged before anything is applied, and --check
+// names the row.
+TEST_F(CraftedHistory, ADamagedRowIsRefusedAndTheCheckReportsIt) {
+    ASSERT_EQ(Run(u8"pick #2 关闭\n"), 0);
+    std::string changes, label;
+    auto newest = [&] {
+        sqlite3_stmt* q = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(Db(), "SELECT changes, label FROM undo_history ORDER BY number DESC LIMIT 1", -1, &q,
+                                     nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(q), SQLITE_ROW);
+        changes.assign(static_cast<const char*>(sqlite3_column_blob(q, 0)), static_cast<size_t>(sqlite3_column_bytes(q, 0)));
+        label.assign(static_cast<const char*>(sqlite3_column_blob(q, 1)), static_cast<size_t>(sqlite3_column_bytes(q, 1)));
+        sqlite3_finalize(q);
+    };
+    auto store = [&](const std::string& changes, const char* checksum) {
+        sqlite3_stmt* q = nullptr;
+        const std::string sql = std::string("UPDATE undo_history SET changes = ?1") + checksum +
+                                " WHERE number = (SELECT MAX(number) FROM undo_history)";
+        ASSERT_EQ(sqlite3_prepare_v2(Db(), sql.c_str(), -1, &q, nullptr), SQLITE_OK);
+        sqlite3_bind_blob(q, 1, changes.data(), static_cast<int>(changes.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(q, 2, SqliteChangeLog::Checksum(4, label, changes));
+        ASSERT_EQ(sqlite3_step(q), SQLITE_DONE);
+        sqlite3_finalize(q);
+    };
+    newest();
+    const size_t state = changes.find("STATE");
+    ASSERT_NE(state, std::string::npos);
+    changes[state] ^= 'S' ^ 'W';
+    for (const char* checksum : {"", ", checksum = ?2"}) {
+        SCOPED_TRACE(checksum);
+        store(*checksum ? std::string() : changes, checksum);
+        const std::string rows = FileRows(), tree = Tree();
+        const UndoOutcome outcome = Move(true);
+        EXPECT_EQ(outcome.kind, UndoOutcome::Kind::Refused);
+        EXPECT_NE(outcome.message.find("command 4"), std::string::npos) << outcome.message;
+        EXPECT_NE(outcome.message.find("damaged"), std::string::npos) << outcome.message;
+        EXPECT_EQ(FileRows(), rows);
+        EXPECT_EQ(Tree(), tree);
+        host.reset();
+        std::string report;
+        EXPECT_FALSE(CheckWorkspaceFile(dir.File("w.geo2d"), &report));
+        EXPECT_NE(report.find("the history's command 4"), std::string::npos) << report;
+        Open();
+    }
 }
 
 class CraftedHistoryEitherWay : public CraftedHistory, public ::testing::WithParamInterface<bool> {};
