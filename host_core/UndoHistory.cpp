@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "RecordedSteps.h"
 #include "WorkspaceRecord.h"
 #include "WorkspaceStore.h"
 #include "platform/nodestore/NodeStore.h"
@@ -133,32 +134,12 @@ private:
     VESK::Workspace* m_pWorkspace;
 };
 
-// The store read whole and checked as reopening checks it, after every
-// step's changes and before the commit; the loader builds the nodes that
-// came back from it.
-struct Reloaded {
-    nodestore::StoreRows rows;
-    std::unique_ptr<nodestore::StoreTree> tree;
-    std::unique_ptr<WorkspaceLoader> loader;
-};
-
-// Why the store cannot be read or is not sound, or "" once reloaded.
-std::string Reload(WorkspaceHost& host, Reloaded* reloaded) {
-    reloaded->loader.reset();
-    reloaded->tree.reset();
-    std::string error;
-    if (!ReadWorkspaceRows(kWorkspaceStore, reloaded->rows, nodestore::RowProgress(), &error))
-        return u8"the workspace cannot be read: " + error;
+// The workspace checked inside the batch, with the root's node of the host.
+std::string Reload(WorkspaceHost& host, NodeStoreBackend& store, CheckedWorkspace* reloaded) {
     CString rootName;
     CPxNode* rootNode = BoundNodeOf(host.Root());
     if (rootNode) rootNode->GetName(rootName);
-    reloaded->tree = std::make_unique<nodestore::StoreTree>(reloaded->rows);
-    reloaded->loader = std::make_unique<WorkspaceLoader>(*reloaded->tree, rootName.str());
-    const std::vector<std::string>& problems = reloaded->loader->Problems();
-    if (problems.empty()) return std::string();
-    std::string why = u8"the workspace would not be sound afterwards (" + problems.front();
-    if (problems.size() > 1) why += u8", and " + std::to_string(problems.size() - 1) + u8" more problems";
-    return why + ")";
+    return CheckWorkspaceRows(store, rootName.str(), reloaded);
 }
 
 }  // namespace
@@ -166,7 +147,7 @@ std::string Reload(WorkspaceHost& host, Reloaded* reloaded) {
 // What a move found inside its batch, for the tree once it is committed.
 struct UndoHistory::AppliedSteps {
     Facts before, after;
-    Reloaded reloaded;
+    CheckedWorkspace reloaded;
     // The changes applied, and the workspace then failed its check.
     bool unsound = false;
 };
@@ -177,7 +158,8 @@ namespace {
 // it, from what the store said of those nodes before and after.
 class TreeFollower {
 public:
-    TreeFollower(WorkspaceHost& host, NodeStoreBackend& store, const Reloaded& reloaded, std::vector<std::string>* warnings)
+    TreeFollower(WorkspaceHost& host, NodeStoreBackend& store, const CheckedWorkspace& reloaded,
+                 std::vector<std::string>* warnings)
         : m_host(host), m_store(store), m_reloaded(reloaded), m_warnings(warnings) {}
 
     void Follow(const Facts& before, const Facts& after) {
@@ -299,7 +281,7 @@ private:
 
     WorkspaceHost& m_host;
     NodeStoreBackend& m_store;
-    const Reloaded& m_reloaded;
+    const CheckedWorkspace& m_reloaded;
     std::vector<std::string>* m_warnings;
 };
 
@@ -397,20 +379,6 @@ bool UndoHistory::Steps(int count, bool undo, std::vector<HistoryRow>* steps, st
     return true;
 }
 
-namespace {
-
-// One step's changes applied and the cursor moved past it; "" when done,
-// else why not.
-std::string ApplyStep(SqliteChangeLog& log, const HistoryRow& step, const std::string& changes, bool undo) {
-    SqliteChangeLog::Applied result = log.Apply(changes, undo);
-    if (result == SqliteChangeLog::Applied::Conflict)
-        return u8"another program changed what that command changed since (" + log.LastError() + ")";
-    if (result != SqliteChangeLog::Applied::Done || !log.MarkUndone(step.number, undo)) return log.LastError();
-    return std::string();
-}
-
-}  // namespace
-
 // Inside the batch: every step's changes applied and the cursor moved past
 // it, the workspace checked as opening checks it, and what the tree will
 // need found. The check follows the last step, or every step when
@@ -426,17 +394,15 @@ std::string UndoHistory::ApplySteps(const std::vector<HistoryRow>& steps, bool u
     std::vector<std::string> changesets(steps.size());
     std::vector<NodeId> touched;
     for (size_t i = 0; i < steps.size(); ++i) {
-        std::string damage = log->ReadChanges(steps[i].number, changesets[i]) ? SqliteChangeLog::Damage(changesets[i])
-                                                                               : log->LastError();
-        if (!damage.empty())
-            return u8"cannot " + verb + u8" command " + Describe(steps[i]) + u8": it is damaged (" + damage + ")";
+        const std::string damage = ReadRecordedChanges(*log, steps[i], &changesets[i]);
+        if (!damage.empty()) return u8"cannot " + verb + u8" command " + Describe(steps[i]) + u8": " + damage;
     }
     if (!log->TouchedNodes(changesets, touched)) return u8"cannot " + verb + u8": " + log->LastError();
     applied->before = ReadAllFacts(*store, touched);
     for (size_t i = 0; i < steps.size(); ++i) {
-        std::string why = ApplyStep(*log, steps[i], changesets[i], undo);
+        std::string why = ApplyRecordedChanges(*log, steps[i], changesets[i], undo);
         if (why.empty() && (eachChecked || i + 1 == steps.size())) {
-            why = Reload(m_host, &applied->reloaded);
+            why = Reload(m_host, *store, &applied->reloaded);
             applied->unsound = !why.empty();
         }
         if (!why.empty()) return u8"cannot " + verb + u8" command " + Describe(steps[i]) + ": " + why;
