@@ -107,6 +107,79 @@ void HashNumber(XXH3_state_t* state, unsigned long long number) {
     XXH3_64bits_update(state, bytes, sizeof bytes);
 }
 
+// The changeset format read byte by byte, before SQLite's iterator sees it:
+// that iterator can spin on some cut or spliced changesets, so one that is
+// not whole is never handed to it. A changeset is tables, each a header
+// ('T', the number of columns, one primary-key flag per column, the name
+// and a NUL) and then changes (the operation, the indirect flag, and the old
+// record, the new one, or both for an update, each a value per column).
+class ChangesetReader {
+public:
+    explicit ChangesetReader(const std::string& bytes) : m_bytes(bytes) {}
+
+    bool WellFormed() {
+        long long columns = -1;
+        while (m_at < m_bytes.size()) {
+            const unsigned char op = Byte();
+            if (op == 'T') {
+                if (!Varint(columns) || columns < 1 || columns > 32767 || !Skip(static_cast<size_t>(columns)) || !Name())
+                    return false;
+                continue;
+            }
+            const int records = op == SQLITE_UPDATE ? 2 : op == SQLITE_INSERT || op == SQLITE_DELETE ? 1 : 0;
+            if (records == 0 || columns < 1 || !Skip(1)) return false;
+            for (long long i = 0; i < records * columns; ++i)
+                if (!Value()) return false;
+        }
+        return m_bOk;
+    }
+
+private:
+    unsigned char Byte() {
+        if (m_at < m_bytes.size()) return static_cast<unsigned char>(m_bytes[m_at++]);
+        m_bOk = false;
+        return 0;
+    }
+    bool Skip(size_t count) {
+        if (count > m_bytes.size() - m_at) return m_bOk = false;
+        m_at += count;
+        return true;
+    }
+    bool Varint(long long& value) {
+        value = 0;
+        for (int i = 0; i < 9; ++i) {
+            const unsigned char byte = Byte();
+            if (!m_bOk) return false;
+            if (i == 8) return (value = (value << 8) | byte) >= 0;
+            value = (value << 7) | (byte & 0x7f);
+            if (!(byte & 0x80)) return true;
+        }
+        return false;
+    }
+    bool Name() {
+        const size_t end = m_bytes.find('\0', m_at);
+        if (end == std::string::npos || end == m_at) return m_bOk = false;
+        m_at = end + 1;
+        return true;
+    }
+    bool Value() {
+        const unsigned char type = Byte();
+        long long size = 0;
+        switch (type) {
+        case 0: case SQLITE_NULL: return m_bOk;
+        case SQLITE_INTEGER: case SQLITE_FLOAT: return Skip(8);
+        case SQLITE_TEXT: case SQLITE_BLOB: return Varint(size) && size <= INT_MAX && Skip(static_cast<size_t>(size));
+        default: return false;
+        }
+    }
+
+    const std::string& m_bytes;
+    size_t m_at = 0;
+    bool m_bOk = true;
+};
+
+bool WellFormed(const std::string& changeset) { return ChangesetReader(changeset).WellFormed(); }
+
 bool IsCapturedTable(const char* table) {
     for (const char* captured : kCapturedTables)
         if (table && std::strcmp(table, captured) == 0) return true;
@@ -317,6 +390,7 @@ bool SqliteChangeLog::ReadChanges(long long number, std::string& changeset) {
 
 std::string SqliteChangeLog::Damage(const std::string& changeset) {
     if (changeset.size() > static_cast<size_t>(INT_MAX)) return "its changes are too large to read";
+    if (!WellFormed(changeset)) return "its changes are malformed";
     TouchedRows touched;
     size_t changes = 0;
     const int rc = ReadTouchedRows(changeset, touched, &changes);
@@ -349,6 +423,10 @@ bool SqliteChangeLog::MarkUndone(long long number, bool undone) {
 SqliteChangeLog::Applied SqliteChangeLog::Apply(const std::string& changeset, bool inverted) {
     if (changeset.size() > static_cast<size_t>(INT_MAX)) {
         Fail("the changes are too large to apply");
+        return Applied::Failed;
+    }
+    if (!WellFormed(changeset)) {
+        Fail("the recorded changes are malformed");
         return Applied::Failed;
     }
     int size = static_cast<int>(changeset.size());
@@ -394,6 +472,7 @@ bool SqliteChangeLog::NodeOfValueRow(long long row, NodeId& node) {
 bool SqliteChangeLog::TouchedNodes(const std::vector<std::string>& changesets, std::vector<NodeId>& nodes) {
     TouchedRows touched;
     for (const std::string& changeset : changesets) {
+        if (!WellFormed(changeset)) return Fail("the recorded changes are malformed");
         int rc = ReadTouchedRows(changeset, touched);
         if (rc != SQLITE_OK) return Fail(std::string("cannot read the recorded changes: ") + sqlite3_errstr(rc));
     }
