@@ -379,6 +379,22 @@ bool UndoHistory::Steps(int count, bool undo, std::vector<HistoryRow>* steps, st
     return true;
 }
 
+namespace {
+
+// The changes of every step, each read and checked for damage before any
+// is applied; "" when all are sound, else why, naming the command.
+std::string ReadSteps(SqliteChangeLog& log, const std::vector<HistoryRow>& steps, const std::string& verb,
+                      std::vector<std::string>* changesets) {
+    changesets->assign(steps.size(), std::string());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string damage = ReadRecordedChanges(log, steps[i], &(*changesets)[i]);
+        if (!damage.empty()) return u8"cannot " + verb + u8" command " + Describe(steps[i]) + u8": " + damage;
+    }
+    return std::string();
+}
+
+}  // namespace
+
 // Inside the batch: every step's changes applied and the cursor moved past
 // it, the workspace checked as opening checks it, and what the tree will
 // need found. The check follows the last step, or every step when
@@ -391,16 +407,14 @@ std::string UndoHistory::ApplySteps(const std::vector<HistoryRow>& steps, bool u
     NodeStoreBackend* store = nodestore::FindStore(kWorkspaceStore);
     if (!log || !store || nodestore::AcquireDepth(kWorkspaceStore) != 1)
         return u8"the workspace cannot be written: " + LastWorkspaceError(kWorkspaceStore);
-    std::vector<std::string> changesets(steps.size());
+    std::vector<std::string> changesets;
+    std::string why = ReadSteps(*log, steps, verb, &changesets);
+    if (!why.empty()) return why;
     std::vector<NodeId> touched;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const std::string damage = ReadRecordedChanges(*log, steps[i], &changesets[i]);
-        if (!damage.empty()) return u8"cannot " + verb + u8" command " + Describe(steps[i]) + u8": " + damage;
-    }
     if (!log->TouchedNodes(changesets, touched)) return u8"cannot " + verb + u8": " + log->LastError();
     applied->before = ReadAllFacts(*store, touched);
     for (size_t i = 0; i < steps.size(); ++i) {
-        std::string why = ApplyRecordedChanges(*log, steps[i], changesets[i], undo);
+        why = ApplyRecordedChanges(*log, steps[i], changesets[i], undo);
         if (why.empty() && (eachChecked || i + 1 == steps.size())) {
             why = Reload(m_host, *store, &applied->reloaded);
             applied->unsound = !why.empty();
@@ -408,7 +422,7 @@ std::string UndoHistory::ApplySteps(const std::vector<HistoryRow>& steps, bool u
         if (!why.empty()) return u8"cannot " + verb + u8" command " + Describe(steps[i]) + ": " + why;
     }
     applied->after = ReadAllFacts(*store, touched);
-    std::string why = MissingType(*store, applied->before, applied->after);
+    why = MissingType(*store, applied->before, applied->after);
     return why.empty() ? why : u8"cannot " + verb + u8": " + why;
 }
 

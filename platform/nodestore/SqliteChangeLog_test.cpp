@@ -263,7 +263,10 @@ TEST_F(ChangeLogTest, ADamagedHistoryRowIsRefusedBeforeUse) {
         {"no changes, checksummed", "UPDATE undo_history SET changes = x'', checksum = ?2", "no change"},
         {"a table without changes, checksummed", "UPDATE undo_history SET changes = ?3, checksum = ?4", "no change"},
         {"bytes of no changeset, checksummed", "UPDATE undo_history SET changes = x'00ff', checksum = ?5", "malformed"},
+        {"changes cut short, checksummed", "UPDATE undo_history SET changes = ?6, checksum = ?7", "malformed"},
     };
+    // Cut inside a value: SQLite's own iterator must never see it.
+    const std::string cut = changeset.substr(0, changeset.size() - 3);
     sqlite3* db = dynamic_cast<SqliteNodeStore*>(FindStore(kWorkspaceStore))->Connection();
     Append("first");
     for (const Case& c : cases) {
@@ -279,6 +282,8 @@ TEST_F(ChangeLogTest, ADamagedHistoryRowIsRefusedBeforeUse) {
         sqlite3_bind_blob(q, 3, noChange.data(), static_cast<int>(noChange.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(q, 4, SqliteChangeLog::Checksum(1, "add", noChange));
         sqlite3_bind_int64(q, 5, SqliteChangeLog::Checksum(1, "add", std::string("\0\xff", 2)));
+        sqlite3_bind_blob(q, 6, cut.data(), static_cast<int>(cut.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(q, 7, SqliteChangeLog::Checksum(1, "add", cut));
         ASSERT_EQ(sqlite3_step(q), SQLITE_DONE);
         sqlite3_finalize(q);
         std::vector<HistoryRow> rows;
@@ -293,6 +298,9 @@ TEST_F(ChangeLogTest, ADamagedHistoryRowIsRefusedBeforeUse) {
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_NE(problems[0].find("is damaged: "), std::string::npos) << problems[0];
     }
+    std::vector<NodeId> touched;
+    EXPECT_FALSE(m_log->TouchedNodes({cut}, touched));
+    EXPECT_EQ(ApplyInBatch(cut, true), SqliteChangeLog::Applied::Failed);
 }
 
 // A history kept before rows had checksums: its rows are read unchecked, and
