@@ -24,6 +24,9 @@ namespace {
 // The tables a command changes; meta and the history itself are not part of
 // what is undone.
 const char* const kCapturedTables[] = {"node", "value"};
+// Their columns (SqliteNodeStore.cpp), the first of each its primary key.
+constexpr long long kNodeColumns = 8;
+constexpr long long kValueColumns = 4;
 
 // The small columns first: a row's changeset is long and reading a column
 // stored after it would walk its overflow pages. upto is the sum of bytes
@@ -115,15 +118,16 @@ void HashNumber(XXH3_state_t* state, unsigned long long number) {
 // record, the new one, or both for an update, each a value per column).
 class ChangesetReader {
 public:
-    explicit ChangesetReader(const std::string& bytes) : m_bytes(bytes) {}
+    // ourTables: only the captured tables, each of the shape the store
+    // makes it; else any table whose header is whole.
+    ChangesetReader(const std::string& bytes, bool ourTables) : m_bytes(bytes), m_bOurTables(ourTables) {}
 
     bool WellFormed() {
         long long columns = -1;
         while (m_at < m_bytes.size()) {
             const unsigned char op = Byte();
             if (op == 'T') {
-                if (!Varint(columns) || columns < 1 || columns > 32767 || !Skip(static_cast<size_t>(columns)) || !Name())
-                    return false;
+                if (!Varint(columns) || !OurTable(columns)) return false;
                 continue;
             }
             const int records = op == SQLITE_UPDATE ? 2 : op == SQLITE_INSERT || op == SQLITE_DELETE ? 1 : 0;
@@ -156,11 +160,20 @@ private:
         }
         return false;
     }
-    bool Name() {
+    // A whole table header; with m_bOurTables, of one of the captured
+    // tables as the store makes them: a changeset of another shape would be
+    // skipped by SQLite's apply without a word, and the undo taken for done
+    // with nothing changed.
+    bool OurTable(long long columns) {
+        const std::string flags = m_bytes.substr(m_at, columns >= 1 && columns <= 64 ? static_cast<size_t>(columns) : 0);
+        if (flags.empty() || !Skip(flags.size())) return m_bOk = false;
         const size_t end = m_bytes.find('\0', m_at);
-        if (end == std::string::npos || end == m_at) return m_bOk = false;
+        if (end == std::string::npos) return m_bOk = false;
+        const std::string name = m_bytes.substr(m_at, end - m_at);
         m_at = end + 1;
-        return true;
+        if (!m_bOurTables) return !name.empty();
+        const long long expected = name == "node" ? kNodeColumns : name == "value" ? kValueColumns : 0;
+        return columns == expected && flags == std::string(1, '\1') + std::string(flags.size() - 1, '\0');
     }
     bool Value() {
         const unsigned char type = Byte();
@@ -174,11 +187,13 @@ private:
     }
 
     const std::string& m_bytes;
+    const bool m_bOurTables;
     size_t m_at = 0;
     bool m_bOk = true;
 };
 
-bool WellFormed(const std::string& changeset) { return ChangesetReader(changeset).WellFormed(); }
+// Whole, whatever tables it reaches: what SQLite's iterator may be given.
+bool WellFormed(const std::string& changeset) { return ChangesetReader(changeset, false).WellFormed(); }
 
 bool IsCapturedTable(const char* table) {
     for (const char* captured : kCapturedTables)
@@ -390,7 +405,8 @@ bool SqliteChangeLog::ReadChanges(long long number, std::string& changeset) {
 
 std::string SqliteChangeLog::Damage(const std::string& changeset) {
     if (changeset.size() > static_cast<size_t>(INT_MAX)) return "its changes are too large to read";
-    if (!WellFormed(changeset)) return "its changes are malformed";
+    if (!ChangesetReader(changeset, true).WellFormed())
+        return "its changes are malformed or not of the node and value tables as the store makes them";
     TouchedRows touched;
     size_t changes = 0;
     const int rc = ReadTouchedRows(changeset, touched, &changes);

@@ -264,7 +264,13 @@ TEST_F(ChangeLogTest, ADamagedHistoryRowIsRefusedBeforeUse) {
         {"a table without changes, checksummed", "UPDATE undo_history SET changes = ?3, checksum = ?4", "no change"},
         {"bytes of no changeset, checksummed", "UPDATE undo_history SET changes = x'00ff', checksum = ?5", "malformed"},
         {"changes cut short, checksummed", "UPDATE undo_history SET changes = ?6, checksum = ?7", "malformed"},
+        {"another primary key, checksummed", "UPDATE undo_history SET changes = ?8, checksum = ?9", "malformed"},
     };
+    // The node table's header names its second column as the key instead.
+    std::string rekeyed = changeset;
+    ASSERT_EQ(rekeyed.substr(0, 3), std::string("T\x08\x01", 3));
+    rekeyed[2] = 0;
+    rekeyed[3] = 1;
     // Cut inside a value: SQLite's own iterator must never see it.
     const std::string cut = changeset.substr(0, changeset.size() - 3);
     sqlite3* db = dynamic_cast<SqliteNodeStore*>(FindStore(kWorkspaceStore))->Connection();
@@ -284,6 +290,8 @@ TEST_F(ChangeLogTest, ADamagedHistoryRowIsRefusedBeforeUse) {
         sqlite3_bind_int64(q, 5, SqliteChangeLog::Checksum(1, "add", std::string("\0\xff", 2)));
         sqlite3_bind_blob(q, 6, cut.data(), static_cast<int>(cut.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(q, 7, SqliteChangeLog::Checksum(1, "add", cut));
+        sqlite3_bind_blob(q, 8, rekeyed.data(), static_cast<int>(rekeyed.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(q, 9, SqliteChangeLog::Checksum(1, "add", rekeyed));
         ASSERT_EQ(sqlite3_step(q), SQLITE_DONE);
         sqlite3_finalize(q);
         std::vector<HistoryRow> rows;
