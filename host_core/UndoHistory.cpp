@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "RecordedSteps.h"
 #include "WorkspaceRecord.h"
 #include "WorkspaceStore.h"
 #include "platform/nodestore/NodeStore.h"
@@ -26,7 +27,7 @@ const char* const kNoHistory = u8"an in-memory workspace keeps no history of its
 struct NodeFacts {
     bool exists = false;
     NodeId parent = kNoNode;
-    std::string name, kind, type, display, visible;
+    std::string name, kind, type, object, display, visible;
     int objectId = -1;
 };
 using Facts = std::map<NodeId, NodeFacts>;
@@ -42,6 +43,7 @@ NodeFacts ReadFacts(NodeStoreBackend& store, NodeId node) {
     if (!facts.exists) return facts;
     facts.kind = ValueOf(store, node, kValueKind);
     facts.type = ValueOf(store, node, kValueType);
+    facts.object = ValueOf(store, node, kValueObject);
     facts.display = ValueOf(store, node, kValueDisplay);
     facts.visible = ValueOf(store, node, kValueVisible);
     facts.objectId = KeptId(ValueOf(store, node, kValueId));
@@ -78,17 +80,24 @@ bool TypeIsProvided(const NodeFacts& facts) {
     return true;
 }
 
-// A node that came back: there after the changes and not before. Nodes the
-// changes did not touch are neither.
+// A node whose object must be built again: there after the changes and not
+// before, or there before and after but under another parent or as another
+// object (kind, type or object name changed), which no object of the tree
+// can follow in place. Nodes the changes did not touch are neither.
 bool Inserted(const Facts& before, const Facts& after, NodeId node) {
     auto was = before.find(node), is = after.find(node);
-    return was != before.end() && is != after.end() && !was->second.exists && is->second.exists;
+    if (was == before.end() || is == after.end() || !is->second.exists) return false;
+    const NodeFacts& old = was->second;
+    const NodeFacts& now = is->second;
+    return !old.exists || old.parent != now.parent || old.kind != now.kind || old.type != now.type ||
+           old.object != now.object;
 }
 
-bool BringsNodesBack(const Facts& before, const Facts& after) {
-    for (const auto& entry : after)
-        if (Inserted(before, after, entry.first)) return true;
-    return false;
+// Whether the node's old object leaves the tree: its node went, or it is
+// built again.
+bool Removed(const Facts& before, const Facts& after, NodeId node) {
+    const NodeFacts& old = before.at(node);
+    return old.exists && (!after.at(node).exists || Inserted(before, after, node));
 }
 
 // Why the changes cannot be followed in the tree (an object would come back
@@ -125,27 +134,12 @@ private:
     VESK::Workspace* m_pWorkspace;
 };
 
-// The store read whole and checked as reopening checks it, for the loader,
-// when the changes bring nodes back.
-struct Reloaded {
-    nodestore::StoreRows rows;
-    std::unique_ptr<nodestore::StoreTree> tree;
-    std::unique_ptr<WorkspaceLoader> loader;
-};
-
-// Why the store cannot be read or is not sound, or "" once reloaded.
-std::string Reload(WorkspaceHost& host, Reloaded* reloaded) {
-    std::string error;
-    if (!ReadWorkspaceRows(kWorkspaceStore, reloaded->rows, nodestore::RowProgress(), &error))
-        return u8"the workspace cannot be read: " + error;
+// The workspace checked inside the batch, with the root's node of the host.
+std::string Reload(WorkspaceHost& host, NodeStoreBackend& store, CheckedWorkspace* reloaded) {
     CString rootName;
     CPxNode* rootNode = BoundNodeOf(host.Root());
     if (rootNode) rootNode->GetName(rootName);
-    reloaded->tree = std::make_unique<nodestore::StoreTree>(reloaded->rows);
-    reloaded->loader = std::make_unique<WorkspaceLoader>(*reloaded->tree, rootName.str());
-    const std::vector<std::string>& problems = reloaded->loader->Problems();
-    if (problems.empty()) return std::string();
-    return u8"the workspace would not be sound afterwards (" + problems.front() + ")";
+    return CheckWorkspaceRows(store, rootName.str(), reloaded);
 }
 
 }  // namespace
@@ -153,7 +147,9 @@ std::string Reload(WorkspaceHost& host, Reloaded* reloaded) {
 // What a move found inside its batch, for the tree once it is committed.
 struct UndoHistory::AppliedSteps {
     Facts before, after;
-    Reloaded reloaded;
+    CheckedWorkspace reloaded;
+    // The changes applied, and the workspace then failed its check.
+    bool unsound = false;
 };
 
 namespace {
@@ -162,16 +158,25 @@ namespace {
 // it, from what the store said of those nodes before and after.
 class TreeFollower {
 public:
-    TreeFollower(WorkspaceHost& host, NodeStoreBackend& store, const Reloaded& reloaded, std::vector<std::string>* warnings)
+    TreeFollower(WorkspaceHost& host, NodeStoreBackend& store, const CheckedWorkspace& reloaded,
+                 std::vector<std::string>* warnings)
         : m_host(host), m_store(store), m_reloaded(reloaded), m_warnings(warnings) {}
 
     void Follow(const Facts& before, const Facts& after) {
         for (const auto& [node, facts] : before)
-            if (facts.exists && !after.at(node).exists) Remove(facts);
+            if (Removed(before, after, node)) Remove(facts);
         ObserversAside aside(m_host);
         Build(before, after);
-        for (const auto& [node, facts] : after)
-            if (facts.exists && before.at(node).exists) Refresh(facts);
+        std::set<VESK::Container*> parents;
+        for (const auto& [node, facts] : after) {
+            if (!facts.exists || !before.at(node).exists || Inserted(before, after, node)) continue;
+            Refresh(facts);
+            if (auto* parent = dynamic_cast<VESK::Container*>(ObjectOf(ReadFacts(m_store, facts.parent))))
+                parents.insert(parent);
+        }
+        // A node that changed in place may have changed its place among its
+        // siblings too.
+        for (VESK::Container* parent : parents) Reorder(parent);
     }
 
 private:
@@ -276,7 +281,7 @@ private:
 
     WorkspaceHost& m_host;
     NodeStoreBackend& m_store;
-    const Reloaded& m_reloaded;
+    const CheckedWorkspace& m_reloaded;
     std::vector<std::string>* m_warnings;
 };
 
@@ -374,33 +379,62 @@ bool UndoHistory::Steps(int count, bool undo, std::vector<HistoryRow>* steps, st
     return true;
 }
 
+namespace {
+
+// The changes of every step, each read and checked for damage before any
+// is applied; "" when all are sound, else why, naming the command.
+std::string ReadSteps(SqliteChangeLog& log, const std::vector<HistoryRow>& steps, const std::string& verb,
+                      std::vector<std::string>* changesets) {
+    changesets->assign(steps.size(), std::string());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string damage = ReadRecordedChanges(log, steps[i], &(*changesets)[i]);
+        if (!damage.empty()) return u8"cannot " + verb + u8" command " + Describe(steps[i]) + u8": " + damage;
+    }
+    return std::string();
+}
+
+}  // namespace
+
 // Inside the batch: every step's changes applied and the cursor moved past
-// it, then what the tree will need checked. "" when all went well, else why
-// the batch must be dropped.
-std::string UndoHistory::ApplySteps(const std::vector<HistoryRow>& steps, bool undo, AppliedSteps* applied) {
+// it, the workspace checked as opening checks it, and what the tree will
+// need found. The check follows the last step, or every step when
+// eachChecked, so that the message names the command that breaks the
+// workspace. "" when all went well, else why the batch must be dropped.
+std::string UndoHistory::ApplySteps(const std::vector<HistoryRow>& steps, bool undo, bool eachChecked,
+                                    AppliedSteps* applied) {
     const std::string verb = undo ? u8"undo" : u8"redo";
     std::unique_ptr<SqliteChangeLog> log = SqliteChangeLog::ForStore(kWorkspaceStore);
     NodeStoreBackend* store = nodestore::FindStore(kWorkspaceStore);
     if (!log || !store || nodestore::AcquireDepth(kWorkspaceStore) != 1)
         return u8"the workspace cannot be written: " + LastWorkspaceError(kWorkspaceStore);
-    std::vector<std::string> changesets(steps.size());
+    std::vector<std::string> changesets;
+    std::string why = ReadSteps(*log, steps, verb, &changesets);
+    if (!why.empty()) return why;
     std::vector<NodeId> touched;
-    for (size_t i = 0; i < steps.size(); ++i)
-        if (!log->ReadChanges(steps[i].number, changesets[i])) return u8"the history cannot be read: " + log->LastError();
     if (!log->TouchedNodes(changesets, touched)) return u8"cannot " + verb + u8": " + log->LastError();
     applied->before = ReadAllFacts(*store, touched);
     for (size_t i = 0; i < steps.size(); ++i) {
-        const std::string what = u8"cannot " + verb + u8" command " + Describe(steps[i]) + ": ";
-        SqliteChangeLog::Applied result = log->Apply(changesets[i], undo);
-        if (result == SqliteChangeLog::Applied::Conflict)
-            return what + u8"the workspace was changed by another program since that command";
-        if (result != SqliteChangeLog::Applied::Done || !log->MarkUndone(steps[i].number, undo))
-            return what + log->LastError();
+        why = ApplyRecordedChanges(*log, steps[i], changesets[i], undo);
+        if (why.empty() && (eachChecked || i + 1 == steps.size())) {
+            why = Reload(m_host, *store, &applied->reloaded);
+            applied->unsound = !why.empty();
+        }
+        if (!why.empty()) return u8"cannot " + verb + u8" command " + Describe(steps[i]) + ": " + why;
     }
     applied->after = ReadAllFacts(*store, touched);
-    std::string why = MissingType(*store, applied->before, applied->after);
-    if (why.empty() && BringsNodesBack(applied->before, applied->after)) why = Reload(m_host, &applied->reloaded);
+    why = MissingType(*store, applied->before, applied->after);
     return why.empty() ? why : u8"cannot " + verb + u8": " + why;
+}
+
+// Why a move of several steps that left the workspace unsound was refused,
+// naming the first command after which it is: the steps taken again, each
+// checked, in a batch that is dropped. whole is the message of the move.
+std::string UndoHistory::FirstUnsoundStep(const std::vector<HistoryRow>& steps, bool undo, const std::string& whole) {
+    m_host.BeginCommand();
+    AppliedSteps again;
+    std::string why = ApplySteps(steps, undo, true, &again);
+    m_host.AbandonCommand();
+    return again.unsound ? why : whole;
 }
 
 // One batch: the changes of every step applied, the cursor moved past them,
@@ -413,9 +447,10 @@ UndoOutcome UndoHistory::Move(int count, bool undo) {
     if (!Steps(count, undo, &outcome.steps, &why)) return Refused(why);
     m_host.BeginCommand();
     AppliedSteps applied;
-    why = ApplySteps(outcome.steps, undo, &applied);
+    why = ApplySteps(outcome.steps, undo, false, &applied);
     if (!why.empty()) {
         m_host.AbandonCommand();
+        if (applied.unsound && outcome.steps.size() > 1) why = FirstUnsoundStep(outcome.steps, undo, why);
         return Refused(why + (undo ? u8"; nothing was undone" : u8"; nothing was redone"));
     }
     if (!m_host.EndCommand(&why)) {

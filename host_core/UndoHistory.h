@@ -9,10 +9,16 @@
 //
 // Undo applies recorded changes backwards, redo forwards again; each call is
 // one batch of its own that also moves the cursor, so it is crash safe and
-// is taken whole or not at all. A changeset that no longer applies (the
-// workspace was changed by another program), a store failure, or an object
-// that would come back with a type no loaded module provides: refused, the
-// batch dropped, nothing changed. Once committed, the tree is brought in
+// is taken whole or not at all. Before the batch commits, the workspace is
+// checked as opening checks it (the store's rows as a tree, the host's
+// records), so that no undo or redo leaves a workspace that opening
+// refuses. A changeset that no longer applies (another program changed a
+// row it changes since), a damaged history row (SqliteChangeLog.h), a
+// workspace that would not be sound, a store failure, or an object that
+// would come back with a type no loaded module provides: refused, naming
+// the command, the batch dropped, nothing changed. Another program's
+// change of rows the changeset does not touch is no reason to refuse: the
+// check decides whether the outcome is sound. Once committed, the tree is brought in
 // line with the store, and only where the changes touched it: an object
 // whose node went leaves the tree through the host as a deletion does; a
 // node that came back is built again with everything below it through its
@@ -87,7 +93,9 @@ private:
     struct AppliedSteps;
     UndoOutcome Move(int count, bool undo);
     bool Steps(int count, bool undo, std::vector<nodestore::HistoryRow>* steps, std::string* why);
-    std::string ApplySteps(const std::vector<nodestore::HistoryRow>& steps, bool undo, AppliedSteps* applied);
+    std::string ApplySteps(const std::vector<nodestore::HistoryRow>& steps, bool undo, bool eachChecked,
+                           AppliedSteps* applied);
+    std::string FirstUnsoundStep(const std::vector<nodestore::HistoryRow>& steps, bool undo, const std::string& whole);
 
     WorkspaceHost& m_host;
     nodestore::HistoryBounds m_bounds;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WorkspaceRecord.h"
+#include "platform/nodestore/SqliteChangeLog.h"
 #include "platform/nodestore/SqliteNewWorkspace.h"
 #include "platform/nodestore/SqliteNodeStore.h"
 #include "platform/nodestore/StoreRows.h"
@@ -60,6 +61,13 @@ struct Reading {
         std::vector<std::string> all = fileProblems;
         all.insert(all.end(), loader->Problems().begin(), loader->Problems().end());
         return all;
+    }
+
+    // The history's damaged rows, each checked as an undo checks it before
+    // use; recovery keeps no history, so only the check reports them.
+    void AddHistoryProblems(std::vector<std::string>* problems) const {
+        std::unique_ptr<geo2d::nodestore::SqliteChangeLog> log = geo2d::nodestore::SqliteChangeLog::Of(*store);
+        if (!log->CheckRows(*problems)) problems->push_back(u8"the history cannot be read: " + log->LastError());
     }
 };
 
@@ -225,7 +233,8 @@ bool WriteRecovery(const Reading& reading, const std::string& to, std::string* s
 bool CheckWorkspaceFile(const std::string& path, std::string* report, const SystemText& systemText) {
     Reading reading;
     if (!reading.Read(path, report, systemText)) return false;
-    const std::vector<std::string> problems = reading.Problems();
+    std::vector<std::string> problems = reading.Problems();
+    reading.AddHistoryProblems(&problems);
     if (problems.empty()) {
         *report += u8"the workspace \"" + InMessage(systemText, path) + u8"\" is sound: " +
                    Count(reading.loader->ObjectCount(), "object", "objects") + u8" below the layer root\n";

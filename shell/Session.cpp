@@ -71,7 +71,7 @@ std::string DrawHistory(const std::vector<nodestore::HistoryRow>& rows, long lon
         }
         if (i == last) break;
         out += "  " + std::to_string(rows[i].number) + (rows[i].undone ? u8"  can redo  " : u8"  can undo  ") +
-               ToShownUtf8(rows[i].label) + "\n";
+               ToShownUtf8(rows[i].label) + (rows[i].checked ? "" : u8"  (unchecked: kept before rows had checksums)") + "\n";
     }
     if (last < rows.size()) out += u8"  … " + Commands(rows.size() - last) + u8" after these\n";
     return out;

@@ -37,7 +37,7 @@ add_dependencies(geo2d_shell_e2e_test geo2d-shell)
 # DLLs' (the library's, the modules'): it runs on Linux only.
 set(GEO2D_SHELL_SESSION_TESTS TreePrinter_test.cpp)
 if(TARGET geo2d_examples)
-  list(APPEND GEO2D_SHELL_SESSION_TESTS Session_test.cpp SessionUndo_test.cpp)
+  list(APPEND GEO2D_SHELL_SESSION_TESTS Session_test.cpp SessionUndo_test.cpp SessionUndoChecks_test.cpp)
   if(NOT WIN32)
     list(APPEND GEO2D_SHELL_SESSION_TESTS ShellBoundary_test.cpp ${CMAKE_SOURCE_DIR}/plugin/testing/FailingAllocator.cpp)
   endif()

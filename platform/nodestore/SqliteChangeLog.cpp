@@ -6,6 +6,8 @@
 #include "platform/nodestore/SqliteChangeLog.h"
 
 #include <sqlite3.h>
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include <climits>
 #include <cstring>
@@ -22,6 +24,9 @@ namespace {
 // The tables a command changes; meta and the history itself are not part of
 // what is undone.
 const char* const kCapturedTables[] = {"node", "value"};
+// Their columns (SqliteNodeStore.cpp), the first of each its primary key.
+constexpr long long kNodeColumns = 8;
+constexpr long long kValueColumns = 4;
 
 // The small columns first: a row's changeset is long and reading a column
 // stored after it would walk its overflow pages. upto is the sum of bytes
@@ -34,7 +39,11 @@ constexpr char kCreateTable[] =
     " bytes INTEGER NOT NULL,"
     " upto INTEGER NOT NULL,"
     " label BLOB NOT NULL,"
-    " changes BLOB NOT NULL)";
+    " changes BLOB NOT NULL, checksum INTEGER)";
+
+// A file whose history was kept before rows had checksums gets the column
+// as a fresh table has it; its older rows keep none (HistoryRow::checked).
+constexpr char kAddChecksum[] = "ALTER TABLE undo_history ADD COLUMN checksum INTEGER";
 
 // The undone rows are the newest ones: found from the end, they cost what
 // they number.
@@ -43,8 +52,12 @@ constexpr char kDropRedoTail[] =
     " COALESCE((SELECT number FROM undo_history WHERE undone = 0 ORDER BY number DESC LIMIT 1), 0)";
 
 constexpr char kAppend[] =
-    "INSERT INTO undo_history(bytes, upto, label, changes) VALUES(?1,"
-    " ?1 + COALESCE((SELECT upto FROM undo_history ORDER BY number DESC LIMIT 1), 0), ?2, ?3)";
+    "INSERT INTO undo_history(number, bytes, upto, label, changes, checksum) VALUES(?4, ?1,"
+    " ?1 + COALESCE((SELECT upto FROM undo_history ORDER BY number DESC LIMIT 1), 0), ?2, ?3, ?5)";
+
+// The number the next row takes: numbers are contiguous and never reused
+// while rows remain, and the checksum covers the number.
+constexpr char kNextNumber[] = "SELECT COALESCE(MAX(number), 0) + 1 FROM undo_history";
 
 // Numbers are contiguous (rows go only from either end), so the newest ?1
 // rows are those above max - ?1; of them the oldest kept is the first
@@ -79,6 +92,7 @@ public:
     // SQLITE_ROW, SQLITE_DONE or the error.
     int Step() { return m_nRc == SQLITE_OK ? sqlite3_step(m_pStmt) : m_nRc; }
     long long Int(int column) const { return sqlite3_column_int64(m_pStmt, column); }
+    int Type(int column) const { return sqlite3_column_type(m_pStmt, column); }
     std::string Bytes(int column) const {
         const void* data = sqlite3_column_blob(m_pStmt, column);
         int size = sqlite3_column_bytes(m_pStmt, column);
@@ -89,6 +103,97 @@ private:
     sqlite3_stmt* m_pStmt = nullptr;
     int m_nRc;
 };
+
+void HashNumber(XXH3_state_t* state, unsigned long long number) {
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(number >> (8 * i));
+    XXH3_64bits_update(state, bytes, sizeof bytes);
+}
+
+// The changeset format read byte by byte, before SQLite's iterator sees it:
+// that iterator can spin on some cut or spliced changesets, so one that is
+// not whole is never handed to it. A changeset is tables, each a header
+// ('T', the number of columns, one primary-key flag per column, the name
+// and a NUL) and then changes (the operation, the indirect flag, and the old
+// record, the new one, or both for an update, each a value per column).
+class ChangesetReader {
+public:
+    // ourTables: only the captured tables, each of the shape the store
+    // makes it; else any table whose header is whole.
+    ChangesetReader(const std::string& bytes, bool ourTables) : m_bytes(bytes), m_bOurTables(ourTables) {}
+
+    bool WellFormed() {
+        long long columns = -1;
+        while (m_at < m_bytes.size()) {
+            const unsigned char op = Byte();
+            if (op == 'T') {
+                if (!Varint(columns) || !OurTable(columns)) return false;
+                continue;
+            }
+            const int records = op == SQLITE_UPDATE ? 2 : op == SQLITE_INSERT || op == SQLITE_DELETE ? 1 : 0;
+            if (records == 0 || columns < 1 || !Skip(1)) return false;
+            for (long long i = 0; i < records * columns; ++i)
+                if (!Value()) return false;
+        }
+        return m_bOk;
+    }
+
+private:
+    unsigned char Byte() {
+        if (m_at < m_bytes.size()) return static_cast<unsigned char>(m_bytes[m_at++]);
+        m_bOk = false;
+        return 0;
+    }
+    bool Skip(size_t count) {
+        if (count > m_bytes.size() - m_at) return m_bOk = false;
+        m_at += count;
+        return true;
+    }
+    bool Varint(long long& value) {
+        value = 0;
+        for (int i = 0; i < 9; ++i) {
+            const unsigned char byte = Byte();
+            if (!m_bOk) return false;
+            if (i == 8) return (value = (value << 8) | byte) >= 0;
+            value = (value << 7) | (byte & 0x7f);
+            if (!(byte & 0x80)) return true;
+        }
+        return false;
+    }
+    // A whole table header; with m_bOurTables, of one of the captured
+    // tables as the store makes them: a changeset of another shape would be
+    // skipped by SQLite's apply without a word, and the undo taken for done
+    // with nothing changed.
+    bool OurTable(long long columns) {
+        const std::string flags = m_bytes.substr(m_at, columns >= 1 && columns <= 64 ? static_cast<size_t>(columns) : 0);
+        if (flags.empty() || !Skip(flags.size())) return m_bOk = false;
+        const size_t end = m_bytes.find('\0', m_at);
+        if (end == std::string::npos) return m_bOk = false;
+        const std::string name = m_bytes.substr(m_at, end - m_at);
+        m_at = end + 1;
+        if (!m_bOurTables) return !name.empty();
+        const long long expected = name == "node" ? kNodeColumns : name == "value" ? kValueColumns : 0;
+        return columns == expected && flags == std::string(1, '\1') + std::string(flags.size() - 1, '\0');
+    }
+    bool Value() {
+        const unsigned char type = Byte();
+        long long size = 0;
+        switch (type) {
+        case 0: case SQLITE_NULL: return m_bOk;
+        case SQLITE_INTEGER: case SQLITE_FLOAT: return Skip(8);
+        case SQLITE_TEXT: case SQLITE_BLOB: return Varint(size) && size <= INT_MAX && Skip(static_cast<size_t>(size));
+        default: return false;
+        }
+    }
+
+    const std::string& m_bytes;
+    const bool m_bOurTables;
+    size_t m_at = 0;
+    bool m_bOk = true;
+};
+
+// Whole, whatever tables it reaches: what SQLite's iterator may be given.
+bool WellFormed(const std::string& changeset) { return ChangesetReader(changeset, false).WellFormed(); }
 
 bool IsCapturedTable(const char* table) {
     for (const char* captured : kCapturedTables)
@@ -140,7 +245,7 @@ void NoteChange(sqlite3_changeset_iter* it, const char* table, int op, TouchedRo
 
 // SQLITE_OK, or why the changeset cannot be read; one that reaches another
 // table than the captured ones counts as corrupt.
-int ReadTouchedRows(const std::string& changeset, TouchedRows& touched) {
+int ReadTouchedRows(const std::string& changeset, TouchedRows& touched, size_t* changes = nullptr) {
     sqlite3_changeset_iter* raw = nullptr;
     int rc = sqlite3changeset_start(&raw, static_cast<int>(changeset.size()), const_cast<char*>(changeset.data()));
     std::unique_ptr<sqlite3_changeset_iter, decltype(&sqlite3changeset_finalize)> it(raw, &sqlite3changeset_finalize);
@@ -150,6 +255,7 @@ int ReadTouchedRows(const std::string& changeset, TouchedRows& touched) {
         sqlite3changeset_op(it.get(), &table, &columns, &op, &indirect);
         if (!IsCapturedTable(table)) return SQLITE_CORRUPT;
         NoteChange(it.get(), table, op, touched);
+        if (changes) ++*changes;
     }
     if (rc != SQLITE_OK) return rc;
     return sqlite3changeset_finalize(it.release());
@@ -161,6 +267,10 @@ std::unique_ptr<SqliteChangeLog> SqliteChangeLog::ForStore(const std::string& na
     auto* store = dynamic_cast<SqliteNodeStore*>(FindStore(name));
     if (!store) return nullptr;
     return std::unique_ptr<SqliteChangeLog>(new SqliteChangeLog(*store));
+}
+
+std::unique_ptr<SqliteChangeLog> SqliteChangeLog::Of(SqliteNodeStore& store) {
+    return std::unique_ptr<SqliteChangeLog>(new SqliteChangeLog(store));
 }
 
 SqliteChangeLog::SqliteChangeLog(SqliteNodeStore& store) : m_store(store), m_pDb(store.Connection()) {}
@@ -215,13 +325,32 @@ void SqliteChangeLog::CancelCapture() {
     m_pSession = nullptr;
 }
 
+long long SqliteChangeLog::Checksum(long long number, const std::string& label, const std::string& changeset) {
+    XXH3_state_t state;
+    XXH3_64bits_reset(&state);
+    HashNumber(&state, static_cast<unsigned long long>(number));
+    HashNumber(&state, label.size());
+    XXH3_64bits_update(&state, label.data(), label.size());
+    XXH3_64bits_update(&state, changeset.data(), changeset.size());
+    return static_cast<long long>(XXH3_64bits_digest(&state));
+}
+
 bool SqliteChangeLog::Append(const std::string& label, const std::string& changeset, const HistoryBounds& bounds) {
     if (bounds.commands < 1) return Fail("the history must keep at least one command");
-    if (!Exec(kCreateTable) || !Exec(kDropRedoTail)) return false;
+    bool hasChecksums = false;
+    if (!Exec(kCreateTable) || !HasChecksums(hasChecksums) || (!hasChecksums && !Exec(kAddChecksum)) ||
+        !Exec(kDropRedoTail))
+        return false;
+    long long number = 0;
+    {
+        Statement next(m_pDb, kNextNumber);
+        if (next.Step() != SQLITE_ROW) return FailFromDb();
+        number = next.Int(0);
+    }
     {
         Statement insert(m_pDb, kAppend);
-        insert.Bind(1, static_cast<long long>(changeset.size())).Bind(2, label).Bind(3, changeset);
-        if (insert.Step() != SQLITE_DONE) return FailFromDb();
+        insert.Bind(1, static_cast<long long>(changeset.size())).Bind(2, label).Bind(3, changeset).Bind(4, number);
+        if (insert.Bind(5, Checksum(number, label, changeset)).Step() != SQLITE_DONE) return FailFromDb();
     }
     Statement trim(m_pDb, kTrim);
     return trim.Bind(1, bounds.commands).Bind(2, bounds.bytes).Step() == SQLITE_DONE || FailFromDb();
@@ -237,23 +366,69 @@ bool SqliteChangeLog::HasTable(bool& has) {
     return true;
 }
 
+bool SqliteChangeLog::HasChecksums(bool& has) {
+    Statement q(m_pDb, "SELECT 1 FROM pragma_table_info('undo_history') WHERE name = 'checksum'");
+    int rc = q.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return FailFromDb();
+    has = rc == SQLITE_ROW;
+    return true;
+}
+
 bool SqliteChangeLog::ReadRows(std::vector<HistoryRow>& rows) {
     rows.clear();
-    bool has = false;
+    bool has = false, checksums = false;
     if (!HasTable(has)) return false;
     if (!has) return true;
-    Statement q(m_pDb, "SELECT number, label, undone, bytes FROM undo_history ORDER BY number");
+    if (!HasChecksums(checksums)) return false;
+    Statement q(m_pDb, checksums ? "SELECT number, label, undone, bytes, checksum IS NOT NULL FROM undo_history ORDER BY number"
+                                 : "SELECT number, label, undone, bytes, 0 FROM undo_history ORDER BY number");
     int rc;
-    while ((rc = q.Step()) == SQLITE_ROW) rows.push_back(HistoryRow{q.Int(0), q.Bytes(1), q.Int(2) != 0, q.Int(3)});
+    while ((rc = q.Step()) == SQLITE_ROW)
+        rows.push_back(HistoryRow{q.Int(0), q.Bytes(1), q.Int(2) != 0, q.Int(3), q.Int(4) != 0});
     return rc == SQLITE_DONE || FailFromDb();
 }
 
+// A row without a checksum (kept before rows had them) is read unchecked;
+// one whose checksum is not what its number, label and changes give is
+// refused as damaged.
 bool SqliteChangeLog::ReadChanges(long long number, std::string& changeset) {
-    Statement q(m_pDb, "SELECT changes FROM undo_history WHERE number = ?1");
+    bool checksums = false;
+    if (!HasChecksums(checksums)) return false;
+    Statement q(m_pDb, checksums ? "SELECT changes, label, checksum FROM undo_history WHERE number = ?1"
+                                 : "SELECT changes, label, NULL FROM undo_history WHERE number = ?1");
     int rc = q.Bind(1, number).Step();
     if (rc == SQLITE_DONE) return Fail("the history has no command " + std::to_string(number));
     if (rc != SQLITE_ROW) return FailFromDb();
     changeset = q.Bytes(0);
+    if (q.Type(2) == SQLITE_NULL) return true;
+    if (q.Type(2) == SQLITE_INTEGER && q.Int(2) == Checksum(number, q.Bytes(1), changeset)) return true;
+    return Fail("its checksum does not match its label and changes");
+}
+
+std::string SqliteChangeLog::Damage(const std::string& changeset) {
+    if (changeset.size() > static_cast<size_t>(INT_MAX)) return "its changes are too large to read";
+    if (!ChangesetReader(changeset, true).WellFormed())
+        return "its changes are malformed or not of the node and value tables as the store makes them";
+    TouchedRows touched;
+    size_t changes = 0;
+    const int rc = ReadTouchedRows(changeset, touched, &changes);
+    if (rc == SQLITE_CORRUPT) return "its changes are malformed or reach beyond the node and value tables";
+    if (rc != SQLITE_OK) return std::string("its changes cannot be read (") + sqlite3_errstr(rc) + ")";
+    return changes == 0 ? "it records no change" : "";
+}
+
+bool SqliteChangeLog::CheckRows(std::vector<std::string>& problems) {
+    std::vector<HistoryRow> rows;
+    if (!ReadRows(rows)) return false;
+    for (const HistoryRow& row : rows) {
+        std::string changeset, damage;
+        if (!ReadChanges(row.number, changeset)) damage = m_strError;
+        else damage = Damage(changeset);
+        if (!damage.empty())
+            problems.push_back("the history's command " + std::to_string(row.number) + " (" + row.label +
+                               ") is damaged: " + damage);
+    }
+    m_strError.clear();
     return true;
 }
 
@@ -266,6 +441,10 @@ bool SqliteChangeLog::MarkUndone(long long number, bool undone) {
 SqliteChangeLog::Applied SqliteChangeLog::Apply(const std::string& changeset, bool inverted) {
     if (changeset.size() > static_cast<size_t>(INT_MAX)) {
         Fail("the changes are too large to apply");
+        return Applied::Failed;
+    }
+    if (!WellFormed(changeset)) {
+        Fail("the recorded changes are malformed");
         return Applied::Failed;
     }
     int size = static_cast<int>(changeset.size());
@@ -311,6 +490,7 @@ bool SqliteChangeLog::NodeOfValueRow(long long row, NodeId& node) {
 bool SqliteChangeLog::TouchedNodes(const std::vector<std::string>& changesets, std::vector<NodeId>& nodes) {
     TouchedRows touched;
     for (const std::string& changeset : changesets) {
+        if (!WellFormed(changeset)) return Fail("the recorded changes are malformed");
         int rc = ReadTouchedRows(changeset, touched);
         if (rc != SQLITE_OK) return Fail(std::string("cannot read the recorded changes: ") + sqlite3_errstr(rc));
     }

@@ -13,6 +13,10 @@
 //   upto     the sizes of this row's changeset and of every older one
 //   label    BLOB, what the command did, for people (code page 936)
 //   changes  BLOB, the changeset as the command made it (forward)
+//   checksum INTEGER, the 64-bit XXH3 hash of the number (8 bytes, least
+//            significant first), the label's size (the same), the label and
+//            the changes (Checksum); NULL in rows kept before rows had one,
+//            which are read unchecked (HistoryRow::checked)
 // Invariant: every undone row comes after every row that is not undone; the
 // cursor stands between the two runs (the undone rows are the redo tail).
 // Append keeps it: it drops the redo tail before adding the new row, then
@@ -42,6 +46,8 @@ struct HistoryRow {
     std::string label;
     bool undone = false;
     long long bytes = 0;  // size of the changeset
+    // Whether the row keeps a checksum to check its label and changes by.
+    bool checked = false;
 };
 
 struct HistoryBounds {
@@ -57,6 +63,9 @@ public:
     // The statement that makes the history table, for the check of a file's
     // schema (SqliteSchema.h).
     static const char* TableStatement();
+    // The log of a store that is not mounted (a file being checked); it
+    // borrows the store, which must outlive it.
+    static std::unique_ptr<SqliteChangeLog> Of(SqliteNodeStore& store);
     SqliteChangeLog(const SqliteChangeLog&) = delete;
     SqliteChangeLog& operator=(const SqliteChangeLog&) = delete;
     // Cancels a capture still running.
@@ -74,7 +83,18 @@ public:
     bool Append(const std::string& label, const std::string& changeset, const HistoryBounds& bounds);
     // Every row, oldest first; none when nothing was ever recorded.
     bool ReadRows(std::vector<HistoryRow>& rows);
+    // The row's changes; false with why when its checksum does not match.
     bool ReadChanges(long long number, std::string& changeset);
+    // Why a changeset read from the history cannot be used (it records no
+    // change, is malformed, or reaches other tables than the node and value
+    // tables), or "" when it can.
+    static std::string Damage(const std::string& changeset);
+    // Every row checked as an undo or redo checks it before use: one line
+    // (CP936) per damaged row in problems. False when the history cannot be
+    // read.
+    bool CheckRows(std::vector<std::string>& problems);
+    // The checksum that a row numbered number keeps of its label and changes.
+    static long long Checksum(long long number, const std::string& label, const std::string& changeset);
     bool MarkUndone(long long number, bool undone);
 
     enum class Applied { Done, Conflict, Failed };
@@ -93,6 +113,7 @@ private:
     bool Fail(const std::string& what);
     bool FailFromDb();
     bool HasTable(bool& has);
+    bool HasChecksums(bool& has);
     bool NodeOfValueRow(long long row, NodeId& node);
 
     SqliteNodeStore& m_store;

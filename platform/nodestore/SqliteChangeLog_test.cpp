@@ -236,6 +236,119 @@ TEST_F(ChangeLogTest, RecordedChangesReachOnlyTheNodeAndValueTables) {
     sqlite3_finalize(q);
 }
 
+// What another program or a flipped bit may leave in a row: each is refused
+// before use, and the check of every row names it.
+TEST_F(ChangeLogTest, ADamagedHistoryRowIsRefusedBeforeUse) {
+    CPxNode top = At("/"), roads;
+    const std::string changeset = Captured([&] { ASSERT_GT(top.CreateSubNode("Roads", roads), 0); });
+    ASSERT_FALSE(changeset.empty());
+    // A table of the changeset's format with no change under it.
+    std::string noChange("T\x08\x01\0\0\0\0\0\0\0node", 14);
+    noChange.push_back('\0');
+    std::string flipped = changeset;
+    flipped[flipped.size() / 2] ^= 0x10;
+    const std::string ok = SqliteChangeLog::Damage(changeset);
+    EXPECT_EQ(ok, "");
+    struct Case {
+        const char* what;
+        std::string sql;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a flipped bit in the changes", "UPDATE undo_history SET changes = ?1", "checksum"},
+        {"a flipped bit in the label", "UPDATE undo_history SET label = x'61646a'", "checksum"},
+        {"another checksum", "UPDATE undo_history SET checksum = checksum + 1", "checksum"},
+        {"a checksum of another kind", "UPDATE undo_history SET checksum = x'00'", "checksum"},
+        {"another number", "UPDATE undo_history SET number = 7", "checksum"},
+        {"no changes, checksummed", "UPDATE undo_history SET changes = x'', checksum = ?2", "no change"},
+        {"a table without changes, checksummed", "UPDATE undo_history SET changes = ?3, checksum = ?4", "no change"},
+        {"bytes of no changeset, checksummed", "UPDATE undo_history SET changes = x'00ff', checksum = ?5", "malformed"},
+        {"changes cut short, checksummed", "UPDATE undo_history SET changes = ?6, checksum = ?7", "malformed"},
+        {"another primary key, checksummed", "UPDATE undo_history SET changes = ?8, checksum = ?9", "malformed"},
+    };
+    // The node table's header names its second column as the key instead.
+    std::string rekeyed = changeset;
+    ASSERT_EQ(rekeyed.substr(0, 3), std::string("T\x08\x01", 3));
+    rekeyed[2] = 0;
+    rekeyed[3] = 1;
+    // Cut inside a value: SQLite's own iterator must never see it.
+    const std::string cut = changeset.substr(0, changeset.size() - 3);
+    sqlite3* db = dynamic_cast<SqliteNodeStore*>(FindStore(kWorkspaceStore))->Connection();
+    Append("first");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(sqlite3_exec(db, "DELETE FROM undo_history", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_TRUE(AcquirePlexor(kWorkspaceStore));
+        ASSERT_TRUE(m_log->Append("add", changeset, HistoryBounds()));
+        ReleasePlexor(kWorkspaceStore);
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, c.sql.c_str(), -1, &q, nullptr), SQLITE_OK);
+        sqlite3_bind_blob(q, 1, flipped.data(), static_cast<int>(flipped.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(q, 2, SqliteChangeLog::Checksum(1, "add", ""));
+        sqlite3_bind_blob(q, 3, noChange.data(), static_cast<int>(noChange.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(q, 4, SqliteChangeLog::Checksum(1, "add", noChange));
+        sqlite3_bind_int64(q, 5, SqliteChangeLog::Checksum(1, "add", std::string("\0\xff", 2)));
+        sqlite3_bind_blob(q, 6, cut.data(), static_cast<int>(cut.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(q, 7, SqliteChangeLog::Checksum(1, "add", cut));
+        sqlite3_bind_blob(q, 8, rekeyed.data(), static_cast<int>(rekeyed.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(q, 9, SqliteChangeLog::Checksum(1, "add", rekeyed));
+        ASSERT_EQ(sqlite3_step(q), SQLITE_DONE);
+        sqlite3_finalize(q);
+        std::vector<HistoryRow> rows;
+        ASSERT_TRUE(m_log->ReadRows(rows));
+        ASSERT_EQ(rows.size(), 1u);
+        std::string read;
+        const bool readable = m_log->ReadChanges(rows[0].number, read);
+        const std::string damage = readable ? SqliteChangeLog::Damage(read) : m_log->LastError();
+        EXPECT_NE(damage.find(c.problem), std::string::npos) << damage;
+        std::vector<std::string> problems;
+        ASSERT_TRUE(m_log->CheckRows(problems));
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find("is damaged: "), std::string::npos) << problems[0];
+    }
+    std::vector<NodeId> touched;
+    EXPECT_FALSE(m_log->TouchedNodes({cut}, touched));
+    EXPECT_EQ(ApplyInBatch(cut, true), SqliteChangeLog::Applied::Failed);
+}
+
+// A history kept before rows had checksums: its rows are read unchecked, and
+// the first row added gives the table the column a fresh one has.
+TEST_F(ChangeLogTest, AnOlderHistoryWithoutChecksumsIsReadUnchecked) {
+    Append("fresh");
+    sqlite3* db = dynamic_cast<SqliteNodeStore*>(FindStore(kWorkspaceStore))->Connection();
+    auto tableSql = [&] {
+        sqlite3_stmt* q = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'undo_history'", -1, &q, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(q), SQLITE_ROW);
+        std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        sqlite3_finalize(q);
+        return sql;
+    };
+    const std::string fresh = tableSql();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DROP TABLE undo_history;"
+                           "CREATE TABLE undo_history( number INTEGER PRIMARY KEY, undone INTEGER NOT NULL DEFAULT 0,"
+                           " bytes INTEGER NOT NULL, upto INTEGER NOT NULL, label BLOB NOT NULL, changes BLOB NOT NULL);"
+                           "INSERT INTO undo_history VALUES(1, 0, 3, 3, x'6f6c64', x'616263')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::vector<HistoryRow> rows;
+    ASSERT_TRUE(m_log->ReadRows(rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0].checked);
+    std::string changes;
+    ASSERT_TRUE(m_log->ReadChanges(1, changes)) << m_log->LastError();
+    EXPECT_EQ(changes, "abc");
+    Append("new");
+    ASSERT_TRUE(m_log->ReadRows(rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows[0].checked);
+    EXPECT_TRUE(rows[1].checked);
+    EXPECT_TRUE(m_log->ReadChanges(2, changes)) << m_log->LastError();
+    EXPECT_EQ(tableSql(), fresh);
+}
+
 TEST(ChangeLogOfMemory, AnInMemoryStoreHasNone) {
     ASSERT_TRUE(MountMemoryStore(kWorkspaceStore));
     EXPECT_FALSE(SqliteChangeLog::ForStore(kWorkspaceStore));

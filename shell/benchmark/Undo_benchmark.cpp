@@ -102,6 +102,39 @@ void BM_UndoDeleteAll(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoDeleteAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The undo of one rename among N layers, against the rename itself as its
+// floor: the undo changes one node, and then checks the whole workspace as
+// opening checks it before it commits, which the rename does not.
+void BM_UndoRename(benchmark::State& state) {
+    const int layers = static_cast<int>(state.range(0));
+    Workspace workspace(layers);
+    if (!workspace.Ok()) {
+        state.SkipWithError("the workspace could not be built");
+        return;
+    }
+    double floor = 0, operation = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Clock::time_point start = Clock::now();
+        bool renamed = workspace.Run(u8"pick #1 重命名\nclear\ntype Renamed\nok\n");
+        Clock::time_point middle = Clock::now();
+        state.ResumeTiming();
+        bool undone = workspace.Run("undo\n");
+        Clock::time_point end = Clock::now();
+        if (!renamed || !undone) {
+            state.SkipWithError("the rename or its undo failed");
+            return;
+        }
+        floor += Seconds(middle - start);
+        operation += Seconds(end - middle);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["floor_seconds"] = floor / iterations;
+    state.counters["ratio"] = operation / floor;
+    state.counters["objects"] = layers;
+}
+BENCHMARK(BM_UndoRename)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
