@@ -53,7 +53,12 @@ protected:
     }
 
     int Run(std::string script) {
-        std::FILE* file = fmemopen(script.data(), script.size(), "r");
+        // A file of the scratch folder: Windows has no stream on memory.
+        const std::string path = dir.File("script.txt");
+        std::FILE* file = std::fopen(path.c_str(), "w+b");
+        if (!file) return -1;
+        std::fwrite(script.data(), 1, script.size(), file);
+        std::rewind(file);
         ScriptSource source(file, "test");
         SessionOptions options;
         options.quiet = true;

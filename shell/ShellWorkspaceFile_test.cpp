@@ -381,7 +381,7 @@ TEST(ShellWorkspaceFile, ARecoveryKilledAtAnyMomentLeavesNoHalfWrittenWorkspace)
         {
             ShellProcess recovery({"--recover", file, saved});
             usleep(static_cast<useconds_t>(afterUs));
-            recovery.Kill(SIGKILL);
+            recovery.Kill(kKillAtOnce);
         }
         struct stat st;
         if (stat(saved.c_str(), &st) != 0) {
@@ -401,6 +401,7 @@ TEST(ShellWorkspaceFile, ARecoveryKilledAtAnyMomentLeavesNoHalfWrittenWorkspace)
     EXPECT_GT(made, 0);
 }
 
+#if !defined(_WIN32)
 // The names in a folder, sorted, one a line.
 std::string ListFolder(const std::string& folder) {
     std::vector<std::string> names;
@@ -422,7 +423,8 @@ void ChangeInTheLog(const std::string& path, const std::string& sql) {
 }
 
 // A workspace on a read-only medium (here: a read-only file in a read-only
-// folder) is checked and recovered, read as it is: no file appears beside
+// folder, which Windows, without a folder's mode bits, cannot make) is
+// checked and recovered, read as it is: no file appears beside
 // it and its bytes stay. A log beside it that cannot be read is reported,
 // what it holds left out, and the check then does not call it sound.
 TEST(ShellWorkspaceFile, AWorkspaceOnAReadOnlyMediumIsCheckedAndRecovered) {
@@ -457,6 +459,7 @@ TEST(ShellWorkspaceFile, AWorkspaceOnAReadOnlyMediumIsCheckedAndRecovered) {
     }
     ASSERT_EQ(chmod(medium.c_str(), 0755), 0);
 }
+#endif
 
 // A new workspace appears whole or not at all: a shell killed in its first
 // milliseconds leaves either no file or one the next shell opens.
