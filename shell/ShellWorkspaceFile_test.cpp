@@ -359,6 +359,11 @@ TEST(ShellWorkspaceFile, ADeepWorkspaceOpensOnASmallStack) {
         << result.out.substr(0, 2000) << result.err;
 }
 
+// Linux only: under Wine the console host of a recovery killed in the middle
+// can outlive it and hold the test's output open, so that the test runner
+// waits on it; the making of NEW under its temporary name is the same code
+// on both systems, and the kills of a shell making its workspace run on both.
+#if !defined(_WIN32)
 // Recovery writes NEW whole or not at all: killed at any moment, it leaves
 // either no NEW (and the next recovery makes it) or one that holds every
 // object and checks sound.
@@ -400,6 +405,7 @@ TEST(ShellWorkspaceFile, ARecoveryKilledAtAnyMomentLeavesNoHalfWrittenWorkspace)
     EXPECT_GT(absent, 0);
     EXPECT_GT(made, 0);
 }
+#endif
 
 #if !defined(_WIN32)
 // The names in a folder, sorted, one a line.
