@@ -75,6 +75,14 @@ if(TARGET geo2d_examples AND NOT CMAKE_CROSSCOMPILING)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/installed-modules
       -P ${CMAKE_CURRENT_SOURCE_DIR}/InstalledModules.cmake)
   set_tests_properties(geo2d_shell_finds_installed_modules PROPERTIES TIMEOUT 300)
+
+  # The shell page's tour, as written there, taken twice in one folder.
+  add_test(NAME geo2d_shell_tour_runs_twice
+    COMMAND ${CMAKE_COMMAND}
+      -DDOC=${CMAKE_SOURCE_DIR}/docs/shell.md
+      -DSHELL=$<TARGET_FILE:geo2d-shell>
+      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/tour
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/TourTwice.cmake)
 endif()
 
 # Modules refused at load and modules whose hooks throw: the shell's module

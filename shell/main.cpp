@@ -1,7 +1,7 @@
 // geo2d-shell: the host a person sits at. It brings up the stand-in host
 // with its workspace kept in SQLite, then reads commands from the terminal
 // (GNU readline on Linux, the console on Windows), a script file, or
-// standard input when that is not a terminal. See --help, or README.md, for
+// standard input when that is not a terminal. See --help, or docs/shell.md, for
 // the grammar.
 #include <cerrno>
 #include <chrono>

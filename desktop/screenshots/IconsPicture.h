@@ -1,4 +1,4 @@
-// The picture of the tree's icons at 96 and 192 DPI, for the README: the
+// The picture of the tree's icons at 96 and 192 DPI, for the desktop's page: the
 // four icons in a row at each size, on a plain ground. Windows only.
 #pragma once
 
