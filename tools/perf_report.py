@@ -223,10 +223,18 @@ def plot_figures(operation, points):
         return ("bytes per object", [f["bytes_per_object"] for _, f in points],
                 [f["floor_bytes_per_object"] for _, f in points])
     if per_object:
-        return ("µs per object", [f["seconds"] / objects * 1e6 for objects, f in points],
-                [f["floor_seconds"] / objects * 1e6 for objects, f in points])
-    return ("ms per object added", [f["seconds"] * 1e3 for _, f in points],
-            [f["floor_seconds"] * 1e3 for _, f in points])
+        cost = [f["seconds"] / objects for objects, f in points]
+        floor = [f["floor_seconds"] / objects for objects, f in points]
+        what = "per object"
+    else:
+        cost = [f["seconds"] for _, f in points]
+        floor = [f["floor_seconds"] for _, f in points]
+        what = "per object added"
+    # The unit in which the largest figure is at least one.
+    unit, scale = next((u, k) for u, k in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6), ("ns", 0.0))
+                       if max(cost + floor) >= k)
+    scale = scale or 1e-9
+    return ("%s %s" % (unit, what), [c / scale for c in cost], [f / scale for f in floor])
 
 
 def decade_span(values):
