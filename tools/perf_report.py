@@ -53,6 +53,9 @@ OPERATIONS = [
     (r"^UndoDeleteAll$", "undo of \"删除所有数据层\" (delete all layers)", None, True,
      "(the floor: the deletion itself, with undo recorded) applying the recorded changes backwards, "
      "then building the layers and elements again through their factories"),
+    (r"^UndoRename$", "undo of one rename", None, True,
+     "(the floor: the rename itself) the check of the whole workspace that an undo makes before it "
+     "commits, as opening does, so that its cost grows with the workspace"),
     (r"delete", "\"删除所有数据层\" (delete all layers)", (2.0, 0), True,
      "one removal statement per layer (its node or subtree, the values and the parent's count "
      "through the connection's trigger) where the floor deletes every row in two statements; "
