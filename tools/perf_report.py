@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs every benchmark binary of a build (or reads their JSON output) and
 writes docs/performance.md with the table of workspace operations beside
-their floors, and one log-log plot per operation (docs/perf-*.png).
+their floors, in total and per object, and one plot per operation
+(docs/perf-*.png): its cost per object against the size on log axes, or, for
+an operation measured at one size only, as a bar beside its floor's.
 
     python3 tools/perf_report.py build/plain            # run, then write
     python3 tools/perf_report.py --json out/*.json      # only write
