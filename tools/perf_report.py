@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs every benchmark binary of a build (or reads their JSON output) and
 writes docs/performance.md with the table of workspace operations beside
-their floors, and one log-log plot per operation (docs/perf-*.png).
+their floors, in total and per object, and one plot per operation
+(docs/perf-*.png): its cost per object against the size on log axes, or, for
+an operation measured at one size only, as a bar beside its floor's.
 
     python3 tools/perf_report.py build/plain            # run, then write
     python3 tools/perf_report.py --json out/*.json      # only write
@@ -19,6 +21,7 @@ not part of the build or the tests.
 import argparse
 import datetime
 import json
+import math
 import os
 import platform
 import re
@@ -52,6 +55,9 @@ OPERATIONS = [
     (r"^UndoDeleteAll$", "undo of \"删除所有数据层\" (delete all layers)", None, True,
      "(the floor: the deletion itself, with undo recorded) applying the recorded changes backwards, "
      "then building the layers and elements again through their factories"),
+    (r"^UndoRename$", "undo of one rename", None, True,
+     "(the floor: the rename itself) the check of the whole workspace that an undo makes before it "
+     "commits, as opening does, so that its cost grows with the workspace"),
     (r"delete", "\"删除所有数据层\" (delete all layers)", (2.0, 0), True,
      "one removal statement per layer (its node or subtree, the values and the parent's count "
      "through the connection's trigger) where the floor deletes every row in two statements; "
@@ -77,6 +83,24 @@ OPERATIONS = [
     (r"^VisibleElementsQuery$", "visible-elements query", None, True,
      "the walk of the element manager's map, as the floor"),
 ]
+
+# Why the visible-elements query's cost per object grows with the size: a
+# cache simulation of one query at each size, the figures of which are kept
+# here since the run itself cannot count cache misses on this machine.
+QUERY_GROWTH = [
+    "## Why the visible-elements query's cost per object grows", "",
+    "The query's cost per object grows with the workspace, and its floor's with it: the walk of the element "
+    "manager's map outgrows the caches; the query's own array does not cause it. A cache simulation of one "
+    "query at each size (`valgrind --tool=callgrind --cache-sim=yes --LL=33554432,16,64 "
+    "--collect-atstart=no --toggle-collect='CGeo2dBaseMsgObj::QueryVisibleElements*'` on "
+    "`geo2d_visible_elements_benchmark --benchmark_filter=BM_VisibleElementsQuery/N/`, the last-level "
+    "cache as large as this machine's 32 MB) counts the same work per element at every size, 57 to 63 "
+    "instructions and 3.5 first-level read misses, while the last-level read misses per element go from "
+    "none at 10^3 and 10^4 to 0.97 at 10^5 and 3.4 at 10^6: two for each node of the map (its links, and "
+    "on the next cache line the element's pointer), one for the element and a fifth of one for its "
+    "layer, all scattered over the heap. The array the query fills and copies out takes 0.18 last-level write misses per element at "
+    "10^6. The step from 10^3 to 10^4 is the second-level cache (1 MB a processor here), which the "
+    "simulation does not model.", ""]
 
 TIME_UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
@@ -151,11 +175,17 @@ def parse_rows(paths):
 DEEP_GOAL = (3.0, 0)
 
 
+def deep_base(operation):
+    """The operation a deep-tree row measures on a chain, or None for other rows."""
+    match = re.match(r"^(.+?)Deep(Chain)?$", operation)
+    return match.group(1) if match else None
+
+
 def describe(operation):
     """(label, (goal, from size) or None, per_object, note) of an operation."""
-    if operation.endswith("Deep") and len(operation) > 4:
-        label = describe(operation[:-4])[0]
-        return label + ", a deep tree against as many siblings", DEEP_GOAL, True, ""
+    base = deep_base(operation)
+    if base:
+        return describe(base)[0] + ", a deep tree against as many siblings", DEEP_GOAL, True, ""
     for pattern, label, goal, per_object, note in OPERATIONS:
         if re.search(pattern, operation, re.IGNORECASE):
             return label, goal, per_object, note
@@ -163,7 +193,7 @@ def describe(operation):
 
 
 def order_key(operation):
-    base = operation[:-4] if operation.endswith("Deep") and len(operation) > 4 else operation
+    base = deep_base(operation) or operation
     for index, (pattern, *_rest) in enumerate(OPERATIONS):
         if re.search(pattern, base, re.IGNORECASE):
             return (index, operation)
@@ -191,29 +221,46 @@ def slug(operation):
     return re.sub(r"[^a-z0-9]+", "-", operation.lower()).strip("-")
 
 
-def plot(operation, points, docs):
-    import matplotlib
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
-
-    label, goal, per_object, _ = describe(operation)
-    memory = is_memory(points[0][1])
-    xs = [objects for objects, _ in points]
-    if memory:
-        cost = [f["bytes_per_object"] for _, f in points]
-        floor = [f["floor_bytes_per_object"] for _, f in points]
-        unit = "bytes per object"
-    elif per_object:
-        cost = [f["seconds"] / objects * 1e6 for objects, f in points]
-        floor = [f["floor_seconds"] / objects * 1e6 for objects, f in points]
-        unit = "µs per object of the workspace"
+def plot_figures(operation, points):
+    """(unit, cost, floor) of the points of an operation, in the plot's unit."""
+    _, _, per_object, _ = describe(operation)
+    if is_memory(points[0][1]):
+        return ("bytes per object", [f["bytes_per_object"] for _, f in points],
+                [f["floor_bytes_per_object"] for _, f in points])
+    if per_object:
+        cost = [f["seconds"] / objects for objects, f in points]
+        floor = [f["floor_seconds"] / objects for objects, f in points]
+        what = "per object"
     else:
-        cost = [f["seconds"] * 1e3 for _, f in points]
-        floor = [f["floor_seconds"] * 1e3 for _, f in points]
-        unit = "ms per operation"
-    fig, ax = plt.subplots(figsize=(6, 4), dpi=100)
+        cost = [f["seconds"] for _, f in points]
+        floor = [f["floor_seconds"] for _, f in points]
+        what = "per object added"
+    # The unit in which the largest figure is at least one.
+    unit, scale = next((u, k) for u, k in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6), ("ns", 0.0))
+                       if max(cost + floor) >= k)
+    scale = scale or 1e-9
+    return ("%s %s" % (unit, what), [c / scale for c in cost], [f / scale for f in floor])
+
+
+def decade_span(values):
+    """The whole decades around values, so that a log axis labels at least two."""
+    low = math.floor(math.log10(min(values)))
+    high = max(math.ceil(math.log10(max(values))), low + 1)
+    return 10.0 ** low, 10.0 ** high
+
+
+def label_each_decade(axis):
+    from matplotlib.ticker import LogFormatterSciNotation, LogLocator, NullFormatter
+    axis.set_major_locator(LogLocator(base=10, subs=(1.0,), numticks=100))
+    axis.set_major_formatter(LogFormatterSciNotation(base=10))
+    axis.set_minor_locator(LogLocator(base=10, subs=tuple(range(2, 10)), numticks=100))
+    axis.set_minor_formatter(NullFormatter())
+
+
+def draw_against_size(ax, xs, cost, floor, goal):
     ax.loglog(xs, cost, "o-", label="operation")
     ax.loglog(xs, floor, "s--", label="floor")
+    values = cost + floor
     if goal:
         ratio, smallest = goal
         pairs = [(x, ratio * f) for x, f in zip(xs, floor) if x >= smallest]
@@ -221,14 +268,45 @@ def plot(operation, points, docs):
             # Marked at each size, so that a goal set for one size shows too.
             ax.loglog([x for x, _ in pairs], [y for _, y in pairs], "x:", color="grey",
                       label="goal (%.1f× floor)" % ratio)
+            values += [y for _, y in pairs]
+    ax.set_xlim(*decade_span(xs))
+    ax.set_ylim(*decade_span(values))
+    label_each_decade(ax.xaxis)
+    label_each_decade(ax.yaxis)
     ax.set_xlabel("objects in the workspace")
+    ax.grid(True, which="both", alpha=0.3)
+
+
+def draw_bars(ax, objects, cost, floor, goal, unit):
+    """One size only: the operation and its floor as bars, the goal as a line."""
+    bars = ax.bar(["operation", "floor"], [cost, floor], color=["C0", "C1"], width=0.5)
+    ax.bar_label(bars, labels=["%.3g" % cost, "%.3g" % floor])
+    if goal and objects >= goal[1]:
+        ax.axhline(goal[0] * floor, color="grey", linestyle=":", label="goal (%.1f× floor)" % goal[0])
+    ax.set_ylim(0, 1.15 * max(cost, floor, goal[0] * floor if goal else 0))
+    ax.set_xlabel("at %s objects in the workspace" % size_text(objects))
+    ax.grid(True, axis="y", alpha=0.3)
+
+
+def plot(operation, points, docs):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    label, goal, _, _ = describe(operation)
+    unit, cost, floor = plot_figures(operation, points)
+    fig, ax = plt.subplots(figsize=(6, 4), dpi=100)
+    if len(points) == 1:
+        draw_bars(ax, points[0][0], cost[0], floor[0], goal, unit)
+    else:
+        draw_against_size(ax, [objects for objects, _ in points], cost, floor, goal)
     ax.set_ylabel(unit)
     # The plots' font may lack Chinese glyphs: a quoted command name gives
     # way to its English gloss.
     title = re.sub(r'"[^"]*[^\x00-\x7f][^"]*" \(([^)]*)\)', r"\1", label)
-    ax.set_title("\n".join(textwrap.wrap(title, 50)))
-    ax.grid(True, which="both", alpha=0.3)
-    ax.legend()
+    ax.set_title("\n".join(textwrap.wrap("%s (%s)" % (title, unit), 50)))
+    if ax.get_legend_handles_labels()[0]:
+        ax.legend()
     fig.tight_layout()
     name = "perf-%s.png" % slug(operation)
     fig.savefig(os.path.join(docs, name))
@@ -236,21 +314,37 @@ def plot(operation, points, docs):
     return name
 
 
+def bytes_text(count):
+    for unit, scale in (("GB", 1e9), ("MB", 1e6), ("kB", 1e3)):
+        if count >= scale:
+            return "%.3g %s" % (count / scale, unit)
+    return "%.0f B" % count
+
+
+def cost_texts(objects, f, per_object):
+    """(total, per object, floor total, floor per object) of a row."""
+    if is_memory(f):
+        return (bytes_text(f["bytes_per_object"] * objects), "%.0f B" % f["bytes_per_object"],
+                bytes_text(f["floor_bytes_per_object"] * objects), "%.0f B" % f["floor_bytes_per_object"])
+    if not per_object:
+        # An operation on one object: its time is the cost of that object.
+        return (time_text(f["seconds"]), time_text(f["seconds"]),
+                time_text(f["floor_seconds"]), time_text(f["floor_seconds"]))
+    return (time_text(f["seconds"]), time_text(f["seconds"] / objects),
+            time_text(f["floor_seconds"]), time_text(f["floor_seconds"] / objects))
+
+
 def table(rows):
-    lines = ["| operation | size | time | floor | ratio | goal | what dominates |",
-             "|---|---|---|---|---|---|---|"]
+    lines = ["| operation | size | total | per object | floor total | floor per object | ratio | goal "
+             "| what dominates |",
+             "|---|---|---|---|---|---|---|---|---|"]
     previous = None
     for (operation, objects), f in rows:
-        label, goal, _, note = describe(operation)
+        label, goal, per_object, note = describe(operation)
         # What dominates is said once per operation, on its first row.
         if operation == previous:
             note = ""
         previous = operation
-        if is_memory(f):
-            cost = "%.0f B per object" % f["bytes_per_object"]
-            floor = "%.0f B per object" % f["floor_bytes_per_object"]
-        else:
-            cost, floor = time_text(f["seconds"]), time_text(f["floor_seconds"])
         verdict = ""
         if goal and objects >= goal[1]:
             verdict = "≤ %.1f: %s" % (goal[0], "met" if f["ratio"] <= goal[0] else "**not met**")
@@ -258,8 +352,9 @@ def table(rows):
                  if k.startswith("part:")]
         if parts:
             note = (note + "; " if note else "") + "also measured: " + ", ".join(parts)
-        lines.append("| %s | %s | %s | %s | %.2f | %s | %s |" % (label, size_text(objects), cost, floor,
-                                                                   f["ratio"], verdict, note))
+        cells = (label, size_text(objects)) + cost_texts(objects, f, per_object) + (
+            "%.2f" % f["ratio"], verdict, note)
+        lines.append("| " + " | ".join(cells) + " |")
     return lines
 
 
@@ -273,9 +368,12 @@ def write_page(rows, context, docs, command):
     lines = ["# Performance", "",
              "Every workspace operation measured beside its floor, the bare work it cannot avoid on the same "
              "schema, pragmas and rows, in the same run. \"N objects\" is N/10 layers with 9 point elements each. "
-             "Times are medians of the repetitions, per operation; memory is the heap the host takes for the "
-             "whole workspace, per object. Each benchmark's source says what its floor is. The goal is "
-             "the ratio asked for, at the sizes it is asked for (below them fixed costs dominate).", "",
+             "Times are medians of the repetitions: the total is one operation on the whole workspace, and per "
+             "object is that total over the workspace's objects (adding one object costs its whole time). "
+             "Memory is the heap the host takes for the whole workspace, in total and per object. Each "
+             "benchmark's source says what its floor is. The goal is the ratio asked for, at the sizes it is "
+             "asked for (below them fixed costs dominate). The plots show the cost per object against the "
+             "size on log axes; an operation measured at one size only is drawn as a bar beside its floor.", "",
              "Regenerate this page and its plots with `%s` (it builds nothing: build the plain preset first)." % command,
              "", "Run of %s on %s (%s CPUs, load average %s)." % (
                  context.get("date", datetime.datetime.now().isoformat(timespec="minutes")),
@@ -287,6 +385,8 @@ def write_page(rows, context, docs, command):
         points = [(objects, f) for (op, objects), f in floored if op == operation]
         name = plot(operation, points, docs)
         lines += ["![%s](%s)" % (describe(operation)[0], name), ""]
+    if any(operation == "VisibleElementsQuery" for operation in operations):
+        lines += QUERY_GROWTH
     if others:
         lines += ["## Other benchmarks (no floor)", "", "| benchmark | size | time |", "|---|---|---|"]
         lines += ["| %s | %s | %s |" % (op, objects, time_text(f["seconds"])) for (op, objects), f in others]

@@ -1,7 +1,9 @@
 // Pictures of the layer tree's three dialogs and its two kinds of message
 // box, as the Windows build shows them: the tree is grown from its menus,
 // as in the end-to-end test, and an answerer saves each window when it has
-// been filled in the way a person would, then closes it.
+// been filled in the way a person would, then closes it. The dialogs offer
+// the example module's own layer and element types, as a person who loads
+// it sees them.
 //
 //   geo2d_dialog_screenshots.exe <folder>
 // writes dialog-add-container.bmp, dialog-add-element.bmp,
@@ -14,6 +16,7 @@
 #include "NodeBinder.h"
 #include "PictureAnswerer.h"
 #include "WindowPicture.h"
+#include "examples/ExampleModule.h"
 #include "layers/TreeGrowthTestHost.h"
 
 namespace {
@@ -28,11 +31,34 @@ void Save(HWND window, const std::string& picture) {
     EXPECT_TRUE(SaveWindowPicture(window, path.c_str())) << path;
 }
 
-void Admit(VESK::ContainerSupportFilter& filter, const std::string& guid, const std::string& name,
-           const std::string& description) {
-    auto* type = new VESK::Object(name, guid);
-    type->setDescription(description);
-    filter.add(guid, type);
+struct OfferedType {
+    const char* guid;
+    const char* name;
+    const char* description;
+};
+
+// The example module's types, in the words it registers them with.
+const OfferedType kLayerTypes[] = {
+    {GEO2D_EXAMPLE_VECTOR_LAYER, "矢量图层", "点、线、面要素的图层"},
+    {GEO2D_EXAMPLE_RASTER_LAYER, "栅格图层", "影像与格网数据的图层"},
+    {GEO2D_EXAMPLE_ANNOTATION_LAYER, "注记图层", "文字注记的图层"},
+};
+const OfferedType kElementTypes[] = {
+    {GEO2D_EXAMPLE_POINT_ELEMENT, "点", "单个位置上的要素"},
+    {GEO2D_EXAMPLE_LINE_ELEMENT, "线", "由折线连成的要素"},
+    {GEO2D_EXAMPLE_POLYGON_ELEMENT, "面", "闭合区域的要素"},
+    {GEO2D_EXAMPLE_LABEL_ELEMENT, "注记", "放在图上的文字"},
+};
+
+// Replaces what filter admits by types; the filter owns the type objects.
+template <size_t N>
+void Offer(VESK::ContainerSupportFilter& filter, const OfferedType (&types)[N]) {
+    filter.removeAll();
+    for (const OfferedType& offered : types) {
+        auto* type = new VESK::Object(offered.name, offered.guid);
+        type->setDescription(offered.description);
+        filter.add(offered.guid, type);
+    }
 }
 
 void Pick(VESK::FunctionItemManager* object, const std::string& caption) {
@@ -43,17 +69,21 @@ void Pick(VESK::FunctionItemManager* object, const std::string& caption) {
 }
 
 TEST(DialogScreenshots, TheThreeDialogsAndBothMessageBoxes) {
+    // Before the host: the layer it makes lives in the host's tree, which
+    // goes first.
+    growth_test::LayerFactory vectorLayers("二维图层", GEO2D_EXAMPLE_VECTOR_LAYER);
     TreeGrowthTestHost host;
     NodeBinder binder{host.workspace, growth_test::WORKSPACE};
     host.root->setDisplayName("二维图层");
-    Admit(host.childFilter, "{A0000000-0000-4000-8000-000000000001}", "矢量图层", "点、线、面要素");
-    Admit(host.childFilter, "{B0000000-0000-4000-8000-000000000001}", "栅格图层", "影像与格网");
-    Admit(host.elementFilter, "{A0000000-0000-4000-8000-000000000002}", "线元素", "道路、河流");
-    Admit(host.elementFilter, "{B0000000-0000-4000-8000-000000000002}", "面元素", "湖泊、地块");
+    Offer(host.childFilter, kLayerTypes);
+    Offer(host.elementFilter, kElementTypes);
+    vectorLayers.setContainerChildSupportFilter(&host.childFilter);
+    vectorLayers.setElementSupportFilter(&host.elementFilter);
+    host.containers.registerFactory(&vectorLayers);
 
     PictureAnswerer taker(Save, [](const std::string& what) { ADD_FAILURE() << what; });
     // The add-container dialog with a row chosen and a name typed; then the
-    // refusal of an OK without a type; then a layer is added.
+    // refusal of an OK without a type; then a vector layer is added.
     taker.Expect(DialogShot({DialogAction::ClickRow(1), DialogAction::Type("道路")}, "dialog-add-container",
                             {DialogAction::ClickBelowRows(), DialogAction::Ok(), DialogAction::ClickRow(0),
                              DialogAction::Type("道路"), DialogAction::Ok()}));
