@@ -66,8 +66,14 @@ std::string FitTailToWidth(const std::string& utf8, size_t columns) {
     return first < starts.size() ? utf8.substr(starts[first]) : std::string();
 }
 
+std::string FitWithEllipsis(const std::string& utf8, size_t columns) {
+    if (DisplayWidth(utf8) <= columns) return utf8;
+    if (columns == 0) return std::string();
+    return FitToWidth(utf8, columns - 1) + u8"…";
+}
+
 std::string PadToWidth(const std::string& utf8, size_t columns) {
-    std::string fitted = FitToWidth(utf8, columns);
+    std::string fitted = FitWithEllipsis(utf8, columns);
     return fitted + std::string(columns - DisplayWidth(fitted), ' ');
 }
 
@@ -90,9 +96,11 @@ void TextCanvas::PutGlyph(int x, int y, const std::string& glyph, int width) {
 void TextCanvas::Put(int x, int y, const std::string& utf8, int maxColumns) {
     int limit = maxColumns < 0 ? m_width : x + maxColumns;
     if (limit > m_width) limit = m_width;
+    if (x < 0 || x >= limit) return;
+    const std::string fitted = FitWithEllipsis(utf8, static_cast<size_t>(limit - x));
     std::string glyph;
-    for (size_t at = 0; at < utf8.size();) {
-        int w = CodePointWidth(NextCodePoint(utf8, &at, &glyph));
+    for (size_t at = 0; at < fitted.size();) {
+        int w = CodePointWidth(NextCodePoint(fitted, &at, &glyph));
         if (w == 0) continue;
         if (x + w > limit) return;
         PutGlyph(x, y, glyph, w);
