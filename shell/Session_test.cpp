@@ -181,6 +181,11 @@ TEST_F(SessionCompletion, TheDrawnDialogMarksTheChosenRowApartFromTheHighlight) 
         EXPECT_NE(drawings[i].find(expected[i].row2), std::string::npos) << expected[i].after << drawings[i];
     }
     EXPECT_NE(drawings[2].find(u8"请选择容器类型!"), std::string::npos) << drawings[2];
+    // A description that fits is drawn whole, the blanks padding its column
+    // cut without an ellipsis.
+    EXPECT_NE(drawings[0].find(u8"│   类型名称       类型描述      │"), std::string::npos) << drawings[0];
+    EXPECT_NE(drawings[0].find(u8"│ 3 注记图层       文字注记的图层│"), std::string::npos);
+    EXPECT_NE(drawings[0].find(u8"│ 1 矢量图层       点、线、面要… │"), std::string::npos);
 }
 
 TEST(SessionEdge, PathsInTheCoresMessagesReachTheTerminalAsTyped) {

@@ -67,7 +67,9 @@ std::string FitTailToWidth(const std::string& utf8, size_t columns) {
 }
 
 std::string FitWithEllipsis(const std::string& utf8, size_t columns) {
-    if (DisplayWidth(utf8) <= columns) return utf8;
+    // Blanks that pad a text out are no part of it: cutting them cuts nothing.
+    const std::string text = utf8.substr(0, utf8.find_last_not_of(' ') + 1);
+    if (DisplayWidth(text) <= columns) return FitToWidth(utf8, columns);
     if (columns == 0) return std::string();
     return FitToWidth(utf8, columns - 1) + u8"…";
 }

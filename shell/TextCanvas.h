@@ -14,8 +14,9 @@ size_t DisplayWidth(const std::string& utf8);
 std::string FitToWidth(const std::string& utf8, size_t columns);
 // The longest suffix of a UTF-8 text that fits in `columns`.
 std::string FitTailToWidth(const std::string& utf8, size_t columns);
-// The text as it is when it fits in `columns`; else cut to fit with "…"
-// as its last column, so that a reader sees it goes on.
+// The text as it is when it fits in `columns` (trailing blanks cut as
+// needed); else cut to fit with "…" as its last column, so that a reader
+// sees it goes on.
 std::string FitWithEllipsis(const std::string& utf8, size_t columns);
 // The text padded with blanks, or cut with "…", to exactly `columns`.
 std::string PadToWidth(const std::string& utf8, size_t columns);

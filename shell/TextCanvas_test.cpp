@@ -30,6 +30,8 @@ TEST(TextCanvas, CutTextsEndWithAnEllipsis) {
         {u8"单个位置上的要素", 12, u8"单个位置上…", u8"单个位置上… "},
         {u8"类", 1, u8"…", u8"…"},
         {u8"ab", 0, "", ""},
+        {u8"ab   ", 3, u8"ab ", u8"ab "},
+        {u8"类型 ", 4, u8"类型", u8"类型"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FitWithEllipsis(c.text, c.columns), c.fitted) << c.text << " in " << c.columns;
