@@ -47,7 +47,10 @@ private:
     // An object added or changed earlier in the command leaves those lists:
     // its address may come back as another object's.
     void Removed(VESK::PluginBase* object) {
-        if (m_added.erase(object)) Erase(m_changes.added, object);
+        if (m_added.erase(object)) {
+            Erase(m_changes.added, object);
+            ++m_changes.addedAndRemoved;
+        }
         if (m_changed.erase(object)) Erase(m_changes.changed, object);
         m_changes.removed.push_back(object);
     }

@@ -40,6 +40,9 @@ struct CommandChanges {
     // are gone: the addresses serve as keys of what a front end showed for
     // them and are never to be dereferenced.
     std::vector<const VESK::PluginBase*> removed;
+    // How many of those the command had added itself (an undo of several
+    // commands may bring objects back and take them away again).
+    size_t addedAndRemoved = 0;
     // Objects still there, not added by the command, whose display name,
     // visibility or alias changed; each once, in the order first changed.
     std::vector<VESK::PluginBase*> changed;

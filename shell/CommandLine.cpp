@@ -267,7 +267,8 @@ a '/' that is part of a name is written \/) or the short id that tree shows
 While a dialog is open, the lines act on it:
   click N              click row N of the type list, as shown
   click none           click the empty area below the rows
-  key up | key down    move the highlight (this does not choose a type)
+  key up | key down    move the highlight, drawn > (only a click chooses a
+                       type, drawn *; ok takes the chosen type)
   type TEXT            type into the name box (TEXT is the rest of the line;
                        write it in double quotes to keep outer blanks)
   clear                empty the name box

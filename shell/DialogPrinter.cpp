@@ -32,7 +32,7 @@ void DrawEdit(TextCanvas& canvas, const ControlView& c, int x, int y, int width)
     canvas.Put(x, y + std::max(0, Down(c.cy) - 1) / 2, "[" + PadToWidth(text, inner) + "]");
 }
 
-void DrawList(TextCanvas& canvas, const ControlView& c, int x, int y, int width, int height) {
+void DrawList(TextCanvas& canvas, const ControlView& c, int x, int y, int width, int height, int chosenRow) {
     const geo2d::mfc::ListViewState& list = c.list;
     canvas.Frame(x, y, width, height);
     int inner = width - 2;
@@ -42,7 +42,10 @@ void DrawList(TextCanvas& canvas, const ControlView& c, int x, int y, int width,
     canvas.HorizontalLine(x + 1, y + 2, inner);
     int shown = std::max(0, height - 4);
     for (int r = 0; r < static_cast<int>(list.rows.size()) && r < shown; ++r) {
-        std::string line = r == list.selectedRow ? "*" : r == list.focusedRow ? ">" : " ";
+        // The chosen row is the one a click chose, what ok takes; the arrow
+        // keys move the list's highlight (its selection and focus) only.
+        const bool highlighted = r == list.selectedRow || r == list.focusedRow;
+        std::string line = r == chosenRow ? "*" : highlighted ? ">" : " ";
         std::string number = std::to_string(r + 1);
         line += PadToWidth(number, 2);
         for (size_t col = 0; col < list.columns.size(); ++col) {
@@ -56,7 +59,7 @@ void DrawList(TextCanvas& canvas, const ControlView& c, int x, int y, int width,
     if (list.rows.empty()) canvas.Put(x + 1, y + 3, u8"   (no rows)", inner);
 }
 
-void DrawControl(TextCanvas& canvas, const ControlView& c) {
+void DrawControl(TextCanvas& canvas, const ControlView& c, int chosenRow) {
     int x = 1 + Across(c.x), y = 1 + Down(c.y);
     int width = std::max(1, Across(c.cx)), height = std::max(1, Down(c.cy));
     switch (c.kind) {
@@ -68,7 +71,7 @@ void DrawControl(TextCanvas& canvas, const ControlView& c) {
         DrawEdit(canvas, c, x, y, width);
         break;
     case ControlKind::ListView:
-        DrawList(canvas, c, x, y, width, std::max(5, height));
+        DrawList(canvas, c, x, y, width, std::max(5, height), chosenRow);
         break;
     case ControlKind::GroupBox:
         canvas.Frame(x, y, width, std::max(2, height + 1), ToUtf8(c.text));
@@ -85,16 +88,16 @@ void DrawControl(TextCanvas& canvas, const ControlView& c) {
 
 }  // namespace
 
-std::string DrawDialog(const geo2d::mfc::DialogView& view) {
+std::string DrawDialog(const geo2d::mfc::DialogView& view, int chosenRow) {
     int width = 2 + (view.resource ? Across(view.resource->cx) : 40);
     int height = 2 + (view.resource ? Down(view.resource->cy) : 10);
     TextCanvas canvas(width, height);
     canvas.Frame(0, 0, width, height, ToUtf8(view.caption) + u8"  [x]");
     // Group boxes first: they frame what is drawn in them.
     for (const ControlView& c : view.controls)
-        if (c.kind == ControlKind::GroupBox) DrawControl(canvas, c);
+        if (c.kind == ControlKind::GroupBox) DrawControl(canvas, c, chosenRow);
     for (const ControlView& c : view.controls)
-        if (c.kind != ControlKind::GroupBox) DrawControl(canvas, c);
+        if (c.kind != ControlKind::GroupBox) DrawControl(canvas, c, chosenRow);
     return canvas.Render();
 }
 

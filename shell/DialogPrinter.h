@@ -13,7 +13,9 @@
 
 namespace geo2d::shell {
 
-std::string DrawDialog(const geo2d::mfc::DialogView& view);
+// chosenRow: the list row (from 0) a click last chose, marked `*`; the
+// list's highlight, which the arrow keys move, is marked `>`. -1: none.
+std::string DrawDialog(const geo2d::mfc::DialogView& view, int chosenRow = -1);
 
 // The caption of a button answer: IDYES "是(Y)", IDNO "否(N)", IDOK "确定"...
 std::string AnswerCaption(int answer);

@@ -53,6 +53,47 @@ std::string QuoteWord(const std::string& utf8) {
 
 std::string Commands(size_t count) { return std::to_string(count) + (count == 1 ? u8" command" : u8" commands"); }
 
+std::string Objects(size_t count) { return std::to_string(count) + (count == 1 ? u8" object" : u8" objects"); }
+
+// What an undo or redo did itself: a history row's own summary says what
+// the command did when it was first run, the opposite of what its undo does.
+std::string MoveSummary(bool undo, const host::CommandChanges& changes) {
+    std::string out;
+    if (size_t added = changes.added.size()) out += (undo ? u8"; restored " : u8"; added ") + Objects(added);
+    if (!undo && !changes.added.empty()) out += u8" again";
+    if (size_t removed = changes.removed.size() - changes.addedAndRemoved) out += u8"; removed " + Objects(removed) + (undo ? "" : u8" again");
+    if (size_t changed = changes.changed.size()) out += u8"; changed " + Objects(changed) + (undo ? u8" back" : u8" again");
+    return out.empty() ? u8"; nothing changed" : out;
+}
+
+// A history row's label without the summary it was kept with: the command
+// and the object it was run on ("删除所有数据层 on #0 /").
+std::string CommandOfRow(const std::string& shownLabel) {
+    size_t on = shownLabel.find(u8" on #");
+    size_t cut = shownLabel.find("; ", on == std::string::npos ? 0 : on);
+    return shownLabel.substr(0, cut);
+}
+
+// One line for each command taken back or brought back; what the move did
+// ends the line of a single command and has a line of its own after several.
+std::string MoveReport(bool undo, const CommandResult& result) {
+    const char* verb = undo ? u8"undone " : u8"redone ";
+    std::string out;
+    for (const nodestore::HistoryRow& step : result.steps)
+        out += verb + std::to_string(step.number) + ": " + CommandOfRow(ToShownUtf8(step.label)) + "\n";
+    const std::string summary = MoveSummary(undo, result.changes);
+    if (result.steps.size() == 1) return out.substr(0, out.size() - 1) + summary + "\n";
+    return out + verb + Commands(result.steps.size()) + ": " + summary.substr(2) + "\n";
+}
+
+
+// One row of the history, its number right-aligned in width columns.
+std::string HistoryLine(const nodestore::HistoryRow& row, size_t width) {
+    const std::string number = std::to_string(row.number);
+    return std::string(2 + width - number.size(), ' ') + number + (row.undone ? u8"  can redo  " : u8"  can undo  ") +
+           ToShownUtf8(row.label) + (row.checked ? "" : u8"  (unchecked: kept before rows had checksums)") + "\n";
+}
+
 // The history around the cursor: at most kShown rows on each side of it,
 // the undoable ones before the line that marks where it stands.
 std::string DrawHistory(const std::vector<nodestore::HistoryRow>& rows, long long limit) {
@@ -64,14 +105,16 @@ std::string DrawHistory(const std::vector<nodestore::HistoryRow>& rows, long lon
     size_t first = cursor > kShown ? cursor - kShown : 0;
     size_t last = std::min(rows.size(), cursor + kShown);
     if (first > 0) out += u8"  … " + Commands(first) + u8" before these\n";
+    // Numbers are right-aligned to the widest one shown.
+    size_t width = 1;
+    for (size_t i = first; i < last; ++i) width = std::max(width, std::to_string(rows[i].number).size());
     for (size_t i = first; i <= last; ++i) {
         if (i == cursor) {
             out += u8"  ── here: undo takes back " + (cursor ? std::to_string(rows[cursor - 1].number) : u8"nothing") +
                    u8", redo brings back " + (cursor < rows.size() ? std::to_string(rows[cursor].number) : u8"nothing") + "\n";
         }
         if (i == last) break;
-        out += "  " + std::to_string(rows[i].number) + (rows[i].undone ? u8"  can redo  " : u8"  can undo  ") +
-               ToShownUtf8(rows[i].label) + (rows[i].checked ? "" : u8"  (unchecked: kept before rows had checksums)") + "\n";
+        out += HistoryLine(rows[i], width);
     }
     if (last < rows.size()) out += u8"  … " + Commands(rows.size() - last) + u8" after these\n";
     return out;
@@ -314,9 +357,7 @@ void Session::MoveInHistory(const Command& command) {
     case CommandResult::Kind::NotSaved: SaveFailed(ToUtf8(result.message)); return;
     default: break;
     }
-    for (const nodestore::HistoryRow& step : result.steps)
-        if (!m_options.quiet)
-            Write((undo ? u8"undone " : u8"redone ") + std::to_string(step.number) + ": " + ToShownUtf8(step.label) + "\n");
+    if (!m_options.quiet) Write(MoveReport(undo, result));
     for (const std::string& warning : result.warnings) Write(u8"warning: " + ToUtf8(warning) + "\n");
 }
 

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace geo2d::shell {
 
@@ -32,10 +34,12 @@ public:
         return true;
     }
     int LineNumber() const override { return m_nLine; }
-    bool Interactive() const override { return false; }
+    bool Interactive() const override { return interactive; }
     std::string Name() const override { return "scripted"; }
 
     std::map<int, std::function<void()>> hooks;
+    // As a terminal: the dialog is drawn again after every line.
+    bool interactive = false;
 
 private:
     std::vector<std::string> m_lines;
@@ -147,6 +151,41 @@ TEST_F(SessionCompletion, NamesInTheCoresMessagesReachTheTerminalAsTyped) {
     EXPECT_EQ(Run(source, &current), 2);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(u8"scripted:5: error: no object at /道路/桥 (tree shows the objects)"), std::string::npos) << err;
+}
+
+// At a terminal the dialog is drawn after every line: `*` marks the row a
+// click chose, which ok takes, and `>` the highlight that the arrow keys
+// move without choosing, so ok after key down alone asks for a type.
+TEST_F(SessionCompletion, TheDrawnDialogMarksTheChosenRowApartFromTheHighlight) {
+    ScriptedSource source({u8"pick / 创建数据层", "key down", "ok", "ok", "click 2", "key up", "cancel"});
+    source.interactive = true;
+    Session session(host, source, SessionOptions());
+    ::testing::internal::CaptureStdout();
+    session.Run();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string legend = u8"(* the chosen row, which ok takes; > the highlight,";
+    std::vector<std::string> drawings;
+    for (size_t from = 0, at; (at = out.find(legend, from)) != std::string::npos; from = at + legend.size())
+        drawings.push_back(out.substr(from, at - from));
+    ASSERT_EQ(drawings.size(), 5u) << out;
+    const struct {
+        const char* after;
+        const char* row1;
+        const char* row2;
+    } expected[] = {
+        {"opening", u8"│ 1 ", u8"│ 2 "},  {"key down", u8"│>1 ", u8"│ 2 "}, {"ok refused", u8"│>1 ", u8"│ 2 "},
+        {"click 2", u8"│ 1 ", u8"│*2 "}, {"key up", u8"│>1 ", u8"│*2 "},
+    };
+    for (size_t i = 0; i < drawings.size(); ++i) {
+        EXPECT_NE(drawings[i].find(expected[i].row1), std::string::npos) << expected[i].after << drawings[i];
+        EXPECT_NE(drawings[i].find(expected[i].row2), std::string::npos) << expected[i].after << drawings[i];
+    }
+    EXPECT_NE(drawings[2].find(u8"请选择容器类型!"), std::string::npos) << drawings[2];
+    // A description that fits is drawn whole, the blanks padding its column
+    // cut without an ellipsis.
+    EXPECT_NE(drawings[0].find(u8"│   类型名称       类型描述      │"), std::string::npos) << drawings[0];
+    EXPECT_NE(drawings[0].find(u8"│ 3 注记图层       文字注记的图层│"), std::string::npos);
+    EXPECT_NE(drawings[0].find(u8"│ 1 矢量图层       点、线、面要… │"), std::string::npos);
 }
 
 TEST(SessionEdge, PathsInTheCoresMessagesReachTheTerminalAsTyped) {

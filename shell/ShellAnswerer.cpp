@@ -51,12 +51,15 @@ void ShellAnswerer::RunDialog(geo2d::mfc::RunningDialog& dialog) {
     m_pDialog = &dialog;
     std::string caption = ToUtf8(dialog.View().caption);
     bool draw = !m_session.Quiet();
+    // The row a click chose: the dialog takes its type from a click alone.
+    int chosenRow = -1;
     while (!dialog.HasEnded()) {
         m_session.SetContext(Context::Dialog);
         if (draw) {
-            m_session.Write(DrawDialog(dialog.View()));
+            m_session.Write(DrawDialog(dialog.View(), chosenRow));
             if (m_session.Source().Interactive())
-                m_session.Write(u8"(* the chosen row, > the highlight; help lists what the dialog takes)\n");
+                m_session.Write(u8"(* the chosen row, which ok takes; > the highlight, which key up and key down move "
+                                u8"without choosing; click N chooses row N; help lists what the dialog takes)\n");
         }
         draw = m_session.Source().Interactive() && !m_session.Quiet();
         Command command;
@@ -75,6 +78,8 @@ void ShellAnswerer::RunDialog(geo2d::mfc::RunningDialog& dialog) {
         DialogAction action;
         DialogActionFor(command, &action);
         geo2d::mfc::ActionResult result = dialog.Perform(action);
+        if (result.done && command.verb == Verb::Click) chosenRow = command.row - 1;
+        if (result.done && command.verb == Verb::ClickNone) chosenRow = -1;
         if (!result.done) m_session.Fail(u8"the dialog \"" + caption + u8"\" cannot do that: " + ToUtf8(result.problem));
         if (m_session.Stopped()) break;
     }

@@ -147,7 +147,7 @@ TEST(ShellConsole, TypedLinesAreCommandsAndTheAnswersReachTheScreen) {
         std::string shown;
     };
     const Step steps[] = {
-        {u8"pick / 创建数据层", u8"│ 1 矢量图层       点、线、面要素│"},
+        {u8"pick / 创建数据层", u8"│ 1 矢量图层       点、线、面要… │"},
         {u8"click 1", u8"│*1 矢量图层"},
         {u8"type 道路", u8"[添加容器] > type 道路"},
         {u8"ok", u8"done: 创建数据层 on #0 /; added #1 /道路"},

@@ -365,7 +365,7 @@ TEST_F(ShellTest, ADeletionUndoneAndRedoneAcrossRestarts) {
     EXPECT_NE(deleted.out.find(u8"done: 删除所有数据层 on #0 /; removed 3 objects\n"), std::string::npos) << deleted.out;
 
     ShellResult undone = Run("undo\ntree\n");
-    EXPECT_NE(undone.out.find(u8"undone 4: 删除所有数据层 on #0 /; removed 3 objects\n" + full), std::string::npos)
+    EXPECT_NE(undone.out.find(u8"undone 4: 删除所有数据层 on #0 /; restored 3 objects\n" + full), std::string::npos)
         << undone.out;
     EXPECT_EQ(Run("tree\n", {"--quiet"}).out, full);
 
@@ -379,15 +379,35 @@ TEST_F(ShellTest, ADeletionUndoneAndRedoneAcrossRestarts) {
     EXPECT_EQ(history.out, expected);
 
     ShellResult redone = Run("redo\n");
-    EXPECT_EQ(redone.out, u8"redone 4: 删除所有数据层 on #0 /; removed 3 objects\n");
+    EXPECT_EQ(redone.out, u8"redone 4: 删除所有数据层 on #0 /; removed 3 objects again\n");
     EXPECT_EQ(Run("tree\n", {"--quiet"}).out, u8"#0 二维图层  [二维图层根结点] visible\n");
-    Run("undo 4\n", {"--quiet"});
+    // Several commands: a line each, then what they did together, the
+    // objects brought back and taken away again within the move left out.
+    EXPECT_EQ(Run("undo 4\n").out, u8"undone 4: 删除所有数据层 on #0 /\n"
+                                   u8"undone 3: 创建数据层 on #0 /\n"
+                                   u8"undone 2: 添加节点 on #1 /Roads\n"
+                                   u8"undone 1: 创建数据层 on #0 /\n"
+                                   u8"undone 4 commands: nothing changed\n");
     EXPECT_EQ(Run("tree\n", {"--quiet"}).out, u8"#0 二维图层  [二维图层根结点] visible\n");
     // A new command drops what could have been redone.
     Run(CreateLayer(1, "New"));
     ShellResult after = Run("history\n");
     EXPECT_NE(after.out.find(u8"history: 1 command kept"), std::string::npos) << after.out;
     EXPECT_NE(after.out.find(u8"redo brings back nothing"), std::string::npos);
+    EXPECT_EQ(Run("undo\nredo\n").out, u8"undone 1: 创建数据层 on #0 /; removed 1 object\n"
+                                       u8"redone 1: 创建数据层 on #0 /; added 1 object again\n");
+}
+
+// The history's numbers are right-aligned, so that its columns stay put
+// from the tenth command on.
+TEST_F(ShellTest, TheHistoryAlignsItsNumbers) {
+    std::string script;
+    for (int i = 1; i <= 10; ++i) script += CreateLayer(1, "L" + std::to_string(i));
+    ShellResult history = Run(script + "history\n", {"--quiet"});
+    EXPECT_NE(history.out.find(u8"\n   9  can undo  创建数据层 on #0 /; added #9 /L9\n"
+                               u8"  10  can undo  创建数据层 on #0 /; added #10 /L10\n"),
+              std::string::npos)
+        << history.out;
 }
 
 TEST_F(ShellTest, RefusalsSayWhyAndChangeNothing) {

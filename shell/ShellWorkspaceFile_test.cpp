@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,9 @@ struct DamageCase {
     const char* sql;
     const char* reason;
 };
+
+// A case is shown by its name, never as the bytes of the struct.
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 const DamageCase kDamage[] = {
     {"RealOrder", "UPDATE node SET ord = 1.5 WHERE id = 5", "node row 5: its order is the real 1.5, not a whole number"},

@@ -66,8 +66,16 @@ std::string FitTailToWidth(const std::string& utf8, size_t columns) {
     return first < starts.size() ? utf8.substr(starts[first]) : std::string();
 }
 
+std::string FitWithEllipsis(const std::string& utf8, size_t columns) {
+    // Blanks that pad a text out are no part of it: cutting them cuts nothing.
+    const std::string text = utf8.substr(0, utf8.find_last_not_of(' ') + 1);
+    if (DisplayWidth(text) <= columns) return FitToWidth(utf8, columns);
+    if (columns == 0) return std::string();
+    return FitToWidth(utf8, columns - 1) + u8"…";
+}
+
 std::string PadToWidth(const std::string& utf8, size_t columns) {
-    std::string fitted = FitToWidth(utf8, columns);
+    std::string fitted = FitWithEllipsis(utf8, columns);
     return fitted + std::string(columns - DisplayWidth(fitted), ' ');
 }
 
@@ -90,9 +98,11 @@ void TextCanvas::PutGlyph(int x, int y, const std::string& glyph, int width) {
 void TextCanvas::Put(int x, int y, const std::string& utf8, int maxColumns) {
     int limit = maxColumns < 0 ? m_width : x + maxColumns;
     if (limit > m_width) limit = m_width;
+    if (x < 0 || x >= limit) return;
+    const std::string fitted = FitWithEllipsis(utf8, static_cast<size_t>(limit - x));
     std::string glyph;
-    for (size_t at = 0; at < utf8.size();) {
-        int w = CodePointWidth(NextCodePoint(utf8, &at, &glyph));
+    for (size_t at = 0; at < fitted.size();) {
+        int w = CodePointWidth(NextCodePoint(fitted, &at, &glyph));
         if (w == 0) continue;
         if (x + w > limit) return;
         PutGlyph(x, y, glyph, w);

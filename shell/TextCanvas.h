@@ -14,7 +14,11 @@ size_t DisplayWidth(const std::string& utf8);
 std::string FitToWidth(const std::string& utf8, size_t columns);
 // The longest suffix of a UTF-8 text that fits in `columns`.
 std::string FitTailToWidth(const std::string& utf8, size_t columns);
-// The text padded with blanks, or cut, to exactly `columns`.
+// The text as it is when it fits in `columns` (trailing blanks cut as
+// needed); else cut to fit with "…" as its last column, so that a reader
+// sees it goes on.
+std::string FitWithEllipsis(const std::string& utf8, size_t columns);
+// The text padded with blanks, or cut with "…", to exactly `columns`.
 std::string PadToWidth(const std::string& utf8, size_t columns);
 
 class TextCanvas {
@@ -24,8 +28,8 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
-    // Puts text at (x, y), cut at `maxColumns` (and at the right edge). A
-    // wide character that would overhang the limit is left out.
+    // Puts text at (x, y), cut at `maxColumns` (and at the right edge) with
+    // "…" as its last column.
     void Put(int x, int y, const std::string& utf8, int maxColumns = -1);
     // A frame of box-drawing lines; a title, when given, sits in its top line.
     void Frame(int x, int y, int width, int height, const std::string& title = std::string());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,9 @@ struct FilterCase {
     int supportType;
     std::vector<Admitted> expected;
 };
+
+// A case is shown by its name, never as the bytes of the struct.
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.what; }
 
 class SupportFilter : public ::testing::TestWithParam<FilterCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,19 @@ TEST_F(Observers, ANewChildTakenAwayByAnObserverIsNotHandedToTheCaller) {
 // the sanitizer build reports any leak or use of a freed object.
 enum class Order { TreeFirst, WorkspaceFirst, ElementManagerFirst, LayerManagerFirst };
 
+const char* OrderName(Order order) {
+    switch (order) {
+    case Order::TreeFirst: return "TreeFirst";
+    case Order::WorkspaceFirst: return "WorkspaceFirst";
+    case Order::ElementManagerFirst: return "ElementManagerFirst";
+    case Order::LayerManagerFirst: return "LayerManagerFirst";
+    }
+    return "Unknown";
+}
+
+// An order is shown by its name, never as the bytes of the enum.
+void PrintTo(Order order, std::ostream* os) { *os << OrderName(order); }
+
 class Teardown : public ::testing::TestWithParam<Order> {};
 
 TEST_P(Teardown, LeavesNothingBehindInAnyOrder) {
@@ -279,14 +293,6 @@ TEST_P(Teardown, LeavesNothingBehindInAnyOrder) {
 INSTANTIATE_TEST_SUITE_P(Workspace, Teardown,
                          ::testing::Values(Order::TreeFirst, Order::WorkspaceFirst, Order::ElementManagerFirst,
                                            Order::LayerManagerFirst),
-                         [](const ::testing::TestParamInfo<Order>& info) {
-                             switch (info.param) {
-                                 case Order::TreeFirst: return "TreeFirst";
-                                 case Order::WorkspaceFirst: return "WorkspaceFirst";
-                                 case Order::ElementManagerFirst: return "ElementManagerFirst";
-                                 case Order::LayerManagerFirst: return "LayerManagerFirst";
-                             }
-                             return "Unknown";
-                         });
+                         [](const ::testing::TestParamInfo<Order>& info) { return OrderName(info.param); });
 
 }  // namespace

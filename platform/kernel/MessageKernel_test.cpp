@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,9 @@ struct DestroyCase {
     int victim;
     std::vector<int> firstDelivery;
 };
+
+// A case is shown by its name, never as the bytes of the struct.
+void PrintTo(const DestroyCase& c, std::ostream* os) { *os << c.what; }
 
 class DestroyDuringDelivery : public ::testing::TestWithParam<DestroyCase> {};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ struct DamageCase {
     const char* problem;
     std::vector<NodeId> detached;
 };
+
+// A case is shown by its name, never as the bytes of the struct.
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 const DamageCase kDamage[] = {
     {"ParentIsNoNode", {{1, 0, 0, ""}, {2, 1, 1, "a"}, {3, 42, 1, "lost"}, {4, 3, 1, "below"}}, nullptr,
