@@ -12,17 +12,13 @@
 #include <string>
 #include <thread>
 
+#include "WindowsCommandLine.h"
 #include "testing/ShellProcess.h"
 
 namespace geo2d::shell::testing {
 namespace {
 
-std::wstring WideOf(const std::string& utf8) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-    return wide;
-}
+using geo2d::shell::WideOf;
 
 std::string Utf8Of(const std::wstring& wide) {
     const int length =

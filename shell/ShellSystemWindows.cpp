@@ -2,6 +2,7 @@
 // arguments cross between UTF-8 and the system's UTF-16 here and nowhere
 // else in the shell.
 #include "ShellSystem.h"
+#include "WindowsCommandLine.h"
 
 #include <windows.h>
 
@@ -11,14 +12,6 @@
 
 namespace geo2d::shell {
 namespace {
-
-std::wstring WideOf(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-    return wide;
-}
 
 std::string Utf8Of(const wchar_t* wide) {
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);

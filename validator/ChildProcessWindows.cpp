@@ -15,37 +15,15 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "WindowsCommandLine.h"
 
 namespace geo2d::validate {
 namespace {
 
+using geo2d::shell::QuotedArgument;
+using geo2d::shell::WideOf;
+
 const char kTaskOption[] = "--child-task";
-
-std::wstring WideOf(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-    return wide;
-}
-
-// One argument quoted the way the C runtime splits a command line:
-// backslashes are doubled only before a quote or the closing quote.
-std::wstring Quoted(const std::wstring& argument) {
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
 
 // Owns the handles of one pipe; the parent's end is never inherited.
 struct Pipe {
@@ -95,9 +73,9 @@ std::wstring ProgramPath() {
 }
 
 std::wstring CommandLineOf(const std::wstring& program, HANDLE report, const std::vector<std::string>& task) {
-    std::wstring line = Quoted(program) + L" " + WideOf(kTaskOption) + L" " +
+    std::wstring line = QuotedArgument(program) + L" " + WideOf(kTaskOption) + L" " +
                         std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(report)));
-    for (const std::string& word : task) line += L" " + Quoted(WideOf(word));
+    for (const std::string& word : task) line += L" " + QuotedArgument(WideOf(word));
     return line;
 }
 

@@ -17,34 +17,13 @@
 #include <thread>
 
 #include "ShellProcess.h"
+#include "WindowsCommandLine.h"
 
 namespace geo2d::shell::testing {
 namespace {
 
-std::wstring WideOf(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-    return wide;
-}
-
-// One argument quoted the way the C runtime splits a command line.
-std::wstring Quoted(const std::wstring& argument) {
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
+using geo2d::shell::QuotedArgument;
+using geo2d::shell::WideOf;
 
 // A pipe whose child end is inherited and whose test end is not.
 bool MakePipe(HANDLE* testEnd, HANDLE* childEnd, bool childReads) {
@@ -70,6 +49,8 @@ struct ShellProcess::Child {
     PROCESS_INFORMATION process{};
     HANDLE in = nullptr, out = nullptr, err = nullptr;
     std::mutex lock;
+    // Guarded by lock: the readers append, Pump takes and clears. The
+    // handles and threads are the test's thread's alone.
     std::string outBuffer, errBuffer;
     std::thread outReader, errReader;
 
@@ -115,8 +96,8 @@ ShellProcess::ShellProcess(const std::vector<std::string>& args) : m_child(std::
     startup.hStdOutput = childOut;
     startup.hStdError = childErr;
     const std::wstring binary = WideOf(ShellBinary());
-    std::wstring line = Quoted(binary);
-    for (const std::string& arg : args) line += L" " + Quoted(WideOf(arg));
+    std::wstring line = QuotedArgument(binary);
+    for (const std::string& arg : args) line += L" " + QuotedArgument(WideOf(arg));
     const BOOL started = CreateProcessW(binary.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                                         nullptr, &startup, &m_child->process);
     CloseHandle(childIn);
