@@ -71,7 +71,9 @@ private:
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void BM_UndoDeleteAll(benchmark::State& state) {
+// Runs command, then times its undo; the command itself, clocked beside
+// it, is the floor.
+void TimeUndoOf(benchmark::State& state, const char* command) {
     const int layers = static_cast<int>(state.range(0));
     Workspace workspace(layers);
     if (!workspace.Ok()) {
@@ -83,13 +85,13 @@ void BM_UndoDeleteAll(benchmark::State& state) {
         // The benchmark's own time is the undo's; both are clocked here.
         state.PauseTiming();
         Clock::time_point start = Clock::now();
-        bool deleted = workspace.Run(u8"pick / 删除所有数据层\nyes\n");
+        bool done = workspace.Run(command);
         Clock::time_point middle = Clock::now();
         state.ResumeTiming();
         bool undone = workspace.Run("undo\n");
         Clock::time_point end = Clock::now();
-        if (!deleted || !undone) {
-            state.SkipWithError("the delete or its undo failed");
+        if (!done || !undone) {
+            state.SkipWithError("the command or its undo failed");
             return;
         }
         floor += Seconds(middle - start);
@@ -100,39 +102,14 @@ void BM_UndoDeleteAll(benchmark::State& state) {
     state.counters["ratio"] = operation / floor;
     state.counters["objects"] = layers;
 }
+
+void BM_UndoDeleteAll(benchmark::State& state) { TimeUndoOf(state, u8"pick / 删除所有数据层\nyes\n"); }
 BENCHMARK(BM_UndoDeleteAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The undo of one rename among N layers, against the rename itself as its
 // floor: the undo changes one node, and then checks the whole workspace as
 // opening checks it before it commits, which the rename does not.
-void BM_UndoRename(benchmark::State& state) {
-    const int layers = static_cast<int>(state.range(0));
-    Workspace workspace(layers);
-    if (!workspace.Ok()) {
-        state.SkipWithError("the workspace could not be built");
-        return;
-    }
-    double floor = 0, operation = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Clock::time_point start = Clock::now();
-        bool renamed = workspace.Run(u8"pick #1 重命名\nclear\ntype Renamed\nok\n");
-        Clock::time_point middle = Clock::now();
-        state.ResumeTiming();
-        bool undone = workspace.Run("undo\n");
-        Clock::time_point end = Clock::now();
-        if (!renamed || !undone) {
-            state.SkipWithError("the rename or its undo failed");
-            return;
-        }
-        floor += Seconds(middle - start);
-        operation += Seconds(end - middle);
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["floor_seconds"] = floor / iterations;
-    state.counters["ratio"] = operation / floor;
-    state.counters["objects"] = layers;
-}
+void BM_UndoRename(benchmark::State& state) { TimeUndoOf(state, u8"pick #1 重命名\nclear\ntype Renamed\nok\n"); }
 BENCHMARK(BM_UndoRename)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
