@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
 
 #include "HostBoundary.h"
 #include "TreeFacts.h"
@@ -38,9 +39,12 @@ public:
         if (m_added.count(object) || !m_changed.insert(object).second) return;
         m_changes.changed.push_back(object);
     }
+    // By address only: the object may be gone.
+    bool WasRemoved(const VESK::PluginBase* object) const { return m_removed.count(object) > 0; }
 
 private:
     void Added(VESK::PluginBase* object) {
+        m_removed.erase(object);
         m_added.insert(object);
         m_changes.added.push_back(object);
     }
@@ -52,6 +56,7 @@ private:
             ++m_changes.addedAndRemoved;
         }
         if (m_changed.erase(object)) Erase(m_changes.changed, object);
+        m_removed.insert(object);
         m_changes.removed.push_back(object);
     }
     static void Erase(std::vector<VESK::PluginBase*>& list, VESK::PluginBase* object) {
@@ -62,6 +67,7 @@ private:
     CommandChanges& m_changes;
     std::unordered_set<VESK::PluginBase*> m_added;
     std::unordered_set<VESK::PluginBase*> m_changed;
+    std::unordered_set<const VESK::PluginBase*> m_removed;
 };
 
 }  // namespace
@@ -81,14 +87,24 @@ std::string CommandRunner::FailurePrefix(VESK::PluginBase* object, const std::st
 }
 
 CommandResult CommandRunner::Pick(VESK::PluginBase* object, const std::string& caption, const Hooks& hooks) {
+    return PickEach({ObjectPick{object, caption}}, 0, hooks);
+}
+
+CommandResult CommandRunner::PickEach(const std::vector<ObjectPick>& given, int deletionAnswer, const Hooks& hooks) {
+    const std::vector<ObjectPick> picks = LeftAfterDeletions(given);
     // What failed is named from what is known before the call: the object
     // may be gone when an exception comes back.
-    const std::string prefix = FailurePrefix(object, caption);
+    std::vector<std::string> prefixes;
+    prefixes.reserve(picks.size());
+    for (const ObjectPick& pick : picks) prefixes.push_back(FailurePrefix(pick.object, pick.caption));
     CommandResult result;
+    size_t at = 0;
     m_host.BeginCommand();
     m_undo.BeginCommand();
     try {
-        RunPick(object, caption, hooks, result);
+        std::unique_ptr<DeletionQuestionAnswerer> answering;
+        if (deletionAnswer) answering = std::make_unique<DeletionQuestionAnswerer>(deletionAnswer);
+        RunPicks(picks, hooks, result, &at);
     } catch (...) {
         m_undo.CancelCommand();
         result.kind = CommandResult::Kind::Failed;
@@ -96,33 +112,39 @@ CommandResult CommandRunner::Pick(VESK::PluginBase* object, const std::string& c
         const Recovery recovery = Recover(false);
         result.outcome = recovery.outcome;
         result.treeRebuilt = recovery.treeRebuilt;
-        result.message = prefix + result.exception + u8" came out of its onExecute" + result.outcome;
+        result.message = (at < prefixes.size() ? prefixes[at] : std::string()) + result.exception +
+                         u8" came out of its onExecute" + result.outcome;
     }
     return result;
 }
 
-void CommandRunner::RunPick(VESK::PluginBase* object, const std::string& caption, const Hooks& hooks,
-                            CommandResult& result) {
-    const std::string aliasBefore = AliasOf(object);
+// *at: the pick running, for the failure's report.
+void CommandRunner::RunPicks(const std::vector<ObjectPick>& picks, const Hooks& hooks, CommandResult& result,
+                             size_t* at) {
+    std::vector<std::string> aliasesBefore;
+    for (const ObjectPick& pick : picks) aliasesBefore.push_back(AliasOf(pick.object));
     {
         ChangeRecorder recorder(VESK::Workspace::getSingletonPtr(), result.changes);
-        // The object may destroy itself in here (delete commands): nothing of
+        // An object may destroy itself in here (delete commands): nothing of
         // it is touched afterwards unless the changes show it is still there.
-        object->onExecute(caption, 0, 0);
+        for (*at = 0; *at < picks.size(); ++*at)
+            if (!recorder.WasRemoved(picks[*at].object)) picks[*at].object->onExecute(picks[*at].caption, 0, 0);
         if (hooks.stopped && hooks.stopped()) {
             m_undo.CancelCommand();
             m_host.AbandonCommand();
             result.kind = CommandResult::Kind::Stopped;
             return;
         }
-        if (!result.changes.WasRemoved(object) && AliasOf(object) != aliasBefore) {
+        for (size_t i = 0; i < picks.size(); ++i) {
+            if (recorder.WasRemoved(picks[i].object) || AliasOf(picks[i].object) == aliasesBefore[i]) continue;
             result.changes.aliasChanged = true;
-            recorder.Changed(object);
+            recorder.Changed(picks[i].object);
         }
     }
     std::string error;
     // Kept for undo in the same batch, or the command is not kept at all.
-    if (!m_undo.RecordCommand(hooks.label ? hooks.label(result.changes) : caption, &error)) {
+    if (!m_undo.RecordCommand(hooks.label ? hooks.label(result.changes) : picks.empty() ? std::string() : picks[0].caption,
+                              &error)) {
         m_host.AbandonCommand();
         result.kind = CommandResult::Kind::NotSaved;
         result.message = error;

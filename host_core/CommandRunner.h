@@ -25,6 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "SeveralPicks.h"
 #include "UndoHistory.h"
 #include "WorkspaceHost.h"
 
@@ -48,7 +49,7 @@ struct CommandChanges {
     std::vector<VESK::PluginBase*> changed;
     // Visibility changes the workspace announced (an object may count twice).
     size_t visibilityChanges = 0;
-    // The picked object is still there and its alias changed.
+    // A picked object is still there and its alias changed.
     bool aliasChanged = false;
 
     bool WasRemoved(const VESK::PluginBase* object) const;
@@ -115,6 +116,15 @@ public:
     // Runs the menu command `caption` (CP936, one of MenuCommands(object))
     // on object, which must be alive and in the tree; it may be gone after.
     CommandResult Pick(VESK::PluginBase* object, const std::string& caption, const Hooks& hooks);
+    // Runs the picks in turn as one command: one batch, one entry of the
+    // history under hooks.label, one result for them all. Each pick's object
+    // must be alive and in the tree when the call begins; picks that would
+    // reach an object gone with an earlier deletion are left out
+    // (LeftAfterDeletions). deletionAnswer: IDYES or IDNO answers the
+    // library's deletion question of each pick without showing it (the
+    // person answered once for all, DeletionQuestionAnswerer); 0 leaves it
+    // to be asked each time. A failure names the pick it came out of.
+    CommandResult PickEach(const std::vector<ObjectPick>& picks, int deletionAnswer, const Hooks& hooks);
     // Takes back the last count commands (count >= 1), or brings back the
     // first count undone ones; changes tells what the tree went through.
     CommandResult Undo(int count);
@@ -132,7 +142,7 @@ public:
     std::string ModuleOf(VESK::PluginBase* object) const;
 
 private:
-    void RunPick(VESK::PluginBase* object, const std::string& caption, const Hooks& hooks, CommandResult& result);
+    void RunPicks(const std::vector<ObjectPick>& picks, const Hooks& hooks, CommandResult& result, size_t* at);
     CommandResult Move(int count, bool undo);
     void Finish(CommandResult& result);
 
