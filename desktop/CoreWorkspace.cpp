@@ -105,6 +105,14 @@ public:
         hooks.label = [&named](const host::CommandChanges& changes) { return named + Counts(changes); };
         return Outcome(m_runner->Pick(object, caption, hooks), "done: " + named);
     }
+    CommandOutcome RunEach(const std::vector<ObjectPick>& picks, const std::string& label,
+                           bool deletionConfirmed) override {
+        std::vector<host::ObjectPick> core;
+        for (const ObjectPick& pick : picks) core.push_back(host::ObjectPick{ObjectOf(pick.object), pick.caption});
+        host::CommandRunner::Hooks hooks;
+        hooks.label = [&label](const host::CommandChanges&) { return label; };
+        return Outcome(m_runner->PickEach(core, deletionConfirmed ? IDYES : 0, hooks), "done: " + label);
+    }
     CommandOutcome Undo() override { return Outcome(m_runner->Undo(1), "undone"); }
     CommandOutcome Redo() override { return Outcome(m_runner->Redo(1), "redone"); }
 
@@ -117,8 +125,27 @@ public:
     bool CanRedo() const override { return HistoryHas(true); }
     std::string Description() const override { return m_host.WorkspaceDescription(); }
     std::vector<UnshownObjects> Unshown() const override { return InPlainTypes(m_host.UnshownTypes()); }
+    std::vector<UnshownObjects> UnshownBelow(const std::vector<ObjectHandle>& objects) const override {
+        // Counted below the objects that no other of them lies below.
+        std::vector<host::ObjectPick> deletions;
+        for (ObjectHandle object : objects) deletions.push_back(host::ObjectPick{ObjectOf(object), "删除图层"});
+        std::vector<host::UnshownType> all;
+        for (const host::ObjectPick& top : host::LeftAfterDeletions(deletions))
+            for (const host::UnshownType& type : m_host.UnshownBelow(top.object)) AddUnshown(all, type);
+        return InPlainTypes(all);
+    }
 
 private:
+    // Types met again add their objects to the first count of the type.
+    static void AddUnshown(std::vector<host::UnshownType>& all, const host::UnshownType& type) {
+        for (host::UnshownType& kept : all)
+            if (kept.guid == type.guid) {
+                kept.objects += type.objects;
+                return;
+            }
+        all.push_back(type);
+    }
+
     // A deletion whose subtree holds objects not shown says so first, in a
     // box of the platform's modal seam owned by the active window: true to
     // go on (Yes, or nothing of the kind below), false for No.

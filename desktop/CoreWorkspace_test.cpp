@@ -209,6 +209,43 @@ TEST_F(CoreWorkspaceTest, ObjectsNotShownAreCountedAndADeletionAsksBeforeTakingT
     EXPECT_EQ(Tree(workspace->Root()), "二维图层");
 }
 
+// Several objects as one command: one label in the status line and the
+// history, the library's questions answered for the person, one undo.
+TEST_F(CoreWorkspaceTest, SeveralObjectsAreHiddenAndDeletedAsOneCommand) {
+    Open();
+    ObjectHandle root = workspace->Root();
+    Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
+    ObjectHandle roads = Row(root, "Roads");
+    Add(roads, "添加节点", IDD_ADDELEMENT_DIALOG, 0, "p1");
+    Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Sat");
+    Add(Row(root, "Sat"), "添加节点", IDD_ADDELEMENT_DIALOG, 0, "s1");
+    ObjectHandle p1 = Row(roads, "p1"), s1 = Row(Row(root, "Sat"), "s1");
+
+    const CommandOutcome hidden = workspace->RunEach({{p1, "关闭"}, {s1, "关闭"}}, "Hide 2 objects", false);
+    EXPECT_EQ(hidden.summary, "done: Hide 2 objects; changed 2");
+    EXPECT_EQ(hidden.changes.changed, (std::vector<ObjectHandle>{p1, s1}));
+    EXPECT_EQ(Tree(root), "二维图层[Roads[p1-],Sat[s1-]]");
+
+    ScriptedModalAnswerer answerer;
+    const CommandOutcome deleted =
+        workspace->RunEach({{p1, "删除节点"}, {roads, "删除图层"}, {s1, "删除节点"}}, "Delete 3 objects", true);
+    EXPECT_TRUE(answerer.MessageBoxes().empty());
+    EXPECT_EQ(deleted.summary, "done: Delete 3 objects; removed 3");
+    EXPECT_EQ(deleted.changes.removed.size(), 3u);
+    EXPECT_EQ(Tree(workspace->Root()), "二维图层[Sat]");
+    EXPECT_EQ(workspace->Undo().summary, "undone 6: Delete 3 objects");
+    EXPECT_EQ(Tree(workspace->Root()), "二维图层[Roads[p1-],Sat[s1-]]");
+    EXPECT_EQ(workspace->Undo().summary, "undone 5: Hide 2 objects");
+    EXPECT_EQ(Tree(workspace->Root()), "二维图层[Roads[p1],Sat[s1]]");
+
+    // Without the module: what goes along below several is counted once.
+    Open(false);
+    root = workspace->Root();
+    const std::vector<UnshownObjects> below = workspace->UnshownBelow({root, root});
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_EQ(below[0].objects, 4u);
+}
+
 // The program's opener tries its modules once: the report names what
 // loaded (the library first) and what was refused, and every workspace it
 // opens afterwards gets only the modules that loaded, so a refused one

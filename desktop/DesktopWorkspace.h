@@ -42,6 +42,15 @@ struct MenuEntry {
     Kind kind = Kind::Command;
     std::string caption;
     std::vector<MenuEntry> items;  // a submenu's own
+    // False: shown greyed, not to be chosen (an item of one object alone
+    // while several are selected).
+    bool enabled = true;
+};
+
+// One menu item of one object, as a command of several objects runs it.
+struct ObjectPick {
+    ObjectHandle object = nullptr;
+    std::string caption;  // CP936, one of the object's menu items
 };
 
 // What a command did to the tree, for the windows to update only the items
@@ -101,6 +110,13 @@ public:
     // Carries out the menu item `caption` of object as one command: its
     // dialogs and message boxes open as the library opens them.
     virtual CommandOutcome Run(ObjectHandle object, const std::string& caption) = 0;
+    // Carries out the picks in turn as one command and one undo step, kept
+    // under label (CP936); a pick of an object that goes with another
+    // pick's deletion is left out. deletionConfirmed: the person said Yes
+    // to deleting them all, and the library's own question before each
+    // deletion is answered Yes for them; false: each asks as it comes.
+    virtual CommandOutcome RunEach(const std::vector<ObjectPick>& picks, const std::string& label,
+                                   bool deletionConfirmed) = 0;
     // The names of the visible elements, as the library's query answers.
     virtual std::vector<std::string> VisibleElements() = 0;
 
@@ -115,6 +131,9 @@ public:
     // Every object the workspace keeps but does not show, by type; empty
     // when it shows everything (as a workspace of no modules at all does).
     virtual std::vector<UnshownObjects> Unshown() const { return {}; }
+    // What deleting the objects (each with everything below it) also
+    // removes of the objects not shown, by type; empty when nothing.
+    virtual std::vector<UnshownObjects> UnshownBelow(const std::vector<ObjectHandle>&) const { return {}; }
 };
 
 // How a host opens workspaces for its windows.
