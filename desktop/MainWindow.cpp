@@ -256,7 +256,8 @@ void MainWindow::OnContextMenu(HWND from, LPARAM at) {
         ClientToScreen(m_tree->Handle(), &point);
     } else {
         object = m_tree->ObjectAt(point);
-        if (object) TreeView_SelectItem(m_tree->Handle(), m_tree->ItemOf(object));
+        // A right click on one of several selected keeps them selected.
+        if (object && !ActsOnSelection(object)) m_tree->SelectAlone(object);
     }
     if (object) ShowObjectMenu(object, point);
 }
@@ -266,7 +267,11 @@ bool MainWindow::OnTreeKey(WORD key) {
     if (!m_workspace || !object || m_inCommand) return false;
     switch (key) {
     case VK_F2: RunFirstOffered(object, kRenameItems); return true;
-    case VK_DELETE: RunFirstOffered(object, kDeleteItems); return true;
+    case VK_DELETE:
+        if (m_tree->SelectedCount() > 1) RunOnSelection(GroupAction::Delete);
+        else if (m_tree->SelectedCount() == 1) RunFirstOffered(m_tree->SelectedObjects()[0], kDeleteItems);
+        else MessageBeep(MB_OK);
+        return true;
     default: OnContextMenu(m_tree->Handle(), -1); return true;
     }
 }
@@ -275,11 +280,14 @@ bool MainWindow::OnTreeKey(WORD key) {
 // through its menu item, as the menu would run it.
 void MainWindow::ToggleVisibility(ObjectHandle object) {
     if (!m_workspace || !object || m_inCommand) return;
-    RunFirstOffered(object, m_workspace->Facts(object).hidden ? kShowItems : kHideItems);
+    const bool hidden = m_workspace->Facts(object).hidden;
+    if (ActsOnSelection(object)) return RunOnSelection(hidden ? GroupAction::Show : GroupAction::Hide);
+    RunFirstOffered(object, hidden ? kShowItems : kHideItems);
 }
 
 void MainWindow::ShowObjectMenu(ObjectHandle object, POINT at) {
     if (m_inCommand) return;
+    if (ActsOnSelection(object)) return ShowSelectionMenu(object, at);
     ObjectMenu menu(m_workspace->Menu(object));
     if (const std::string* caption = menu.Track(m_window, at)) RunCommand(object, *caption);
 }

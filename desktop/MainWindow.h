@@ -7,7 +7,9 @@
 // (ModulesWindow.h). A right click on an object, or the menu key, opens the
 // object's popup menu; F2 renames, Delete deletes, and a click on an
 // item's check box or Space shows or hides the object through the same
-// menu items. Every pick runs as one
+// menu items. With several objects selected (Ctrl and Shift), show, hide
+// and delete act on all of them as one command (MainWindowSelection.cpp).
+// Every pick runs as one
 // command of the workspace, its dialogs and message boxes owned by this
 // window, and afterwards only the tree items it changed are updated.
 //
@@ -28,6 +30,7 @@
 #include "DesktopWorkspace.h"
 #include "InfoBar.h"
 #include "RecentWorkspaces.h"
+#include "SeveralObjects.h"
 #include "WorkspaceTree.h"
 
 namespace geo2d::desktop {
@@ -93,6 +96,10 @@ private:
     void ToggleVisibility(ObjectHandle object);
     void ShowObjectMenu(ObjectHandle object, POINT at);
     void RunFirstOffered(ObjectHandle object, const std::vector<std::string>& captions);
+    bool ActsOnSelection(ObjectHandle object) const;
+    void ShowSelectionMenu(ObjectHandle object, POINT at);
+    void RunOnSelection(GroupAction action);
+    void RunPicks(const std::vector<ObjectPick>& picks, GroupAction action);
     void AfterCommand(const CommandOutcome& outcome);
     void Layout();
     void RefreshVisible();

@@ -86,6 +86,18 @@ public:
         }
         return CommandOutcome{true, "did " + std::to_string(picks.size()), false, changes};
     }
+    // Each pick as Run carries it out, the changes of all of them together.
+    CommandOutcome RunEach(const std::vector<ObjectPick>& each, const std::string& label, bool confirmed) override {
+        TreeChanges all;
+        for (const ObjectPick& pick : each) {
+            Run(pick.object, pick.caption);
+            for (auto list : {&TreeChanges::added, &TreeChanges::removed, &TreeChanges::changed})
+                (all.*list).insert((all.*list).end(), (changes.*list).begin(), (changes.*list).end());
+        }
+        changes = all;
+        groups.push_back(label + (confirmed ? " confirmed" : ""));
+        return CommandOutcome{true, label, false, changes};
+    }
     std::vector<std::string> VisibleElements() override { return {"e1", "e2"}; }
     bool CanUndo() const override { return false; }
     bool CanRedo() const override { return false; }
@@ -98,6 +110,7 @@ public:
     FakeObject* root;
     std::vector<MenuEntry> menu;
     std::vector<std::string> picks;
+    std::vector<std::string> groups;  // the labels of the commands of several
     std::vector<UnshownObjects> unshown;
     TreeChanges changes;  // the last command's
 };

@@ -32,7 +32,8 @@ void ObjectMenu::Append(HMENU menu, const std::vector<MenuEntry>& entries) {
         }
         case MenuEntry::Kind::Command:
             m_captions.push_back(entry.caption);
-            AppendMenuW(menu, MF_STRING, m_captions.size(), ItemText(entry.caption).c_str());
+            AppendMenuW(menu, MF_STRING | (entry.enabled ? 0 : MF_GRAYED), m_captions.size(),
+                        ItemText(entry.caption).c_str());
             break;
         }
     }

@@ -64,6 +64,8 @@ LRESULT CALLBACK WorkspaceTree::ControlProcedure(HWND window, UINT message, WPAR
 LRESULT WorkspaceTree::OnControlMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_LBUTTONDOWN:
+        if (OnBoxClick(lParam) || OnSelectingClick(wParam, lParam)) return 0;
+        return OnPlainClick(message, wParam, lParam);
     case WM_LBUTTONDBLCLK:
         if (!OnBoxClick(lParam)) break;
         return 0;
@@ -98,6 +100,34 @@ bool WorkspaceTree::OnBoxClick(LPARAM at) {
     return true;
 }
 
+// The item under a point of the client area, on its icon or label.
+static HTREEITEM ItemOnLabel(HWND tree, LPARAM at) {
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    HTREEITEM item = TreeView_HitTest(tree, &hit);
+    return item && (hit.flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) ? item : nullptr;
+}
+
+// A click with Ctrl or Shift never reaches the control, which would select
+// the item alone: the selection takes it.
+bool WorkspaceTree::OnSelectingClick(WPARAM keys, LPARAM at) {
+    if (!(keys & (MK_CONTROL | MK_SHIFT))) return false;
+    HTREEITEM item = ItemOnLabel(m_window, at);
+    if (!item) return false;
+    SetFocus(m_window);
+    m_selection.Click(item, (keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0);
+    return true;
+}
+
+// The control selects the clicked item once the button is up; a click on
+// the item it had already leaves it alone in the selection too.
+LRESULT WorkspaceTree::OnPlainClick(UINT message, WPARAM keys, LPARAM at) {
+    HTREEITEM item = ItemOnLabel(m_window, at);
+    const LRESULT result = CallWindowProcW(m_controlProcedure, m_window, message, keys, at);
+    if (item && TreeView_GetSelection(m_window) == item) m_selection.SelectAlone(item);
+    return result;
+}
+
 // False when the item has no check box.
 bool WorkspaceTree::RequestToggle(HTREEITEM item) {
     if (!item || !(TreeView_GetItemState(m_window, item, TVIS_STATEIMAGEMASK) & TVIS_STATEIMAGEMASK)) return false;
@@ -114,6 +144,7 @@ void WorkspaceTree::Show(DesktopWorkspace* workspace) {
     m_workspace = nullptr;
     m_pendingToggle = nullptr;
     TreeView_DeleteAllItems(m_window);
+    m_selection.Clear();
     m_items.clear();
     m_filled.clear();
     m_stale.clear();
@@ -264,10 +295,19 @@ LRESULT WorkspaceTree::CustomDraw(NMTVCUSTOMDRAW& draw) const {
     if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
     if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
     auto item = reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec);
-    if (TreeView_GetItemState(m_window, item, TVIS_CUT) & TVIS_CUT) {
+    const UINT state = TreeView_GetItemState(m_window, item, TVIS_CUT | TVIS_SELECTED);
+    // Every selected item is drawn as the control draws its own selection;
+    // the focused item that Ctrl+click took out of it, as any other.
+    const bool focused = GetFocus() == m_window;
+    const bool selected = (state & TVIS_SELECTED) != 0;
+    if (selected || (draw.nmcd.uItemState & CDIS_SELECTED)) {
+        draw.clrText = GetSysColor(!selected ? COLOR_WINDOWTEXT : focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+        draw.clrTextBk = GetSysColor(!selected ? COLOR_WINDOW : focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+    }
+    if (state & TVIS_CUT) {
         // A hidden object is drawn grey, also when selected.
         draw.clrText = GetSysColor(COLOR_GRAYTEXT);
-        if (draw.nmcd.uItemState & CDIS_SELECTED) draw.clrTextBk = GetSysColor(COLOR_BTNFACE);
+        if (selected) draw.clrTextBk = GetSysColor(COLOR_BTNFACE);
     }
     return CDRF_DODEFAULT;
 }
@@ -284,6 +324,7 @@ bool WorkspaceTree::Notify(NMHDR& header, LRESULT* result) {
     case TVN_DELETEITEMW: {
         const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
         ObjectHandle object = ObjectOf(change.itemOld.lParam);
+        m_selection.Forget(object);
         m_items.erase(object);
         if (m_pendingToggle == object) m_pendingToggle = nullptr;
         m_filled.erase(object);
@@ -291,6 +332,17 @@ bool WorkspaceTree::Notify(NMHDR& header, LRESULT* result) {
         m_unsorted.erase(object);
         *result = 0;
         return true;
+    }
+    // Left to the parent as well (false): others follow the focused item.
+    case TVN_SELCHANGEDW: {
+        const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+        m_selection.CaretMoved(change.itemNew.hItem, change.action);
+        return false;
+    }
+    case TVN_ITEMEXPANDEDW: {
+        const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+        if (change.action & TVE_COLLAPSE) m_selection.Collapsed(change.itemNew.hItem);
+        return false;
     }
     case NM_CUSTOMDRAW:
         *result = CustomDraw(reinterpret_cast<NMTVCUSTOMDRAW&>(header));
@@ -312,6 +364,10 @@ ObjectHandle WorkspaceTree::Selected() const {
 HTREEITEM WorkspaceTree::ItemOf(ObjectHandle object) const {
     auto it = m_items.find(object);
     return it == m_items.end() ? nullptr : it->second;
+}
+
+void WorkspaceTree::SelectAlone(ObjectHandle object) {
+    if (HTREEITEM item = ItemOf(object)) m_selection.SelectAlone(item);
 }
 
 bool WorkspaceTree::Select(ObjectHandle object) {

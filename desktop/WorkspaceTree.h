@@ -18,8 +18,12 @@
 // of the last Apply. The control never asks for texts (no callbacks), so it
 // never needs an object that went.
 //
-// The tree owns its image list and subclasses its control for its own
-// life. States: empty (no workspace) or showing one; Show switches. Every
+// Several items may be selected (TreeSelection.h: Ctrl and Shift with
+// clicks and arrow keys), each showing TVIS_SELECTED; the control's own
+// selection is the focused item.
+//
+// The tree owns its image list and its selection, and subclasses its
+// control for its own life. States: empty (no workspace) or showing one; Show switches. Every
 // call comes on the user-interface thread.
 #pragma once
 
@@ -30,8 +34,10 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "DesktopWorkspace.h"
+#include "TreeSelection.h"
 
 namespace geo2d::desktop {
 
@@ -55,8 +61,16 @@ public:
     // handled and, then, *result.
     bool Notify(NMHDR& header, LRESULT* result);
 
-    // The object of the selected item; null when none.
+    // The object of the focused item (the control's own selection); null
+    // when none.
     ObjectHandle Selected() const;
+    // Every selected object, top to bottom as the tree shows them (the
+    // focused one among them unless Ctrl+click took it out).
+    std::vector<ObjectHandle> SelectedObjects() const { return m_selection.InTreeOrder(); }
+    bool IsSelected(ObjectHandle object) const { return m_selection.Contains(object); }
+    size_t SelectedCount() const { return m_selection.Count(); }
+    // Selects the object's item alone and focuses it; the item must be there.
+    void SelectAlone(ObjectHandle object);
     // Selects (and shows) the object's item, expanding its ancestors; the
     // object must be in the tree. False when it has no item reachable.
     bool Select(ObjectHandle object);
@@ -80,6 +94,8 @@ private:
     static LRESULT CALLBACK ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnControlMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool OnBoxClick(LPARAM at);
+    bool OnSelectingClick(WPARAM keys, LPARAM at);
+    LRESULT OnPlainClick(UINT message, WPARAM keys, LPARAM at);
     bool RequestToggle(HTREEITEM item);
     void StaleBelow(HTREEITEM item, std::unordered_set<HTREEITEM>* walked);
     void Describe(TVITEMW& item, ObjectHandle object, const ObjectFacts& facts) const;
@@ -104,6 +120,8 @@ private:
     // again, and filled containers whose items need sorting into row order.
     std::unordered_set<ObjectHandle> m_stale;
     std::unordered_set<ObjectHandle> m_unsorted;
+    // After the control and the map of items, which it borrows.
+    TreeSelection m_selection{m_window, m_items};
 };
 
 }  // namespace geo2d::desktop

@@ -141,7 +141,10 @@ void DesktopDriver::StepMenu(HWND menuWindow) {
             UINT type = 0, state = 0;
             HMENU submenu = nullptr;
             std::string text = ItemText(menu, static_cast<UINT>(i), &type, &state, &submenu);
-            m_lastMenu.push_back((type & MFT_SEPARATOR) ? "-" : submenu ? text + " >" : text);
+            m_lastMenu.push_back((type & MFT_SEPARATOR) ? "-"
+                                 : submenu                ? text + " >"
+                                 : (state & MFS_GRAYED)   ? text + " (greyed)"
+                                                          : text);
         }
         if (m_menuShown) m_menuShown();
     }
@@ -668,5 +671,64 @@ bool DesktopDriver::CloseInfoBar() {
 }
 
 int DesktopDriver::CommandsRun() const { return m_window.CommandsRun(); }
+
+bool DesktopDriver::ClickWith(HTREEITEM item, bool control, bool shift) {
+    HWND tree = m_window.TreeHandle();
+    TreeView_EnsureVisible(tree, item);
+    POINT point = LabelPoint(tree, item);
+    ClientToScreen(tree, &point);
+    SetForegroundWindow(m_window.Handle());
+    SetFocus(tree);
+    std::vector<std::pair<WORD, DWORD>> down, up;
+    if (control) down.push_back({VK_CONTROL, 0}), up.push_back({VK_CONTROL, KEYEVENTF_KEYUP});
+    if (shift) down.push_back({VK_SHIFT, 0}), up.push_back({VK_SHIFT, KEYEVENTF_KEYUP});
+    const bool sent = SendKeys(down) && ClickAt(point) && SendKeys(up);
+    // The input is queued once SendInput returns: handled once the queue is
+    // empty, and the keys are up once the last of them reached the tree.
+    Settle();
+    return sent && WaitUntil([&] { return TreeView_GetSelection(tree) == item && !(GetKeyState(VK_CONTROL) & 0x8000) &&
+                                          !(GetKeyState(VK_SHIFT) & 0x8000); });
+}
+
+void DesktopDriver::TypeWithShift(WORD key) {
+    SetForegroundWindow(m_window.Handle());
+    SetFocus(m_window.TreeHandle());
+    SendKeys({{VK_SHIFT, 0}, {key, 0}, {key, KEYEVENTF_KEYUP}, {VK_SHIFT, KEYEVENTF_KEYUP}});
+    WaitUntil([] { return !(GetKeyState(VK_SHIFT) & 0x8000); });
+    Settle();
+}
+
+bool DesktopDriver::IsSelected(HTREEITEM item) const {
+    TVITEMW read{};
+    read.mask = TVIF_STATE;
+    read.stateMask = TVIS_SELECTED;
+    read.hItem = item;
+    return TreeView_GetItem(m_window.TreeHandle(), &read) && (read.state & TVIS_SELECTED) != 0;
+}
+
+std::vector<std::string> DesktopDriver::SelectedLabels() const {
+    HWND tree = m_window.TreeHandle();
+    std::vector<std::string> labels;
+    std::vector<HTREEITEM> next{TreeView_GetRoot(tree)};
+    while (!next.empty()) {
+        HTREEITEM item = next.back();
+        next.pop_back();
+        if (!item) continue;
+        if (IsSelected(item)) labels.push_back(Label(item));
+        next.push_back(TreeView_GetNextSibling(tree, item));
+        next.push_back(TreeView_GetChild(tree, item));
+    }
+    return labels;
+}
+
+HTREEITEM DesktopDriver::Find(const std::vector<std::string>& path) const {
+    HWND tree = m_window.TreeHandle();
+    HTREEITEM item = TreeView_GetRoot(tree);
+    for (size_t level = 0; item && level < path.size(); ++level) {
+        if (level > 0) item = TreeView_GetChild(tree, item);
+        while (item && Label(item) != path[level]) item = TreeView_GetNextSibling(tree, item);
+    }
+    return item;
+}
 
 }  // namespace geo2d::desktop::testing

@@ -101,8 +101,25 @@ public:
     static std::vector<std::vector<std::string>> ListRows(HWND list);
     static std::vector<std::string> ListHeadings(HWND list);
 
+    // A left click on the item's label with Ctrl, Shift or both held, the
+    // keys and the mouse as system input; waits until the item is focused.
+    bool ClickWith(HTREEITEM item, bool control, bool shift);
+    // A key typed on the keyboard with Shift held, as system input to the
+    // tree in front.
+    void TypeWithShift(WORD key);
+    // Whether the item shows itself selected (TVIS_SELECTED, as an
+    // assistive tool reads it through TVM_GETITEM).
+    bool IsSelected(HTREEITEM item) const;
+    // The labels of the items that show themselves selected, top down over
+    // every item the control holds.
+    std::vector<std::string> SelectedLabels() const;
+    // The item at a path of labels among the items the control holds, found
+    // without any input; null when there is none.
+    HTREEITEM Find(const std::vector<std::string>& path) const;
+
     // The items of the last popup menu, in order: captions, "-" for a
-    // separator, "caption >" for a submenu.
+    // separator, "caption >" for a submenu, "caption (greyed)" for one that
+    // cannot be chosen.
     const std::vector<std::string>& LastMenu() const { return m_lastMenu; }
     // Called once each popup menu is shown, before the driver acts on it.
     void OnMenuShown(std::function<void()> shown) { m_menuShown = std::move(shown); }

@@ -44,6 +44,31 @@ bool DesktopSession::ClickCheckBox(const std::vector<std::string>& path) {
     return item && m_driver->ClickCheckBox(item);
 }
 
+bool DesktopSession::ClickWith(const std::vector<std::string>& path, bool control, bool shift) {
+    HTREEITEM item = m_driver->Find(path);
+    return item && m_driver->ClickWith(item, control, shift);
+}
+
+void DesktopSession::ShiftArrow(bool down) { m_driver->TypeWithShift(down ? VK_DOWN : VK_UP); }
+
+std::vector<std::string> DesktopSession::Selected() const { return m_driver->SelectedLabels(); }
+
+bool DesktopSession::PressOnTree(Key key) { return m_driver->RunKey(key == Key::Space ? VK_SPACE : VK_DELETE); }
+
+bool DesktopSession::PickOnItem(const std::vector<std::string>& path, const std::string& caption) {
+    HTREEITEM item = m_driver->Find(path);
+    return item && m_driver->PickFromMenu(item, caption);
+}
+
+bool DesktopSession::ClickCheckBoxOnItem(const std::vector<std::string>& path) {
+    HTREEITEM item = m_driver->Find(path);
+    return item && m_driver->ClickCheckBox(item);
+}
+
+void DesktopSession::TypeOnTree(int key) { m_driver->PressKey(static_cast<WORD>(key)); }
+
+std::string DesktopSession::TreeAsItIs() const { return m_driver->TreeText(); }
+
 bool DesktopSession::Shortcut(Key key) {
     return m_driver->RunShortcut(key == Key::Undo ? 'Z' : 'Y');
 }

@@ -71,6 +71,28 @@ public:
     // A left click on the object's check box. False when the item or its
     // box was not there, or no command ran.
     bool ClickCheckBox(const std::vector<std::string>& path);
+    // Several objects at once. The items are found among those the tree
+    // holds, without a click on the way (Tree() opens them all), so that
+    // nothing changes the selection but the input named:
+    // a click on the object's label with Ctrl, Shift or both held, as
+    // system input; false when the item was not there;
+    bool ClickWith(const std::vector<std::string>& path, bool control, bool shift);
+    // Shift with the Down (or Up) arrow typed on the tree;
+    void ShiftArrow(bool down);
+    // the labels of the items that show themselves selected, top down;
+    std::vector<std::string> Selected() const;
+    // Delete or Space on the tree as it is; false when no command ran;
+    bool PressOnTree(Key key);
+    // a right click on the object's item and caption chosen in its menu
+    // (empty: Esc), and a click on its check box; false as Pick and
+    // ClickCheckBox.
+    bool PickOnItem(const std::vector<std::string>& path, const std::string& caption);
+    bool ClickCheckBoxOnItem(const std::vector<std::string>& path);
+    // a key (a virtual key code) pressed on the tree, and what it causes run;
+    void TypeOnTree(int key);
+    // the tree as Tree() draws it, without opening anything.
+    std::string TreeAsItIs() const;
+
     // Ctrl+Z, Ctrl+Y: through the window's keyboard shortcuts. False when no command ran.
     bool Shortcut(Key key);
 
