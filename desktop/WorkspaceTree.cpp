@@ -77,6 +77,12 @@ LRESULT WorkspaceTree::OnControlMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_CHAR:
         if (wParam == L' ') return 0;
         break;
+    // The control draws its focused item again as the focus comes or goes;
+    // every other selected item changes its look with it.
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (m_selection.Count() > 1) InvalidateRect(m_window, nullptr, FALSE);
+        break;
     case kToggleMessage: {
         ObjectHandle object = m_pendingToggle;
         m_pendingToggle = nullptr;

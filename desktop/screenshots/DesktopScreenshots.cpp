@@ -1,7 +1,8 @@
 // Pictures of the desktop host as a person sees it, made by
 // tools/render-desktop-screenshots: the main window with a populated tree,
 // an object's popup menu open over it, each of the library's three dialogs
-// and the deletion question over the main window, the modules (the box that
+// and the deletion question over the main window, several objects selected
+// with the menu of one of them and the one question of their deletion, the modules (the box that
 // tells of a refused one at the start and the Modules window), and the same
 // workspace opened without the module its objects came from, the
 // information bar above the tree; and the tree's icons at 96 and 192 DPI.
@@ -15,7 +16,8 @@
 //   geo2d_desktop_screenshots.exe <folder>
 // writes desktop-main.bmp, desktop-popup-menu.bmp,
 // desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp,
-// desktop-question.bmp, desktop-modules-refused.bmp, desktop-modules.bmp,
+// desktop-question.bmp, desktop-several-selected.bmp,
+// desktop-several-question.bmp, desktop-modules-refused.bmp, desktop-modules.bmp,
 // desktop-unshown.bmp and desktop-icons.bmp there. Exit status 0 when every one was made.
 #include <cstdio>
 #include <filesystem>
@@ -120,6 +122,18 @@ int main(int argc, char** argv) {
     session.OnMenuShown(nullptr);
     taker.Expect(BoxShot("desktop-question", IDNO));
     Check(session.Press({root, "Roads (Main roads)", "Ring road"}, Key::Delete), "the deletion question");
+
+    // Several selected: the menu of one of them, and the one question of a
+    // deletion of several.
+    Check(session.ClickWith({root, "Roads (Main roads)", "Ring road"}, false, false) &&
+              session.ClickWith({root, "Roads (Main roads)", "Labels"}, true, false) &&
+              session.ClickWith({root, "Satellite"}, true, false),
+          "selecting three");
+    session.OnMenuShown([] { Save("desktop-several-selected"); });
+    Check(session.PickOnItem({root, "Satellite"}, ""), "the menu of several");
+    session.OnMenuShown(nullptr);
+    taker.Expect(BoxShot("desktop-several-question", IDNO));
+    session.TypeOnTree(0x2E);  // Delete
 
     geo2d::desktop::testing::ModulesView modules;
     Check(session.ReadModulesWindow(geo2d::desktop::testing::By::Keyboard, geo2d::desktop::testing::Closing::Escape,
