@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CoreWorkspace.h"
 #include "platform/testing/ScratchDir.h"
@@ -30,14 +31,39 @@ using testing::DesktopSession;
 // What the person does with the next dialog or box that comes to the front.
 std::deque<std::function<void(HWND)>> g_person;
 HHOOK g_hook = nullptr;
+// The text of every message box that came to the front, and of those that
+// came when the person had nothing left to do (answered No for them).
+std::vector<std::wstring> g_boxes, g_unexpected;
+
+std::wstring BoxText(HWND window) {
+    wchar_t text[512] = {0};
+    GetWindowTextW(GetDlgItem(window, 0xFFFF), text, 511);
+    return text;
+}
+
+// A box the person has nothing to do with is left to the program; one
+// still there after a while waits for the person, who then says No.
+HWND g_waiting = nullptr;
+void CALLBACK AnswerLeftBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (!IsWindow(g_waiting)) return;
+    g_unexpected.push_back(BoxText(g_waiting));
+    PostMessageW(GetDlgItem(g_waiting, IDNO), BM_CLICK, 0, 0);
+}
 
 LRESULT CALLBACK WatchFront(int code, WPARAM wParam, LPARAM lParam) {
     HWND window = reinterpret_cast<HWND>(wParam);
     wchar_t name[16] = {0};
-    if (code == HCBT_ACTIVATE && GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0 && !g_person.empty()) {
+    const bool dialog = code == HCBT_ACTIVATE && GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0;
+    const bool box = dialog && GetDlgItem(window, 0xFFFF);
+    if (box) g_boxes.push_back(BoxText(window));
+    if (dialog && !g_person.empty()) {
         auto act = std::move(g_person.front());
         g_person.pop_front();
         act(window);
+    } else if (box) {
+        g_waiting = window;
+        SetTimer(nullptr, 0, 2000, &AnswerLeftBox);
     }
     return CallNextHookEx(g_hook, code, wParam, lParam);
 }
@@ -64,6 +90,8 @@ protected:
     ~PersonAnswererTest() override {
         UnhookWindowsHookEx(g_hook);
         g_person.clear();
+        g_boxes.clear();
+        g_unexpected.clear();
     }
 
     PersonAnswering person;
@@ -93,6 +121,34 @@ TEST_F(PersonAnswererTest, TheDialogsAndTheQuestionWaitForWhatThePersonDoes) {
         ASSERT_TRUE(session.Pick({root}, u8"删除所有数据层"));
         EXPECT_EQ(session.Tree(), answer == IDNO ? root + "\n  Roads\n" : root + "\n");
     }
+    EXPECT_TRUE(g_person.empty());
+}
+
+// A deletion of several: the person answers the one question of the
+// window; the library's question of each deletion comes up and is answered
+// by the program with that answer, the person never pressing a button of it.
+TEST_F(PersonAnswererTest, ThePersonAnswersADeletionOfSeveralOnce) {
+    DesktopSession session(opener, folder.File("w.geo2d"));
+    ASSERT_TRUE(session.Opened()) << session.Status();
+    const std::string root = u8"二维图层";
+    for (const wchar_t* name : {L"Roads", L"Sat"}) {
+        g_person.push_back([name](HWND dialog) {
+            ClickRow(dialog, IDC_LIST_CONTAINER_TYPE, 0);
+            Type(dialog, IDC_EDIT_CONTAINER_NAME, name);
+            Press(dialog, IDOK);
+        });
+        ASSERT_TRUE(session.Pick({root}, u8"创建数据层"));
+    }
+    ASSERT_EQ(session.Tree(), root + "\n  Roads\n  Sat\n");
+    ASSERT_TRUE(session.ClickWith({root, "Roads"}, false, false));
+    ASSERT_TRUE(session.ClickWith({root, "Sat"}, true, false));
+    g_boxes.clear();
+    g_person.push_back([](HWND box) { Press(box, IDYES); });
+    ASSERT_TRUE(session.PressOnTree(testing::Key::Delete));
+    EXPECT_EQ(session.Tree(), root + "\n");
+    EXPECT_EQ(g_boxes, (std::vector<std::wstring>{L"Delete the 2 objects selected, each with everything below it?",
+                                                  L"确实要删除吗？", L"确实要删除吗？"}));
+    EXPECT_TRUE(g_unexpected.empty());
     EXPECT_TRUE(g_person.empty());
 }
 
