@@ -70,6 +70,17 @@ private:
     std::unordered_set<const VESK::PluginBase*> m_removed;
 };
 
+// A picked object still there whose alias the command changed is changed
+// too, though the workspace does not announce aliases (they live in nodes).
+void NoteAliasChanges(const std::vector<ObjectPick>& picks, const std::vector<std::string>& aliasesBefore,
+                      ChangeRecorder& recorder, CommandChanges& changes) {
+    for (size_t i = 0; i < picks.size(); ++i) {
+        if (recorder.WasRemoved(picks[i].object) || AliasOf(picks[i].object) == aliasesBefore[i]) continue;
+        changes.aliasChanged = true;
+        recorder.Changed(picks[i].object);
+    }
+}
+
 }  // namespace
 
 bool CommandChanges::WasRemoved(const VESK::PluginBase* object) const {
@@ -112,8 +123,9 @@ CommandResult CommandRunner::PickEach(const std::vector<ObjectPick>& given, int 
         const Recovery recovery = Recover(false);
         result.outcome = recovery.outcome;
         result.treeRebuilt = recovery.treeRebuilt;
-        result.message = (at < prefixes.size() ? prefixes[at] : std::string()) + result.exception +
-                         u8" came out of its onExecute" + result.outcome;
+        // After the last onExecute, the last pick is named.
+        const std::string named = prefixes.empty() ? std::string() : prefixes[std::min(at, prefixes.size() - 1)];
+        result.message = named + result.exception + u8" came out of its onExecute" + result.outcome;
     }
     return result;
 }
@@ -135,11 +147,7 @@ void CommandRunner::RunPicks(const std::vector<ObjectPick>& picks, const Hooks& 
             result.kind = CommandResult::Kind::Stopped;
             return;
         }
-        for (size_t i = 0; i < picks.size(); ++i) {
-            if (recorder.WasRemoved(picks[i].object) || AliasOf(picks[i].object) == aliasesBefore[i]) continue;
-            result.changes.aliasChanged = true;
-            recorder.Changed(picks[i].object);
-        }
+        NoteAliasChanges(picks, aliasesBefore, recorder, result.changes);
     }
     std::string error;
     // Kept for undo in the same batch, or the command is not kept at all.
