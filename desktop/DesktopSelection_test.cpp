@@ -33,7 +33,7 @@ using Labels = std::vector<std::string>;
 const std::string kRoot = u8"二维图层";
 const std::string kQuestion = "Delete the 3 objects selected, each with everything below it?";
 // The virtual keys, which the framework's Win32 subset does not name.
-constexpr int kLeftKey = 0x25, kDeleteKey = 0x2E;
+constexpr int kLeftKey = 0x25, kUpKey = 0x26, kDownKey = 0x28, kEndKey = 0x23, kDeleteKey = 0x2E;
 // Every item opened; what each command leaves is compared with it.
 const std::string kBuilt = u8"二维图层\n  Roads\n    Labels\n      t1\n    p1\n  Sat\n    s1\n  Water\n";
 
@@ -88,9 +88,9 @@ TEST_F(DesktopSelectionTest, CtrlAndShiftSelectAsOnEveryTreeOfThePlatform) {
     auto click = [this](Path path, bool control, bool shift) {
         return [this, path, control, shift] { return session->ClickWith(path, control, shift); };
     };
-    auto arrow = [this](bool down) {
-        return [this, down] {
-            session->ShiftArrow(down);
+    auto shifted = [this](int key) {
+        return [this, key] {
+            session->TypeWithShift(key);
             return true;
         };
     };
@@ -103,11 +103,13 @@ TEST_F(DesktopSelectionTest, CtrlAndShiftSelectAsOnEveryTreeOfThePlatform) {
          {"Roads", "Labels", "t1", "p1", "Sat", "s1", "Water"}},
         {"shift+click upwards", click({kRoot}, false, true), {kRoot, "Roads"}},
         {"click selects one", click({kRoot, "Roads", "Labels", "t1"}, false, false), {"t1"}},
-        {"shift+down", arrow(true), {"t1", "p1"}},
-        {"shift+down again", arrow(true), {"t1", "p1", "Sat"}},
-        {"shift+up", arrow(false), {"t1", "p1"}},
-        {"ctrl+shift+click adds a range", click({kRoot, "Sat", "s1"}, true, true), {"t1", "p1", "Sat", "s1"}},
-        {"click on the focused item", click({kRoot, "Sat", "s1"}, false, false), {"s1"}},
+        {"shift+down", shifted(kDownKey), {"t1", "p1"}},
+        {"shift+down again", shifted(kDownKey), {"t1", "p1", "Sat"}},
+        {"shift+up", shifted(kUpKey), {"t1", "p1"}},
+        {"shift+end", shifted(kEndKey), {"t1", "p1", "Sat", "s1", "Water"}},
+        {"ctrl+shift+click adds a range", click({kRoot, "Roads"}, true, true),
+         {"Roads", "Labels", "t1", "p1", "Sat", "s1", "Water"}},
+        {"click on the focused item", click({kRoot, "Roads"}, false, false), {"Roads"}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -117,7 +119,7 @@ TEST_F(DesktopSelectionTest, CtrlAndShiftSelectAsOnEveryTreeOfThePlatform) {
 
     // A right click on one of several keeps them, its menu offering only
     // what acts on each; on another item it selects that one alone.
-    ASSERT_TRUE(session->ClickWith({kRoot, "Roads"}, true, false));
+    ASSERT_TRUE(session->ClickWith({kRoot, "Sat", "s1"}, true, false));
     ASSERT_TRUE(session->PickOnItem({kRoot, "Roads"}, ""));
     EXPECT_EQ(session->Selected(), (Labels{"Roads", "s1"}));
     EXPECT_EQ(session->LastMenu(), (Labels{u8"打开", u8"关闭", u8"设为活动 (greyed)", u8"关联数据 (greyed)",
@@ -127,6 +129,8 @@ TEST_F(DesktopSelectionTest, CtrlAndShiftSelectAsOnEveryTreeOfThePlatform) {
     EXPECT_EQ(session->Selected(), Labels{"Water"});
     EXPECT_EQ(session->LastMenu().back(), u8"删除图层");
     // Collapsing a layer takes what it hides out of the selection.
+    // s1 was clicked a moment ago: this Ctrl+click may come as a double
+    // click, which selects as a click does.
     ASSERT_TRUE(session->ClickWith({kRoot, "Sat", "s1"}, true, false));
     ASSERT_TRUE(session->ClickWith({kRoot, "Roads", "p1"}, true, false));
     ASSERT_TRUE(session->ClickWith({kRoot, "Sat"}, true, false));

@@ -66,9 +66,10 @@ LRESULT WorkspaceTree::OnControlMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_LBUTTONDOWN:
         if (OnBoxClick(lParam) || OnSelectingClick(wParam, lParam)) return 0;
         return OnPlainClick(message, wParam, lParam);
+    // A second Ctrl+click soon after the first comes as a double click.
     case WM_LBUTTONDBLCLK:
-        if (!OnBoxClick(lParam)) break;
-        return 0;
+        if (OnBoxClick(lParam) || OnSelectingClick(wParam, lParam)) return 0;
+        break;
     case WM_KEYDOWN:
         if (wParam != VK_SPACE) break;
         // The root has no box to turn over, as its menu has no item for it.

@@ -49,7 +49,7 @@ bool DesktopSession::ClickWith(const std::vector<std::string>& path, bool contro
     return item && m_driver->ClickWith(item, control, shift);
 }
 
-void DesktopSession::ShiftArrow(bool down) { m_driver->TypeWithShift(down ? VK_DOWN : VK_UP); }
+void DesktopSession::TypeWithShift(int key) { m_driver->TypeWithShift(static_cast<WORD>(key)); }
 
 std::vector<std::string> DesktopSession::Selected() const { return m_driver->SelectedLabels(); }
 

@@ -77,8 +77,9 @@ public:
     // a click on the object's label with Ctrl, Shift or both held, as
     // system input; false when the item was not there;
     bool ClickWith(const std::vector<std::string>& path, bool control, bool shift);
-    // Shift with the Down (or Up) arrow typed on the tree;
-    void ShiftArrow(bool down);
+    // Shift and a key (a virtual key code: an arrow, Home, End) typed on
+    // the tree;
+    void TypeWithShift(int key);
     // the labels of the items that show themselves selected, top down;
     std::vector<std::string> Selected() const;
     // Delete or Space on the tree as it is; false when no command ran;
