@@ -14,6 +14,7 @@
 
 #include "MainWindow.h"
 #include "TreeIcons.h"
+#include "WindowText.h"
 #include "testing/DesktopDriver.h"
 
 namespace geo2d::desktop {
@@ -105,6 +106,7 @@ public:
     CommandOutcome Redo() override { return {}; }
     std::string Description() const override { return "fake"; }
     std::vector<UnshownObjects> Unshown() const override { return unshown; }
+    std::vector<UnshownObjects> UnshownBelow(const std::vector<ObjectHandle>&) const override { return unshown; }
 
     std::vector<std::unique_ptr<FakeObject>> objects;
     FakeObject* root;
@@ -362,6 +364,43 @@ TEST(RecentWorkspacesTest, KeepsTheLastFiveNewestFirstAcrossPrograms) {
     memory.Add(L"x");
     EXPECT_EQ(memory.Paths(), (std::vector<std::wstring>{L"x"}));
     EXPECT_TRUE(RecentWorkspaces(L"").Paths().empty());
+}
+
+// Several selected: the box of a selected item hides them all as one
+// command; Delete asks once in a box of the window's own, naming how many
+// and what goes with them of the objects not shown, and only Yes runs one
+// command with the library's questions answered for the person.
+TEST_F(MainWindowTest, SeveralSelectedAreOneCommandAndTheirDeletionIsAskedOnce) {
+    for (const char* name : {"e", "f", "g"}) workspace->Make(workspace->root, name, false);
+    workspace->unshown = {{"{A}", "libroads.dll", 3}};
+    workspace->menu = {Command("关闭"), Command("打开"), Command("删除节点")};
+    Open();
+    ASSERT_TRUE(driver->ClickWith(driver->Reach({u8"root", u8"e"}), false, false));
+    ASSERT_TRUE(driver->ClickWith(driver->Find({u8"root", u8"g"}), true, false));
+    ASSERT_EQ(driver->SelectedLabels(), (std::vector<std::string>{"e", "g"}));
+
+    ASSERT_TRUE(driver->ClickCheckBox(driver->Find({u8"root", u8"g"})));
+    EXPECT_EQ(workspace->groups, std::vector<std::string>{"Hide 2 objects"});
+    EXPECT_EQ(driver->TreeText(), u8"root\n  e (hidden)\n  f\n  g (hidden)\n");
+    EXPECT_EQ(driver->Status(), "Hide 2 objects");
+
+    for (int answer : {IDNO, IDYES}) {
+        std::string asked;
+        auto answering = [&](HWND box) {
+            wchar_t text[512] = {0};
+            GetWindowTextW(GetDlgItem(box, 0xFFFF), text, 511);
+            asked = ToUtf8(text);
+            PostMessageW(GetDlgItem(box, answer), BM_CLICK, 0, 0);
+        };
+        ASSERT_TRUE(driver->WithDialog("Geo2D Layer Tree", [&] { driver->PressKey(VK_DELETE); }, answering));
+        EXPECT_EQ(asked.find("Delete the 2 objects selected, each with everything below it?\n\n"
+                             "This deletion also removes 3 objects that are not shown"),
+                  0u)
+            << asked;
+    }
+    EXPECT_EQ(workspace->groups, (std::vector<std::string>{"Hide 2 objects", "Delete 2 objects confirmed"}));
+    EXPECT_EQ(driver->TreeText(), u8"root\n  f\n");
+    EXPECT_EQ(workspace->picks, (std::vector<std::string>{"e:关闭", "g:关闭", "e:删除节点", "g:删除节点"}));
 }
 
 }  // namespace
