@@ -52,9 +52,9 @@ void MainWindow::RunOnSelection(GroupAction action) {
     for (ObjectHandle object : m_tree->SelectedObjects())
         if (const std::string* caption = FirstOffered(m_workspace->Menu(object), ItemsOf(action)))
             picks.push_back(ObjectPick{object, *caption});
-    if (picks.empty()) return (void)MessageBeep(MB_OK);
-    if (picks.size() == 1) return RunCommand(picks[0].object, picks[0].caption);
-    RunPicks(picks, action);
+    if (picks.empty()) MessageBeep(MB_OK);
+    else if (picks.size() == 1) RunCommand(picks[0].object, picks[0].caption);
+    else RunPicks(picks, action);
 }
 
 // The one question of a deletion of several goes through the platform's

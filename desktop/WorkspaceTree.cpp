@@ -307,9 +307,12 @@ LRESULT WorkspaceTree::CustomDraw(NMTVCUSTOMDRAW& draw) const {
     // the focused item that Ctrl+click took out of it, as any other.
     const bool focused = GetFocus() == m_window;
     const bool selected = (state & TVIS_SELECTED) != 0;
-    if (selected || (draw.nmcd.uItemState & CDIS_SELECTED)) {
-        draw.clrText = GetSysColor(!selected ? COLOR_WINDOWTEXT : focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
-        draw.clrTextBk = GetSysColor(!selected ? COLOR_WINDOW : focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+    if (selected) {
+        draw.clrText = GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+        draw.clrTextBk = GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+    } else if (draw.nmcd.uItemState & CDIS_SELECTED) {
+        draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
+        draw.clrTextBk = GetSysColor(COLOR_WINDOW);
     }
     if (state & TVIS_CUT) {
         // A hidden object is drawn grey, also when selected.
@@ -385,7 +388,7 @@ bool WorkspaceTree::Select(ObjectHandle object) {
         if (HTREEITEM item = ItemOf(*it)) TreeView_Expand(m_window, item, TVE_EXPAND);
     HTREEITEM item = ItemOf(object);
     if (!item) return false;
-    TreeView_SelectItem(m_window, item);
+    m_selection.SelectAlone(item);
     TreeView_EnsureVisible(m_window, item);
     return true;
 }

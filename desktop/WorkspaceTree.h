@@ -71,8 +71,8 @@ public:
     size_t SelectedCount() const { return m_selection.Count(); }
     // Selects the object's item alone and focuses it; the item must be there.
     void SelectAlone(ObjectHandle object);
-    // Selects (and shows) the object's item, expanding its ancestors; the
-    // object must be in the tree. False when it has no item reachable.
+    // Selects (and shows) the object's item alone, expanding its ancestors;
+    // the object must be in the tree. False when it has no item reachable.
     bool Select(ObjectHandle object);
     // The object under a point in screen coordinates; null when none.
     ObjectHandle ObjectAt(POINT screen) const;
