@@ -115,6 +115,8 @@ public:
     // pick's deletion is left out. deletionConfirmed: the person said Yes
     // to deleting them all, and the library's own question before each
     // deletion is answered Yes for them; false: each asks as it comes.
+    // Unlike Run, it asks nothing about the objects not shown below them:
+    // the caller has told the person of those (UnshownBelow).
     virtual CommandOutcome RunEach(const std::vector<ObjectPick>& picks, const std::string& label,
                                    bool deletionConfirmed) = 0;
     // The names of the visible elements, as the library's query answers.
