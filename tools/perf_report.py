@@ -42,6 +42,13 @@ OPERATIONS = [
     (r"^AddObject$", "add one object", (1.3, 10 ** 5), False,
      "the durable commit (fsync of the write-ahead log) and the announcement to every listener, "
      "both in the floor"),
+    (r"^ReopenWindowsUnderWine$", "reopen, the Windows build under Wine", (2.0, 10 ** 5), True,
+     "(the floor: the Linux build reopening the same file, both timed inside the process by "
+     "geo2d-reopen-timer) Wine's heap, which serves one thread at a time: the Windows build takes "
+     "about as long on two processors as on all, while the Linux build's reading and checking threads "
+     "run side by side on the processors they find spare"),
+    (r"^ReopenWindowsUnderWineOnTwoProcessors$", "reopen, the Windows build under Wine, on two processors",
+     (2.0, 10 ** 5), True, "both builds on the first two processors of the machine"),
     (r"reopen", "reopen", (1.5, 10 ** 4), True,
      "the host's thread building each object as its record comes, through the modules' factories, each "
      "added to the element manager's map (a quarter of the building), bound to its node and indexed; the "
