@@ -416,7 +416,8 @@ def write_page(rows, context, docs, command):
              "benchmark's source says what its floor is. The goal is the ratio asked for, at the sizes it is "
              "asked for (below them fixed costs dominate). The plots show the cost per object against the "
              "size on log axes; an operation measured at one size only is drawn as a bar beside its floor.", "",
-             "Regenerate this page and its plots with `%s` (it builds nothing: build the plain preset first)." % command,
+             "Regenerate this page and its plots with `%s` (it builds nothing: build the plain preset first, "
+             "and the windows preset for the Windows build's rows)." % command,
              "", "Run of %s on %s (%s CPUs, load average %s)." % (
                  context.get("date", datetime.datetime.now().isoformat(timespec="minutes")),
                  context.get("host_name", platform.node()), context.get("num_cpus", os.cpu_count()),
