@@ -29,33 +29,40 @@
 
 namespace {
 
-// Runs the program with these arguments (no shell between), on the first
-// `processors` processors (0: on all), and gives what it printed, or an
-// empty text when it failed.
+// The child's side of RunProgram: on the first `processors` processors (0:
+// on all), its standard output into `out`, then the program. Only calls
+// that are safe after a fork: the benchmark's process has threads of the
+// store.
+[[noreturn]] void ExecOn(char* const* argv, int processors, const int out[2]) {
+    if (processors > 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int p = 0; p < processors; ++p) CPU_SET(p, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(126);
+    }
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    execv(argv[0], argv);
+    _exit(127);
+}
+
+// Runs the program with these arguments (no shell between) on the first
+// `processors` processors, and gives what it printed, or an empty text
+// when it failed.
 std::string RunProgram(const std::vector<std::string>& args, int processors) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) return "";
     const pid_t pid = fork();
-    if (pid == 0) {
-        if (processors > 0) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            for (int p = 0; p < processors; ++p) CPU_SET(p, &set);
-            if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(126);
-        }
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    if (pid == 0) ExecOn(argv.data(), processors, out);
     close(out[1]);
     std::string printed;
     char buffer[256];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; pid > 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, static_cast<size_t>(n));
     close(out[0]);
     int status = -1;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
