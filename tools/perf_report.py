@@ -42,6 +42,13 @@ OPERATIONS = [
     (r"^AddObject$", "add one object", (1.3, 10 ** 5), False,
      "the durable commit (fsync of the write-ahead log) and the announcement to every listener, "
      "both in the floor"),
+    (r"^ReopenWindowsUnderWine$", "reopen, the Windows build under Wine", (2.0, 10 ** 5), True,
+     "(the floor: the Linux build reopening the same file, both timed inside the process by "
+     "geo2d-reopen-timer) Wine's heap, which serves one thread at a time: the Windows build takes "
+     "about as long on two processors as on all, while the Linux build's reading and checking threads "
+     "run side by side on the processors they find spare"),
+    (r"^ReopenWindowsUnderWineOnTwoProcessors$", "reopen, the Windows build under Wine, on two processors",
+     (2.0, 10 ** 5), True, "both builds on the first two processors of the machine"),
     (r"reopen", "reopen", (1.5, 10 ** 4), True,
      "the host's thread building each object as its record comes, through the modules' factories, each "
      "added to the element manager's map (a quarter of the building), bound to its node and indexed; the "
@@ -101,6 +108,41 @@ QUERY_GROWTH = [
     "layer, all scattered over the heap. The array the query fills and copies out takes 0.18 last-level write misses per element at "
     "10^6. The step from 10^3 to 10^4 is the second-level cache (1 MB a processor here), which the "
     "simulation does not model.", ""]
+
+# What the Windows build's reopening under Wine was measured against: the
+# SQLite options tried, the processors, and what holds it back. One-off
+# measurements made by hand, kept here since the run does not repeat them.
+WINDOWS_REOPENING = [
+    "## The Windows build's reopening under Wine", "",
+    "Measured on one workspace file of 10^5 objects on this machine (15 processors), with the node store "
+    "as it was on 2027-01-03 (its rows read on three threads and checked on up to four more): the host core "
+    "reopening the file inside `geo2d-reopen-timer`, the Windows build's under Wine 8.0, the Linux build's "
+    "beside it; each figure is the median of 9 openings, a range where runs differed.", "",
+    "| the Windows build's SQLite | under Wine | ratio to the Linux build (63–70 ms), from the middles |",
+    "|---|---|---|",
+    "| SQLite's defaults: each page read by ReadFile with its offset in an OVERLAPPED | 811–838 ms | 12.4 |",
+    "| `SQLITE_WIN32_NO_OVERLAPPED`: each page read at the handle's position | 247–270 ms | 3.9 |",
+    "| that, and SQLite's own heap (`SQLITE_WIN32_MALLOC`, `SQLITE_WIN32_HEAP_CREATE`): as built | "
+    "220–240 ms | 3.5 |",
+    "| that, and a page cache of 16 MB (`SQLITE_DEFAULT_CACHE_SIZE=-16384`) | 234–241 ms | 3.6 |",
+    "| that, and no memory statistics (`SQLITE_DEFAULT_MEMSTATUS=0`) | 213–231 ms | 3.3 |",
+    "| memory-mapped reading (`SQLITE_DEFAULT_MMAP_SIZE` of 1 GB), without and with "
+    "`SQLITE_WIN32_NO_OVERLAPPED` | 807–861 ms, 252 ms | 12.5, 3.8 |", "",
+    "Memory-mapped reading changes nothing: the store's read-only peeks read through a file layer of their "
+    "own, which maps nothing. With the build's SQLite, on the first 1, 2, 4 and 8 processors only "
+    "(`taskset`), the Windows build reopens in 688, 216, 230 and 224 ms and the Linux build in 600, 165, "
+    "87 and 79 ms: 1.15, 1.31, 2.6 and 2.8 times. The Windows build gains nothing past two processors.", "",
+    "What holds it back is Wine's heap, which serves one thread at a time. Under Wine 8.0, 2·10^6 "
+    "allocations of 40-byte strings take 0.33 s on one thread, and 0.76, 1.46 and 2.56 s spread over 2, 4 "
+    "and 7 threads; asking for the low-fragmentation heap (HeapSetInformation) is accepted and changes "
+    "nothing. The Linux build held to one arena of the C library's allocator (`MALLOC_ARENA_MAX=1`), so "
+    "that every thread waits for one lock as under Wine, reopens in 169 ms instead of 65 ms (108 ms with "
+    "two arenas). A profile of the Windows build's openings (`perf`) has 47% of its samples in the "
+    "kernel, waking and switching threads on futexes and handing out fresh pages, 12% in Wine's ntdll "
+    "and 4.5% in its msvcrt. SQLite's own reads are no longer the cost: about 32,800 reads and 31,000 "
+    "seeks of the file per opening, each a plain system call (on Linux a seek before a 4 KiB read from "
+    "the page cache adds 120 ns to its 420 ns). How far the ratio on all processors falls is therefore a "
+    "matter of how many of the store's threads allocate at once, not of SQLite's file layer.", ""]
 
 TIME_UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
@@ -374,7 +416,8 @@ def write_page(rows, context, docs, command):
              "benchmark's source says what its floor is. The goal is the ratio asked for, at the sizes it is "
              "asked for (below them fixed costs dominate). The plots show the cost per object against the "
              "size on log axes; an operation measured at one size only is drawn as a bar beside its floor.", "",
-             "Regenerate this page and its plots with `%s` (it builds nothing: build the plain preset first)." % command,
+             "Regenerate this page and its plots with `%s` (it builds nothing: build the plain preset first, "
+             "and the windows preset for the Windows build's rows)." % command,
              "", "Run of %s on %s (%s CPUs, load average %s)." % (
                  context.get("date", datetime.datetime.now().isoformat(timespec="minutes")),
                  context.get("host_name", platform.node()), context.get("num_cpus", os.cpu_count()),
@@ -387,6 +430,8 @@ def write_page(rows, context, docs, command):
         lines += ["![%s](%s)" % (describe(operation)[0], name), ""]
     if any(operation == "VisibleElementsQuery" for operation in operations):
         lines += QUERY_GROWTH
+    if any(operation.startswith("ReopenWindowsUnderWine") for operation in operations):
+        lines += WINDOWS_REOPENING
     if others:
         lines += ["## Other benchmarks (no floor)", "", "| benchmark | size | time |", "|---|---|---|"]
         lines += ["| %s | %s | %s |" % (op, objects, time_text(f["seconds"])) for (op, objects), f in others]

@@ -10,14 +10,15 @@ namespace geo2d::test_system {
 
 // The sanitizers' instrumented frames are several times larger; the stack
 // stays far below what a recursion over a deep tree would need.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kSmallStack = 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GEO2D_INSTRUMENTED_FRAMES 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr size_t kSmallStack = 1024 * 1024;
-#else
-constexpr size_t kSmallStack = 256 * 1024;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define GEO2D_INSTRUMENTED_FRAMES 1
 #endif
+#endif
+#if defined(GEO2D_INSTRUMENTED_FRAMES)
+constexpr size_t kSmallStack = 1024 * 1024;
 #else
 constexpr size_t kSmallStack = 256 * 1024;
 #endif
