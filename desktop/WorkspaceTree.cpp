@@ -53,6 +53,14 @@ WorkspaceTree::~WorkspaceTree() {
     if (m_icons) ImageList_Destroy(m_icons);
 }
 
+void WorkspaceTree::UseDpi(int dpi) {
+    HIMAGELIST icons = MakeTreeIcons(TreeIconSize(dpi));
+    if (!icons) return;
+    TreeView_SetImageList(m_window, icons, TVSIL_NORMAL);
+    if (m_icons) ImageList_Destroy(m_icons);
+    m_icons = icons;
+}
+
 LRESULT CALLBACK WorkspaceTree::ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<WorkspaceTree*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
