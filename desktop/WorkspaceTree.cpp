@@ -83,6 +83,16 @@ LRESULT WorkspaceTree::OnControlMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_CHAR:
         if (wParam == L' ') return 0;
         break;
+    // Alt+Space opens the window's system menu: the control, which would
+    // turn the selected item's box over for that Space too, never sees it.
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+        if (wParam == VK_SPACE || wParam == L' ') return DefWindowProcW(m_window, message, wParam, lParam);
+        break;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE) return 0;
+        break;
     case kToggleMessage: {
         ObjectHandle object = m_pendingToggle;
         m_pendingToggle = nullptr;

@@ -105,8 +105,9 @@ public:
     // press in its middle, moves a few pixels at a time, the release.
     bool DragSplitter(int dx);
     // The window's system menu opened from the keyboard (Alt+Space) and its
-    // item of the command (SC_MAXIMIZE, SC_RESTORE) chosen with the arrow
-    // keys and Enter; waits until the window is maximized or restored.
+    // item of the command (SC_MAXIMIZE, SC_RESTORE, SC_CLOSE) chosen with
+    // the arrow keys and Enter; waits until the window is maximized,
+    // restored or gone.
     bool ChooseFromSystemMenu(UINT command);
     // Called while a popup menu is open, once the item the driver goes for
     // is highlighted and before it is chosen.

@@ -93,13 +93,15 @@ bool DesktopDriver::ChooseFromSystemMenu(UINT command) {
     HWND window = m_window.Handle();
     const std::string caption = MenuItemText(GetSystemMenu(window, FALSE), command);
     if (caption.empty()) return false;
-    const bool maximize = command == SC_MAXIMIZE;
     return OpenMenuAndChoose(
         [&] {
             SetForegroundWindow(window);
             SendKeys({{VK_MENU, 0}, {VK_SPACE, 0}, {VK_SPACE, KEYEVENTF_KEYUP}, {VK_MENU, KEYEVENTF_KEYUP}});
         },
-        caption, [&] { return (IsZoomed(window) != FALSE) == maximize; });
+        caption, [&] {
+            if (command == SC_CLOSE) return !IsWindow(window);
+            return (IsZoomed(window) != FALSE) == (command == SC_MAXIMIZE);
+        });
 }
 
 // Inside the window's frame (2 pixels in), where its background shows.
