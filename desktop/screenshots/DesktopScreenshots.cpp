@@ -4,7 +4,8 @@
 // and the deletion question over the main window, the modules (the box that
 // tells of a refused one at the start and the Modules window), and the same
 // workspace opened without the module its objects came from, the
-// information bar above the tree; and the tree's icons at 96 and 192 DPI.
+// information bar above the tree; the window with its splitter dragged,
+// maximized and restored; and the tree's icons at 96 and 192 DPI.
 // The workspace is built through the window
 // the way the end-to-end test builds it; an answerer takes each picture once
 // a dialog is filled in, then closes it. The modules are found as the
@@ -16,7 +17,8 @@
 // writes desktop-main.bmp, desktop-popup-menu.bmp,
 // desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp,
 // desktop-question.bmp, desktop-modules-refused.bmp, desktop-modules.bmp,
-// desktop-unshown.bmp and desktop-icons.bmp there. Exit status 0 when every one was made.
+// desktop-unshown.bmp, desktop-split.bmp, desktop-maximized.bmp,
+// desktop-restored.bmp and desktop-icons.bmp there. Exit status 0 when every one was made.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -115,6 +117,12 @@ int main(int argc, char** argv) {
     session.Tree();  // everything opened
     Check(session.Press({root, "Roads (Main roads)", "Ring road"}, Key::Menu, ""), "selecting Ring road");
     Save("desktop-main");
+    Check(session.DragSplitter(-140), "dragging the splitter");
+    Save("desktop-split");
+    Check(session.Maximize(true), "maximizing");
+    Save("desktop-maximized");
+    Check(session.Maximize(false), "restoring");
+    Save("desktop-restored");
     session.OnMenuShown([] { Save("desktop-popup-menu"); });
     Check(session.Pick({root, "Roads (Main roads)"}, ""), "the popup menu");
     session.OnMenuShown(nullptr);

@@ -44,6 +44,12 @@ bool DesktopSession::ClickCheckBox(const std::vector<std::string>& path) {
     return item && m_driver->ClickCheckBox(item);
 }
 
+bool DesktopSession::DragSplitter(int dx) { return m_driver->DragSplitter(dx); }
+
+bool DesktopSession::Maximize(bool maximized) {
+    return m_driver->ChooseFromSystemMenu(maximized ? SC_MAXIMIZE : SC_RESTORE);
+}
+
 bool DesktopSession::Shortcut(Key key) {
     return m_driver->RunShortcut(key == Key::Undo ? 'Z' : 'Y');
 }

@@ -95,6 +95,12 @@ public:
     // ('H') and the item's text, '&' included. False when it was not there.
     bool ChooseFromMenuBar(char key, const std::string& caption);
 
+    // The splitter dragged dx pixels with the mouse; the window maximized
+    // (true) or restored through its system menu. False when it did not
+    // follow.
+    bool DragSplitter(int dx);
+    bool Maximize(bool maximized);
+
     // The tree as DesktopDriver::TreeText draws it, every item opened first
     // by the keyboard (the numeric keypad's '*' on the root).
     std::string Tree();
