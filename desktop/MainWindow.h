@@ -1,8 +1,12 @@
-// The desktop host's main window: the workspace tree on the left, the
-// visible elements on the right, the last command's result in the status
-// bar, and above them an information bar while the workspace holds objects
-// it does not show (InfoBar.h); File (New, Open, the recent workspaces,
-// Exit), Edit (Undo, Redo) and Help (Modules, About) in the menu bar. Once
+// The desktop host's main window: the workspace tree in the left column,
+// the visible elements in the right, a splitter between them
+// (Splitter.h), the last command's result in the status bar (or, while a
+// menu item is highlighted, what it does), and above them an information
+// bar while the workspace holds objects it does not show (InfoBar.h); File
+// (New, Open, the recent workspaces, Exit), Edit (Undo, Redo), View (Expand
+// All, Collapse All, Move Splitter) and Help (Modules, About) in the menu
+// bar. It lays itself out for its monitor's DPI, and keeps each workspace
+// file's view across restarts (WorkspaceMemory.h). Once
 // it runs, it tells the person of the modules its opener refused
 // (ModulesWindow.h). A right click on an object, or the menu key, opens the
 // object's popup menu; F2 renames, Delete deletes, and a click on an
