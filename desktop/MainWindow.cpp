@@ -562,7 +562,9 @@ void MainWindow::RestoreView() {
     m_splitter->SetPosition(view.split);
     if (view.placed && !m_shown) {
         WINDOWPLACEMENT placement = OnAMonitor(view.placement);
-        m_showMaximized = placement.showCmd == SW_SHOWMAXIMIZED || placement.showCmd == SW_MAXIMIZE;
+        // Closed minimized from maximized, it comes back maximized.
+        m_showMaximized = placement.showCmd == SW_SHOWMAXIMIZED ||
+                          (placement.showCmd == SW_SHOWMINIMIZED && (placement.flags & WPF_RESTORETOMAXIMIZED));
         placement.showCmd = SW_HIDE;
         placement.flags = 0;
         SetWindowPlacement(m_window, &placement);

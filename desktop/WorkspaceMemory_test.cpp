@@ -123,6 +123,7 @@ TEST_F(WorkspaceMemoryTest, WhatIsGoneIsPassedOverAndAPlacementOffTheScreensCome
     Start(L"");
     driver->Reach({"root", "Roads", "r1"});
     Close();
+    EXPECT_EQ(Kept(L""), L"");
     EXPECT_NE(Kept(path), L"");
 }
 
