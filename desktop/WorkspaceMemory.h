@@ -6,9 +6,9 @@
 // path, for the workspaces of the recent list only; the in-memory
 // workspace keeps nothing.
 //
-// Items are kept as their path of labels from the root (each label with
-// its rank among same-named siblings), so a kept item that is gone, or was
-// renamed, is passed over. A kept placement off every monitor is brought
+// Items are kept as their path of display names from the root (each with
+// its rank among same-named siblings), so a kept item that is gone, or
+// whose name changed, is passed over. A kept placement off every monitor is brought
 // onto the nearest one.
 //
 // UI thread. The memory borrows nothing; the functions that read or restore
@@ -25,8 +25,8 @@
 
 namespace geo2d::desktop {
 
-// An item: one step a level from the root, each "label" or "label\x1en"
-// for the n-th (from 1) after the first of that label.
+// An item: one step a level from the root, each "name" or "name\x1en"
+// for the n-th (from 1) after the first of that name.
 using KeptItem = std::vector<std::wstring>;
 
 struct KeptView {
