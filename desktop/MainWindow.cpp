@@ -400,6 +400,7 @@ void MainWindow::OnDpiChanged(int dpi, const RECT* suggested) {
         SendMessageW(control, WM_SETFONT,
                      reinterpret_cast<WPARAM>(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
                      TRUE);
+    m_infoBar->UseDpi(m_dpi, font);
     if (m_font) DeleteObject(m_font);
     m_font = font;
     m_tree->UseDpi(m_dpi);

@@ -154,6 +154,26 @@ TEST_F(WindowLayoutTest, AtTwiceTheDpiSizesAndIconsAreTwiceAsLarge) {
     EXPECT_EQ(cx, 16);
 }
 
+// The information bar above the tree follows the DPI as the rest does.
+TEST(WindowLayoutBarTest, TheInformationBarIsLaidOutForTheDpi) {
+    testing::LayersOpener opener([] {
+        std::unique_ptr<LayersWorkspace> workspace = MakeLayers();
+        workspace->unshown = {UnshownObjects{"{6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1}", "libroads.dll", 3}};
+        return workspace;
+    });
+    MainWindow window(opener, L"");
+    ASSERT_TRUE(window.OpenWorkspace(L""));
+    testing::DesktopDriver driver(window);
+    auto width = [](HWND control) { return Width(InParent(control)); };
+    const LONG button = width(window.Bar().CloseButton()), bar = InParent(window.Bar().Handle()).bottom;
+    RECT frame{};
+    GetWindowRect(window.Handle(), &frame);
+    SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&frame));
+    EXPECT_EQ(width(window.Bar().CloseButton()), 2 * button);
+    EXPECT_GT(InParent(window.Bar().Handle()).bottom, bar);
+    EXPECT_EQ(InParent(window.TreeHandle()).top, InParent(window.Bar().Handle()).bottom);
+}
+
 // The help is read while the menu is open, its item highlighted by the
 // arrow keys; once the menu has closed the status line is the command's.
 TEST_F(WindowLayoutTest, AHighlightedMenuItemIsExplainedInTheStatusBar) {

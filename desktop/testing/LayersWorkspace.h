@@ -79,10 +79,12 @@ public:
     CommandOutcome Undo() override { return {}; }
     CommandOutcome Redo() override { return {}; }
     std::string Description() const override { return "layers"; }
+    std::vector<UnshownObjects> Unshown() const override { return unshown; }
 
     std::vector<std::unique_ptr<LayersObject>> objects;
     LayersObject* root;
     std::vector<MenuEntry> menu;
+    std::vector<UnshownObjects> unshown;
 };
 
 // Opens a new workspace each time, made by make.
