@@ -5,7 +5,7 @@
 namespace geo2d::desktop {
 namespace {
 
-enum class Action { Add, Delete, DeleteAll, Show, Hide, ShowAll, HideAll, Rename, Properties, Link, Unlink };
+enum class Action { Add, Delete, DeleteAll, Show, Hide, ShowAll, HideAll, Rename, Properties, Link, Unlink, Activate };
 
 struct CommandRow {
     const char* caption;  // CP936, as the library publishes it
@@ -24,8 +24,9 @@ const CommandRow kCommands[] = {
     {"重命名", Action::Rename, "Gives this object another name (its alias)"},
     {"添加节点", Action::Add, "Adds an element to this layer"},
     {"删除节点", Action::Delete, "Deletes this element, after asking"},
-    {"关联数据", Action::Link, "Links data to this element"},
-    {"删除关联", Action::Unlink, "Removes the data linked to this element"},
+    {"关联数据", Action::Link, "Links data to this object"},
+    {"删除关联", Action::Unlink, "Removes the data linked to this object"},
+    {"设为活动", Action::Activate, "Makes this layer the active one"},
     {"创建数据层", Action::Add, "Adds a data layer at the top of the tree"},
     {"显示所有数据层", Action::ShowAll, "Shows every layer"},
     {"隐藏所有数据层", Action::HideAll, "Hides every layer"},
@@ -96,6 +97,7 @@ std::string ActionStatus(Action action, const PickFacts& facts) {
     case Action::Properties: return "Looked at the properties of " + Named(facts.subject);
     case Action::Link: return "Linked data to " + Named(facts.subject);
     case Action::Unlink: return "Removed the data linked to " + Named(facts.subject);
+    case Action::Activate: return "Made " + Named(facts.subject) + " the active layer";
     }
     return OtherStatus(facts);
 }

@@ -5,7 +5,8 @@
 // tells of a refused one at the start and the Modules window), and the same
 // workspace opened without the module its objects came from, the
 // information bar above the tree; the window with its splitter dragged,
-// maximized and restored; and the tree's icons at 96 and 192 DPI.
+// maximized and restored, a menu item's help in the status bar; and the
+// tree's icons at 96 and 192 DPI.
 // The workspace is built through the window
 // the way the end-to-end test builds it; an answerer takes each picture once
 // a dialog is filled in, then closes it. The modules are found as the
@@ -18,7 +19,7 @@
 // desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp,
 // desktop-question.bmp, desktop-modules-refused.bmp, desktop-modules.bmp,
 // desktop-unshown.bmp, desktop-split.bmp, desktop-maximized.bmp,
-// desktop-restored.bmp and desktop-icons.bmp there. Exit status 0 when every one was made.
+// desktop-restored.bmp, desktop-menu-help.bmp and desktop-icons.bmp there. Exit status 0 when every one was made.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -133,6 +134,10 @@ int main(int argc, char** argv) {
     Check(session.ReadModulesWindow(geo2d::desktop::testing::By::Keyboard, geo2d::desktop::testing::Closing::Escape,
                                     &modules, [](void*) { Save("desktop-modules"); }),
           "the Modules window");
+    // The last of this workspace: Satellite shown again, its item's help read while highlighted.
+    session.OnItemHighlighted([] { Save("desktop-menu-help"); });
+    Check(session.Pick({root, "Satellite"}, u8"打开"), "the menu help");
+    session.OnItemHighlighted(nullptr);
     std::error_code ignored;
     std::filesystem::remove(oldModule, ignored);
 

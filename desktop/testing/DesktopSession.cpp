@@ -44,6 +44,10 @@ bool DesktopSession::ClickCheckBox(const std::vector<std::string>& path) {
     return item && m_driver->ClickCheckBox(item);
 }
 
+void DesktopSession::OnItemHighlighted(std::function<void()> highlighted) {
+    m_driver->OnWantedHighlighted(std::move(highlighted));
+}
+
 bool DesktopSession::DragSplitter(int dx) { return m_driver->DragSplitter(dx); }
 
 bool DesktopSession::Maximize(bool maximized) {

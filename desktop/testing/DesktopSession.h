@@ -113,6 +113,8 @@ public:
     const std::vector<std::string>& LastMenu() const;
     // Called once each popup menu is shown, before it is acted on.
     void OnMenuShown(std::function<void()> shown);
+    // Called while a menu is open, once the item to be chosen is highlighted.
+    void OnItemHighlighted(std::function<void()> highlighted);
     // The root item's label.
     std::string RootLabel() const;
     // How many items the tree view holds.
