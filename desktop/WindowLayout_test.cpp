@@ -138,11 +138,12 @@ TEST_F(WindowLayoutTest, AtTwiceTheDpiSizesAndIconsAreTwiceAsLarge) {
     const LONG title = height(InParent(window.VisibleTitle())), bar = Width(InParent(window.SplitterHandle()));
     RECT frame{};
     GetWindowRect(window.Handle(), &frame);
-    RECT suggested{frame.left, frame.top, frame.left + 1200, frame.top + 900};
+    // The system's suggestion for the new DPI, on the screen still.
+    RECT suggested{frame.left, frame.top, frame.right + 30, frame.bottom + 20};
     SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(window.Dpi(), 192);
     GetWindowRect(window.Handle(), &frame);
-    EXPECT_EQ(Width(frame), 1200);
+    EXPECT_EQ(Width(frame), Width(suggested));
     EXPECT_EQ(Width(InParent(window.SplitterHandle())), 2 * bar);
     EXPECT_EQ(height(InParent(window.VisibleTitle())), 2 * title);
     int cx = 0, cy = 0;

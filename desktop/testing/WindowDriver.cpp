@@ -104,11 +104,15 @@ bool DesktopDriver::ChooseFromSystemMenu(UINT command) {
         });
 }
 
-// Inside the window's frame (2 pixels in), where its background shows.
+// Inside the window's frame (2 pixels in), where its background shows, as
+// far as the screen shows it.
 int DesktopDriver::Ink(HWND window) {
     RECT rect{};
     if (!IsWindowVisible(window) || !GetWindowRect(window, &rect)) return 0;
     InflateRect(&rect, -2, -2);
+    // What lies beyond the screen's edge has no pixels to read.
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (!IntersectRect(&rect, &rect, &screen)) return 0;
     const std::vector<DWORD> pixels = ScreenPixels(rect);
     int ink = 0;
     for (DWORD pixel : pixels) ink += pixel != pixels.front();
