@@ -5,6 +5,7 @@
 #include "CoreWorkspace.h"
 
 #include "CommandRunner.h"
+#include "CommandWords.h"
 #include "CoreModules.h"
 #include "MenuCommands.h"
 #include "TreeFacts.h"
@@ -95,15 +96,22 @@ public:
     CommandOutcome Run(ObjectHandle handle, const std::string& caption) override {
         VESK::PluginBase* object = ObjectOf(handle);
         // Named before the call: the object may be gone after it.
-        const std::string named = caption + " on " + NameOf(object);
+        PickFacts facts;
+        facts.caption = caption;
+        facts.subject = NamedOf(object);
         if (!TakesUnshownAlong(object, caption)) {
             CommandOutcome kept;
-            kept.summary = "not done: " + named + "; the objects not shown below it are kept";
+            kept.summary = KeptUnshownStatus(caption, facts.subject);
             return kept;
         }
         host::CommandRunner::Hooks hooks;
-        hooks.label = [&named](const host::CommandChanges& changes) { return named + Counts(changes); };
-        return Outcome(m_runner->Pick(object, caption, hooks), "done: " + named);
+        hooks.label = [&](const host::CommandChanges& changes) {
+            Describe(changes, object, &facts);
+            return PickStatus(facts);
+        };
+        const host::CommandResult result = m_runner->Pick(object, caption, hooks);
+        facts.removedUnshown = result.removedHidden;
+        return Outcome(result, PickStatus(facts));
     }
     CommandOutcome RunEach(const std::vector<ObjectPick>& picks, const std::string& label,
                            bool deletionConfirmed) override {
@@ -111,10 +119,10 @@ public:
         for (const ObjectPick& pick : picks) core.push_back(host::ObjectPick{ObjectOf(pick.object), pick.caption});
         host::CommandRunner::Hooks hooks;
         hooks.label = [&label](const host::CommandChanges&) { return label; };
-        return Outcome(m_runner->PickEach(core, deletionConfirmed ? IDYES : 0, hooks), "done: " + label);
+        return Outcome(m_runner->PickEach(core, deletionConfirmed ? IDYES : 0, hooks), label);
     }
-    CommandOutcome Undo() override { return Outcome(m_runner->Undo(1), "undone"); }
-    CommandOutcome Redo() override { return Outcome(m_runner->Redo(1), "redone"); }
+    CommandOutcome Undo() override { return Outcome(m_runner->Undo(1), "", true); }
+    CommandOutcome Redo() override { return Outcome(m_runner->Redo(1), "", false); }
 
     std::vector<std::string> VisibleElements() override {
         std::vector<std::string> names;
@@ -158,9 +166,21 @@ private:
                            MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
     }
 
-    // "#3 /Roads", as the shell names objects.
-    std::string NameOf(VESK::PluginBase* object) {
-        return "#" + std::to_string(m_host.Index().IdOf(object)) + " " + host::ObjectIndex::PathOf(object);
+    static NamedObject NamedOf(VESK::PluginBase* object) {
+        using Kind = NamedObject::Kind;
+        const Kind kind = !ParentOf(object) ? Kind::Root : dynamic_cast<VESK::Container*>(object) ? Kind::Layer
+                                                                                                : Kind::Element;
+        return NamedObject{kind, object->getDisplayName()};
+    }
+
+    // What the pick did, read while its changes are fresh: the added
+    // objects live, the picked one lives unless it was removed.
+    static void Describe(const host::CommandChanges& changes, VESK::PluginBase* object, PickFacts* facts) {
+        facts->added.clear();
+        for (VESK::PluginBase* added : changes.added) facts->added.push_back(NamedOf(added));
+        facts->removed = changes.removed.size();
+        facts->changed = changes.changed.size();
+        if (changes.aliasChanged && !changes.WasRemoved(object)) facts->aliasNow = host::AliasOf(object);
     }
 
     bool HistoryHas(bool undone) const {
@@ -172,17 +192,9 @@ private:
         return false;
     }
 
-    // removedHidden: objects not shown that left the store with the command.
-    static std::string Counts(const host::CommandChanges& changes, size_t removedHidden = 0) {
-        std::string counts;
-        if (!changes.added.empty()) counts += "; added " + std::to_string(changes.added.size());
-        if (!changes.removed.empty()) counts += "; removed " + std::to_string(changes.removed.size());
-        if (!changes.changed.empty()) counts += "; changed " + std::to_string(changes.changed.size());
-        if (removedHidden) counts += "; removed " + std::to_string(removedHidden) + " not shown";
-        return counts.empty() ? "; nothing changed" : counts;
-    }
-
-    static CommandOutcome Outcome(const host::CommandResult& result, const std::string& done) {
+    // done: the pick's status line; for an undo or a redo (undo says
+    // which) the commands it took back or brought back are named instead.
+    static CommandOutcome Outcome(const host::CommandResult& result, const std::string& done, bool undo = false) {
         using Kind = host::CommandResult::Kind;
         CommandOutcome outcome;
         outcome.succeeded = result.kind == Kind::Done;
@@ -196,11 +208,13 @@ private:
             outcome.summary = result.message;
             return outcome;
         }
-        outcome.summary = done;
-        // Undo and redo name the commands they took back or brought back.
-        for (const nodestore::HistoryRow& step : result.steps)
-            outcome.summary += " " + std::to_string(step.number) + ": " + step.label;
-        if (result.steps.empty()) outcome.summary += Counts(result.changes, result.removedHidden);
+        if (!done.empty()) {
+            outcome.summary = done;
+            return outcome;
+        }
+        std::vector<std::string> labels;
+        for (const nodestore::HistoryRow& step : result.steps) labels.push_back(step.label);
+        outcome.summary = HistoryStatus(undo, labels);
         return outcome;
     }
 

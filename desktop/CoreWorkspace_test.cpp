@@ -117,7 +117,7 @@ TEST_F(CoreWorkspaceTest, TheShellsScenarioThroughTheWindowsView) {
                                               "删除所有数据层"}));
 
     CommandOutcome first = Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
-    EXPECT_EQ(first.summary, "done: 创建数据层 on #0 /; added 1");
+    EXPECT_EQ(first.summary, "Added layer Roads");
     ObjectHandle roads = Row(root, "Roads");
     EXPECT_EQ(first.changes.added, (std::vector<ObjectHandle>{roads}));
     Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 1, "Sat");
@@ -132,7 +132,9 @@ TEST_F(CoreWorkspaceTest, TheShellsScenarioThroughTheWindowsView) {
     EXPECT_EQ(workspace->VisibleElements(), (std::vector<std::string>{"p1", "t1"}));
 
     ObjectHandle p1 = Row(roads, "p1");
-    EXPECT_EQ(workspace->Run(p1, "关闭").changes.changed, (std::vector<ObjectHandle>{p1}));
+    CommandOutcome hid = workspace->Run(p1, "关闭");
+    EXPECT_EQ(hid.changes.changed, (std::vector<ObjectHandle>{p1}));
+    EXPECT_EQ(hid.summary, "Hid element p1");
     workspace->Run(Row(root, "Sat"), "关闭");
     {
         ScriptedModalAnswerer answerer;
@@ -140,13 +142,14 @@ TEST_F(CoreWorkspaceTest, TheShellsScenarioThroughTheWindowsView) {
         // The alias lives in the node: the change list names the layer all the same.
         CommandOutcome renamed = workspace->Run(roads, "重命名");
         EXPECT_EQ(renamed.changes.changed, (std::vector<ObjectHandle>{roads}));
+        EXPECT_EQ(renamed.summary, "Renamed layer Roads to Main roads");
         EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
     }
     EXPECT_EQ(workspace->VisibleElements(), (std::vector<std::string>{"t1"}));
     const std::string built = "二维图层[Roads(Main roads)[Labels[t1],p1-],Sat-]";
     EXPECT_EQ(Tree(root), built);
 
-    EXPECT_EQ(Delete(p1, "删除节点", IDNO).summary, "done: 删除节点 on #3 /Roads/p1; nothing changed");
+    EXPECT_EQ(Delete(p1, "删除节点", IDNO).summary, "Kept element p1");
     EXPECT_EQ(Delete(p1, "删除节点", IDYES).changes.removed, (std::vector<ObjectHandle>{p1}));
 
     // Reopened: the same tree, from the file.
@@ -156,14 +159,16 @@ TEST_F(CoreWorkspaceTest, TheShellsScenarioThroughTheWindowsView) {
     EXPECT_FALSE(workspace->CanRedo());
     // The deletion taken back, across the restart: the point in its place again.
     CommandOutcome undone = workspace->Undo();
-    EXPECT_EQ(undone.summary, "undone 9: 删除节点 on #3 /Roads/p1; removed 1");
+    EXPECT_EQ(undone.summary, "Undid: Deleted element p1");
     EXPECT_EQ(undone.changes.added.size(), 1u);
     EXPECT_EQ(Tree(workspace->Root()), "二维图层[Roads(Main roads)[Labels[t1],p1-],Sat-]");
     EXPECT_TRUE(workspace->CanRedo());
+    EXPECT_EQ(workspace->Redo().summary, "Redid: Deleted element p1");
+    workspace->Undo();
 
     Delete(workspace->Root(), "删除所有数据层", IDNO);
     CommandOutcome all = Delete(workspace->Root(), "删除所有数据层", IDYES);
-    EXPECT_EQ(all.summary, "done: 删除所有数据层 on #0 /; removed 5");
+    EXPECT_EQ(all.summary, "Deleted every layer (5 objects)");
     EXPECT_EQ(all.changes.removed.size(), 5u);
     EXPECT_EQ(Tree(workspace->Root()), "二维图层");
     Open();
@@ -201,8 +206,8 @@ TEST_F(CoreWorkspaceTest, ObjectsNotShownAreCountedAndADeletionAsksBeforeTakingT
         EXPECT_NE(asked.find("\n2 of the type {6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1} (module " + module + ")\n"),
                   std::string::npos)
             << asked;
-        EXPECT_EQ(outcome.summary, answer == IDNO ? "not done: 删除所有数据层 on #0 /; the objects not shown below it are kept"
-                                                  : "done: 删除所有数据层 on #0 /; removed 3 not shown");
+        EXPECT_EQ(outcome.summary, answer == IDNO ? "Kept every layer: the objects not shown below it stay"
+                                                  : "Deleted every layer (3 objects)");
         EXPECT_EQ(workspace->Unshown().size(), answer == IDNO ? 2u : 0u);
     }
     Open();
@@ -221,21 +226,21 @@ TEST_F(CoreWorkspaceTest, SeveralObjectsAreHiddenAndDeletedAsOneCommand) {
     Add(Row(root, "Sat"), "添加节点", IDD_ADDELEMENT_DIALOG, 0, "s1");
     ObjectHandle p1 = Row(roads, "p1"), s1 = Row(Row(root, "Sat"), "s1");
 
-    const CommandOutcome hidden = workspace->RunEach({{p1, "关闭"}, {s1, "关闭"}}, "Hide 2 objects", false);
-    EXPECT_EQ(hidden.summary, "done: Hide 2 objects; changed 2");
+    const CommandOutcome hidden = workspace->RunEach({{p1, "关闭"}, {s1, "关闭"}}, "Hid 2 objects", false);
+    EXPECT_EQ(hidden.summary, "Hid 2 objects");
     EXPECT_EQ(hidden.changes.changed, (std::vector<ObjectHandle>{p1, s1}));
     EXPECT_EQ(Tree(root), "二维图层[Roads[p1-],Sat[s1-]]");
 
     ScriptedModalAnswerer answerer;
     const CommandOutcome deleted =
-        workspace->RunEach({{p1, "删除节点"}, {roads, "删除图层"}, {s1, "删除节点"}}, "Delete 3 objects", true);
+        workspace->RunEach({{p1, "删除节点"}, {roads, "删除图层"}, {s1, "删除节点"}}, "Deleted 3 objects", true);
     EXPECT_TRUE(answerer.MessageBoxes().empty());
-    EXPECT_EQ(deleted.summary, "done: Delete 3 objects; removed 3");
+    EXPECT_EQ(deleted.summary, "Deleted 3 objects");
     EXPECT_EQ(deleted.changes.removed.size(), 3u);
     EXPECT_EQ(Tree(workspace->Root()), "二维图层[Sat]");
-    EXPECT_EQ(workspace->Undo().summary, "undone 6: Delete 3 objects");
+    EXPECT_EQ(workspace->Undo().summary, "Undid: Deleted 3 objects");
     EXPECT_EQ(Tree(workspace->Root()), "二维图层[Roads[p1-],Sat[s1-]]");
-    EXPECT_EQ(workspace->Undo().summary, "undone 5: Hide 2 objects");
+    EXPECT_EQ(workspace->Undo().summary, "Undid: Hid 2 objects");
     EXPECT_EQ(Tree(workspace->Root()), "二维图层[Roads[p1],Sat[s1]]");
 
     // Without the module: what goes along below several is counted once.

@@ -69,7 +69,7 @@ TEST_F(DesktopEndToEndTest, BuildsATreeThroughTheWindowAndReopensItUnchanged) {
     EXPECT_EQ(session->LastMenu(), (std::vector<std::string>{u8"重命名", u8"创建数据层", u8"显示所有数据层",
                                                              u8"隐藏所有数据层", "-", u8"删除所有数据层"}));
     Build();
-    EXPECT_EQ(session->Status().find(u8"done: 添加节点 on #4 /Roads/Labels; added 1"), 0u) << session->Status();
+    EXPECT_EQ(session->Status(), u8"Added element t1 to layer Labels");
     EXPECT_EQ(session->VisiblePane(), (std::vector<std::string>{"p1", "t1"}));
 
     // Space hides, the menu key opens the menu, F2 renames.
@@ -84,7 +84,7 @@ TEST_F(DesktopEndToEndTest, BuildsATreeThroughTheWindowAndReopensItUnchanged) {
     const std::string tree = u8"二维图层\n  Roads (Main roads)\n    Labels\n      t1\n    p1 (hidden)\n  Sat (hidden)\n";
     EXPECT_EQ(session->Tree(), tree);
     EXPECT_EQ(session->VisiblePane(), (std::vector<std::string>{"t1"}));
-    EXPECT_EQ(session->Status(), u8"done: 重命名 on #1 /Roads; changed 1");
+    EXPECT_EQ(session->Status(), u8"Renamed layer Roads to Main roads");
 
     // Started again on the same file: the same tree, nothing asked.
     Start();
@@ -161,7 +161,7 @@ TEST_F(DesktopEndToEndTest, ObjectsNotShownAreToldOfAndADeletionAsksFirst) {
     ASSERT_EQ(answerer.MessageBoxes().size(), 1u);
     EXPECT_EQ(answerer.MessageBoxes()[0].text.find(question), 0u) << answerer.MessageBoxes()[0].text;
     EXPECT_EQ(answerer.MessageBoxes()[0].owner, session->Window());
-    EXPECT_EQ(session->Status(), u8"not done: 删除所有数据层 on #0 /; the objects not shown below it are kept");
+    EXPECT_EQ(session->Status(), u8"Kept every layer: the objects not shown below it stay");
 
     // Opened again, the bar is back; Yes, then the library's own question.
     Start(&bare);
@@ -171,7 +171,7 @@ TEST_F(DesktopEndToEndTest, ObjectsNotShownAreToldOfAndADeletionAsksFirst) {
     answerer.ExpectMessageBox(IDYES).WithText("确实要删除吗？").WithCaption("提示");
     ASSERT_TRUE(session->Pick({kRoot}, u8"删除所有数据层"));
     EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
-    EXPECT_EQ(session->Status(), u8"done: 删除所有数据层 on #0 /; removed 5 not shown");
+    EXPECT_EQ(session->Status(), u8"Deleted every layer (5 objects)");
     EXPECT_EQ(session->InfoBar(), "");
     Start();
     EXPECT_EQ(session->Tree(), kRoot + "\n");
@@ -188,7 +188,8 @@ TEST_F(DesktopEndToEndTest, UndoAndRedoFromTheKeyboardCarryOnAfterARestart) {
 
     Start();
     ASSERT_TRUE(session->Shortcut(Key::Undo));
-    EXPECT_EQ(session->Status(), u8"undone 3: 删除所有数据层 on #0 /; removed 2");
+    // What came back is not said to be removed.
+    EXPECT_EQ(session->Status(), u8"Undid: Deleted every layer (2 objects)");
     EXPECT_EQ(session->Tree(), u8"二维图层\n  Roads\n    line\n");
     EXPECT_EQ(session->VisiblePane(), (std::vector<std::string>{"line"}));
     ASSERT_TRUE(session->Shortcut(Key::Redo));
@@ -208,10 +209,10 @@ TEST_F(DesktopEndToEndTest, ALayersCheckBoxHidesWhatLiesBelowItAsOneUndoStep) {
     ASSERT_TRUE(session->ClickCheckBox({kRoot, "Roads"}));
     EXPECT_EQ(session->Tree(), hidden);
     EXPECT_TRUE(session->VisiblePane().empty());
-    EXPECT_EQ(session->Status().find(u8"done: 关闭 on #1 /Roads;"), 0u) << session->Status();
+    EXPECT_EQ(session->Status(), u8"Hid layer Roads");
 
     ASSERT_TRUE(session->Shortcut(Key::Undo));
-    EXPECT_EQ(session->Status().find(u8"undone 6: 关闭 on #1 /Roads;"), 0u) << session->Status();
+    EXPECT_EQ(session->Status(), u8"Undid: Hid layer Roads");
     EXPECT_EQ(session->Tree(), built);
     EXPECT_EQ(session->VisiblePane(), (std::vector<std::string>{"p1", "t1"}));
     ASSERT_TRUE(session->Shortcut(Key::Redo));
@@ -222,7 +223,7 @@ TEST_F(DesktopEndToEndTest, ALayersCheckBoxHidesWhatLiesBelowItAsOneUndoStep) {
     // An element hidden under the hidden layer stays hidden once the layer
     // is shown again.
     ASSERT_TRUE(session->ClickCheckBox({kRoot, "Roads", "p1"}));
-    EXPECT_EQ(session->Status().find(u8"done: 关闭 on #3 /Roads/p1;"), 0u) << session->Status();
+    EXPECT_EQ(session->Status(), u8"Hid element p1");
     ASSERT_TRUE(session->ClickCheckBox({kRoot, "Roads"}));
     EXPECT_EQ(session->Tree(), u8"二维图层\n  Roads\n    Labels\n      t1\n    p1 (hidden)\n  Sat\n");
     EXPECT_EQ(session->VisiblePane(), (std::vector<std::string>{"t1"}));

@@ -165,10 +165,10 @@ TEST_F(DesktopSelectionTest, ShowingAndHidingSeveralIsOneCommandAndOneUndo) {
         EXPECT_EQ(session->Selected(), (Labels{"t1", "p1", "Sat"}));
     }
     EXPECT_EQ(session->VisiblePane(), (Labels{"p1", "s1", "t1"}));
-    EXPECT_EQ(session->Status(), "done: Show 3 objects; changed 3");
+    EXPECT_EQ(session->Status(), "Showed 3 objects");
     // The box of an item not selected turns it alone.
     ASSERT_TRUE(session->ClickCheckBoxOnItem({kRoot, "Water"}));
-    EXPECT_EQ(session->Status().find(u8"done: 关闭 on #3 /Water"), 0u) << session->Status();
+    EXPECT_EQ(session->Status(), "Hid layer Water") << session->Status();
     EXPECT_TRUE(answerer.MessageBoxes().empty());
 }
 
@@ -182,7 +182,7 @@ TEST_F(DesktopSelectionTest, DeletingSeveralAsksOnceAndIsUndoneAtOnce) {
     answerer.ExpectMessageBox(IDNO).WithText(kQuestion).WithCaption("Geo2D Layer Tree");
     session->TypeOnTree(kDeleteKey);
     EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
-    EXPECT_EQ(session->Status(), "not done: Delete 3 objects");
+    EXPECT_EQ(session->Status(), "Kept the 3 objects selected");
     EXPECT_EQ(session->TreeAsItIs(), kBuilt);
     EXPECT_EQ(session->Selected(), (Labels{"Roads", "p1", "Sat"}));
 
@@ -194,13 +194,12 @@ TEST_F(DesktopSelectionTest, DeletingSeveralAsksOnceAndIsUndoneAtOnce) {
     EXPECT_EQ(answerer.MessageBoxes()[0].owner, session->Window());
     const std::string deleted = u8"二维图层\n  Water\n";
     EXPECT_EQ(session->TreeAsItIs(), deleted);
-    EXPECT_EQ(session->Status(), "done: Delete 3 objects; removed 6");
+    EXPECT_EQ(session->Status(), "Deleted 3 objects");
     EXPECT_TRUE(session->VisiblePane().empty());
 
     ASSERT_TRUE(session->Shortcut(Key::Undo));
     EXPECT_EQ(session->Tree(), kBuilt);
-    EXPECT_EQ(session->Status().find("undone"), 0u) << session->Status();
-    EXPECT_NE(session->Status().find("Delete 3 objects"), std::string::npos) << session->Status();
+    EXPECT_EQ(session->Status(), "Undid: Deleted 3 objects");
     Start();
     ASSERT_TRUE(session->Shortcut(Key::Redo));
     EXPECT_EQ(session->Tree(), deleted);

@@ -75,7 +75,14 @@ bool InfoBar::Hide() {
     return true;
 }
 
-int InfoBar::TextWidth(int width) const { return width - kIconSize - kButtonWidth - 4 * kPadding; }
+int InfoBar::TextWidth(int width) const { return width - Px(kIconSize) - Px(kButtonWidth) - 4 * Px(kPadding); }
+
+void InfoBar::UseDpi(int dpi, HFONT font) {
+    m_dpi = dpi > 0 ? dpi : 96;
+    m_font = font;
+    for (HWND child : {m_text, m_close})
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+}
 
 int InfoBar::Height(int width) const {
     if (!Shown()) return 0;
@@ -83,22 +90,23 @@ int InfoBar::Height(int width) const {
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     GetWindowTextW(m_text, text.data(), length + 1);
     text.resize(static_cast<size_t>(length));
-    RECT needed{0, 0, TextWidth(width) > 20 ? TextWidth(width) : 20, 0};
+    RECT needed{0, 0, TextWidth(width) > Px(20) ? TextWidth(width) : Px(20), 0};
     HDC dc = GetDC(m_text);
-    HGDIOBJ before = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ before = SelectObject(dc, m_font ? m_font : GetStockObject(DEFAULT_GUI_FONT));
     DrawTextW(dc, text.c_str(), length, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     SelectObject(dc, before);
     ReleaseDC(m_text, dc);
-    const int content = needed.bottom > kIconSize ? needed.bottom : kIconSize;
-    return content + 2 * kPadding;
+    const int content = needed.bottom > Px(kIconSize) ? needed.bottom : Px(kIconSize);
+    return content + 2 * Px(kPadding);
 }
 
 void InfoBar::Place(int width, int height) {
     MoveWindow(m_window, 0, 0, width, height, TRUE);
     if (height <= 0) return;
-    MoveWindow(m_icon, kPadding, kPadding, kIconSize, kIconSize, TRUE);
-    MoveWindow(m_text, 2 * kPadding + kIconSize, kPadding, TextWidth(width), height - 2 * kPadding, TRUE);
-    MoveWindow(m_close, width - kPadding - kButtonWidth, kPadding, kButtonWidth, kButtonHeight, TRUE);
+    const int padding = Px(kPadding), icon = Px(kIconSize), button = Px(kButtonWidth);
+    MoveWindow(m_icon, padding, padding, icon, icon, TRUE);
+    MoveWindow(m_text, 2 * padding + icon, padding, TextWidth(width), height - 2 * padding, TRUE);
+    MoveWindow(m_close, width - padding - button, padding, button, Px(kButtonHeight), TRUE);
 }
 
 LRESULT CALLBACK InfoBar::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

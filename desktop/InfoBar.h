@@ -36,6 +36,9 @@ public:
     int Height(int width) const;
     // Puts the bar at the top of its parent, as wide as given.
     void Place(int width, int height);
+    // Lays the bar out for a display of dpi, its texts in font (borrowed
+    // until the next call; null: the default GUI font).
+    void UseDpi(int dpi, HFONT font);
 
     HWND Handle() const { return m_window; }
     HWND TextWindow() const { return m_text; }
@@ -45,6 +48,7 @@ private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     int TextWidth(int width) const;
+    int Px(int pixels) const { return MulDiv(pixels, m_dpi, 96); }
 
     HWND m_window = nullptr;
     HWND m_icon = nullptr;
@@ -52,6 +56,8 @@ private:
     HWND m_close = nullptr;
     HBRUSH m_background = nullptr;
     bool m_shown = false;
+    int m_dpi = 96;
+    HFONT m_font = nullptr;
     std::wstring m_shownText;
     std::function<void()> m_closed;
 };

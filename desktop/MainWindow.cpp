@@ -7,12 +7,16 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cassert>
 #include <exception>
 
+#include "MenuHelp.h"
 #include "ModulesWindow.h"
 #include "ObjectMenu.h"
+#include "TreeExpansion.h"
 #include "UnshownText.h"
+#include "WindowDpi.h"
 #include "WindowText.h"
 
 namespace geo2d::desktop {
@@ -63,6 +67,12 @@ HMENU MakeMenuBar(HMENU* file, HMENU* edit) {
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(*edit), L"&Edit");
     AppendMenuW(*edit, MF_STRING, kCommandUndo, L"&Undo\tCtrl+Z");
     AppendMenuW(*edit, MF_STRING, kCommandRedo, L"&Redo\tCtrl+Y");
+    HMENU view = CreatePopupMenu();
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+    AppendMenuW(view, MF_STRING, kCommandExpandAll, L"&Expand All\tCtrl+Shift+E");
+    AppendMenuW(view, MF_STRING, kCommandCollapseAll, L"&Collapse All\tCtrl+Shift+C");
+    AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(view, MF_STRING, kCommandMoveSplitter, L"Move &Splitter");
     HMENU help = CreatePopupMenu();
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
     AppendMenuW(help, MF_STRING, kCommandModules, L"&Modules...");
@@ -74,14 +84,16 @@ HACCEL MakeShortcuts() {
     ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'N', kCommandNew},
                     {FVIRTKEY | FCONTROL, 'O', kCommandOpen},
                     {FVIRTKEY | FCONTROL, 'Z', kCommandUndo},
-                    {FVIRTKEY | FCONTROL, 'Y', kCommandRedo}};
+                    {FVIRTKEY | FCONTROL, 'Y', kCommandRedo},
+                    {FVIRTKEY | FCONTROL | FSHIFT, 'E', kCommandExpandAll},
+                    {FVIRTKEY | FCONTROL | FSHIFT, 'C', kCommandCollapseAll}};
     return CreateAcceleratorTableW(keys, static_cast<int>(sizeof keys / sizeof keys[0]));
 }
 
 }  // namespace
 
 MainWindow::MainWindow(WorkspaceOpener& opener, std::wstring recentKey)
-    : m_opener(opener), m_recent(std::move(recentKey)), m_shortcuts(MakeShortcuts()) {
+    : m_opener(opener), m_recent(recentKey), m_shortcuts(MakeShortcuts()), m_memory(recentKey) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     RegisterWindowClass();
@@ -96,6 +108,7 @@ MainWindow::MainWindow(WorkspaceOpener& opener, std::wstring recentKey)
     m_tree = std::make_unique<WorkspaceTree>(m_window, kTreeId);
     m_tree->OnToggle([this](ObjectHandle object) { ToggleVisibility(object); });
     m_infoBar = std::make_unique<InfoBar>(m_window, kInfoBarId, [this] { Layout(); });
+    m_splitter = std::make_unique<Splitter>(m_window, kSplitterId, [this] { Layout(); });
     m_visibleTitle = CreateWindowExW(0, L"STATIC", L"Visible elements", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_window,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVisibleTitleId)), instance, nullptr);
     m_visibleList = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
@@ -111,10 +124,8 @@ MainWindow::MainWindow(WorkspaceOpener& opener, std::wstring recentKey)
     m_statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                                   m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)), instance,
                                   nullptr);
-    // The dialog font for the side pane's title, as the other controls have it.
-    SendMessageW(m_visibleTitle, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    OnDpiChanged(DpiOf(m_window), nullptr);
     RefreshMenuBar();
-    Layout();
     PostMessageW(m_window, kTellModulesMessage, 0, 0);
 }
 
@@ -123,6 +134,7 @@ MainWindow::~MainWindow() {
     m_workspace.reset();
     if (IsWindow(m_window)) DestroyWindow(m_window);
     DestroyAcceleratorTable(m_shortcuts);
+    if (m_font) DeleteObject(m_font);
 }
 
 LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -168,7 +180,17 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_MENUSELECT:
+        OnMenuSelect(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+        return 0;
+    case WM_EXITMENULOOP:
+        SendMessageW(m_statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(m_status.c_str()));
+        break;
     case WM_CLOSE:
+        KeepView();
         DestroyWindow(m_window);
         return 0;
     case WM_DESTROY:
@@ -213,7 +235,17 @@ void MainWindow::OnCommand(UINT id) {
     switch (id) {
     case kCommandNew: ChooseAndOpen(true); return;
     case kCommandOpen: ChooseAndOpen(false); return;
-    case kCommandExit: DestroyWindow(m_window); return;
+    case kCommandExit:
+        KeepView();
+        DestroyWindow(m_window);
+        return;
+    case kCommandExpandAll:
+        if (m_tree) ExpandAll(*m_tree);
+        return;
+    case kCommandCollapseAll:
+        if (m_tree) CollapseAll(*m_tree);
+        return;
+    case kCommandMoveSplitter: m_splitter->TakeKeyboard(); return;
     case kCommandModules: {
         const ModuleReport* report = m_opener.Modules();
         ShowModulesWindow(m_window, report ? *report : ModuleReport{});
@@ -289,7 +321,10 @@ void MainWindow::ShowObjectMenu(ObjectHandle object, POINT at) {
     if (m_inCommand) return;
     if (ActsOnSelection(object)) return ShowSelectionMenu(object, at);
     ObjectMenu menu(m_workspace->Menu(object));
-    if (const std::string* caption = menu.Track(m_window, at)) RunCommand(object, *caption);
+    m_openMenu = &menu;
+    const std::string* caption = menu.Track(m_window, at);
+    m_openMenu = nullptr;
+    if (caption) RunCommand(object, *caption);
 }
 
 void MainWindow::RunFirstOffered(ObjectHandle object, const std::vector<std::string>& captions) {
@@ -323,8 +358,10 @@ void MainWindow::AfterCommand(const CommandOutcome& outcome) {
     RefreshUnshown(false);
 }
 
+// The body between the information bar and the status bar holds two
+// columns, the splitter between them, each laid out by its own function.
 void MainWindow::Layout() {
-    if (!m_tree || !m_infoBar) return;
+    if (!m_tree || !m_infoBar || !m_splitter) return;
     RECT client{};
     GetClientRect(m_window, &client);
     SendMessageW(m_statusBar, WM_SIZE, 0, 0);
@@ -332,13 +369,66 @@ void MainWindow::Layout() {
     GetWindowRect(m_statusBar, &status);
     const int bar = m_infoBar->Height(client.right);
     m_infoBar->Place(client.right, bar);
-    const int height = client.bottom - (status.bottom - status.top) - bar;
-    const int split = client.right * 3 / 5;
-    const int title = 20;
-    MoveWindow(m_tree->Handle(), 0, bar, split - 2, height, TRUE);
-    MoveWindow(m_visibleTitle, split + 4, bar + 2, client.right - split - 4, title - 4, TRUE);
-    MoveWindow(m_visibleList, split, bar + title, client.right - split, height - title, TRUE);
-    ListView_SetColumnWidth(m_visibleList, 0, client.right - split - 8);
+    const RECT body{0, bar, client.right, std::max<LONG>(bar, client.bottom - (status.bottom - status.top))};
+    const Splitter::Columns columns = m_splitter->Place(body, m_dpi);
+    m_layout = BeginDeferWindowPos(4);
+    LayOutLeft(columns.left);
+    LayOutRight(columns.right);
+    if (m_layout) EndDeferWindowPos(m_layout);
+    m_layout = nullptr;
+}
+
+// The panes move together, each drawn afresh where it lands: moved one by
+// one, a pane that grew over another's old place would have its picture
+// copied into the other (both columns blank after maximize and restore).
+void MainWindow::Put(HWND control, int x, int y, int width, int height) {
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
+    if (m_layout) m_layout = DeferWindowPos(m_layout, control, nullptr, x, y, width, height, flags);
+    if (!m_layout) SetWindowPos(control, nullptr, x, y, width, height, flags);
+}
+
+void MainWindow::LayOutLeft(const RECT& column) {
+    Put(m_tree->Handle(), column.left, column.top, column.right - column.left, column.bottom - column.top);
+}
+
+void MainWindow::LayOutRight(const RECT& column) {
+    const int title = ScaledTo(20, m_dpi), gap = ScaledTo(4, m_dpi);
+    const int width = column.right - column.left;
+    Put(m_visibleTitle, column.left + gap, column.top + gap / 2, width - gap, title - gap);
+    Put(m_visibleList, column.left, column.top + title, width, column.bottom - column.top - title);
+    ListView_SetColumnWidth(m_visibleList, 0, std::max(0, width - ScaledTo(8, m_dpi)));
+}
+
+// Sizes, fonts and the tree's icons follow the DPI; the window takes the
+// rectangle the system suggests for the new one.
+void MainWindow::OnDpiChanged(int dpi, const RECT* suggested) {
+    m_dpi = dpi > 0 ? dpi : 96;
+    HFONT font = MakeMessageFont(m_dpi);
+    for (HWND control : {m_tree->Handle(), m_visibleTitle, m_visibleList, m_statusBar})
+        SendMessageW(control, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
+                     TRUE);
+    m_infoBar->UseDpi(m_dpi, font);
+    if (m_font) DeleteObject(m_font);
+    m_font = font;
+    m_tree->UseDpi(m_dpi);
+    if (suggested)
+        SetWindowPos(m_window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
+}
+
+// While a menu is open the status bar says what its highlighted item
+// does; the status line comes back when the menu closes.
+void MainWindow::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
+    std::wstring help;
+    if (flags == 0xFFFF && !menu) help = m_status;
+    else if (flags & MF_SEPARATOR) help.clear();
+    else if ((flags & MF_POPUP) && menu == GetMenu(m_window)) help = MenuBarMenuHelp(item);
+    else if (flags & MF_POPUP) help.clear();
+    else if (const std::string* caption = m_openMenu ? m_openMenu->CaptionOf(item) : nullptr) help = ObjectMenuHelp(*caption);
+    else help = MenuBarHelp(item);
+    SendMessageW(m_statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(help.c_str()));
 }
 
 void MainWindow::RefreshVisible() {
@@ -378,6 +468,7 @@ void MainWindow::RefreshTitle(const std::wstring& path) {
 }
 
 void MainWindow::SetStatus(const std::wstring& text) {
+    m_status = text;
     SendMessageW(m_statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
@@ -392,6 +483,8 @@ void MainWindow::RefreshUnshown(bool opening) {
 }
 
 void MainWindow::CloseWorkspace() {
+    KeepView();
+    m_path.clear();
     if (m_infoBar->Hide()) Layout();
     m_tree->Show(nullptr);
     m_workspace.reset();
@@ -417,7 +510,9 @@ bool MainWindow::OpenWorkspace(const std::wstring& path) {
         return false;
     }
     if (!full.empty()) m_recent.Add(full);
+    m_path = full;
     m_tree->Show(m_workspace.get());
+    RestoreView();
     RefreshVisible();
     RefreshMenuBar();
     std::wstring opened = L"opened " + FromLibraryText(m_workspace->Description());
@@ -448,6 +543,48 @@ void MainWindow::ChooseAndOpen(bool create) {
         return;
     }
     OpenWorkspace(file);
+}
+
+}  // namespace geo2d::desktop
+
+namespace geo2d::desktop {
+
+// What the person left of the workspace's view, kept for the next time it
+// opens; nothing of the in-memory workspace.
+void MainWindow::KeepView() {
+    if (!m_workspace || m_path.empty() || !m_tree) return;
+    KeptView view;
+    ReadTreeView(*m_tree, *m_workspace, &view);
+    view.placement.length = sizeof view.placement;
+    view.placed = GetWindowPlacement(m_window, &view.placement) != FALSE;
+    if (!m_shown && m_showMaximized) view.placement.showCmd = SW_SHOWMAXIMIZED;
+    view.split = m_splitter->Position();
+    m_memory.Write(m_path, view, m_recent.Paths());
+}
+
+// The placement is the window's before it is first shown only: a
+// workspace opened in a running window leaves the window where it is.
+void MainWindow::RestoreView() {
+    KeptView view;
+    if (m_path.empty() || !m_memory.Read(m_path, &view)) return;
+    RestoreTreeView(*m_tree, *m_workspace, view);
+    m_splitter->SetPosition(view.split);
+    if (view.placed && !m_shown) {
+        WINDOWPLACEMENT placement = OnAMonitor(view.placement);
+        // Closed minimized from maximized, it comes back maximized.
+        m_showMaximized = placement.showCmd == SW_SHOWMAXIMIZED ||
+                          (placement.showCmd == SW_SHOWMINIMIZED && (placement.flags & WPF_RESTORETOMAXIMIZED));
+        placement.showCmd = SW_HIDE;
+        placement.flags = 0;
+        SetWindowPlacement(m_window, &placement);
+    }
+    Layout();
+}
+
+void MainWindow::Show(int show) {
+    const bool first = !m_shown;
+    m_shown = true;
+    ShowWindow(m_window, first && m_showMaximized ? SW_SHOWMAXIMIZED : show);
 }
 
 }  // namespace geo2d::desktop

@@ -1,8 +1,12 @@
-// The desktop host's main window: the workspace tree on the left, the
-// visible elements on the right, the last command's result in the status
-// bar, and above them an information bar while the workspace holds objects
-// it does not show (InfoBar.h); File (New, Open, the recent workspaces,
-// Exit), Edit (Undo, Redo) and Help (Modules, About) in the menu bar. Once
+// The desktop host's main window: the workspace tree in the left column,
+// the visible elements in the right, a splitter between them
+// (Splitter.h), the last command's result in the status bar (or, while a
+// menu item is highlighted, what it does), and above them an information
+// bar while the workspace holds objects it does not show (InfoBar.h); File
+// (New, Open, the recent workspaces, Exit), Edit (Undo, Redo), View (Expand
+// All, Collapse All, Move Splitter) and Help (Modules, About) in the menu
+// bar. It lays itself out for its monitor's DPI, and keeps each workspace
+// file's view across restarts (WorkspaceMemory.h). Once
 // it runs, it tells the person of the modules its opener refused
 // (ModulesWindow.h). A right click on an object, or the menu key, opens the
 // object's popup menu; F2 renames, Delete deletes, and a click on an
@@ -31,9 +35,13 @@
 #include "InfoBar.h"
 #include "RecentWorkspaces.h"
 #include "SeveralObjects.h"
+#include "Splitter.h"
+#include "WorkspaceMemory.h"
 #include "WorkspaceTree.h"
 
 namespace geo2d::desktop {
+
+class ObjectMenu;
 
 // Command ids of the menu bar.
 enum MainCommand : UINT {
@@ -44,11 +52,15 @@ enum MainCommand : UINT {
     kCommandRedo,
     kCommandModules,
     kCommandAbout,
+    kCommandExpandAll,
+    kCommandCollapseAll,
+    kCommandMoveSplitter,
     kCommandRecentFirst = 200,  // + index in RecentWorkspaces
 };
 
 // Child ids.
-enum MainChild : int { kTreeId = 1, kVisibleListId = 2, kStatusBarId = 3, kVisibleTitleId = 4, kInfoBarId = 5 };
+enum MainChild : int { kTreeId = 1, kVisibleListId = 2, kStatusBarId = 3, kVisibleTitleId = 4, kInfoBarId = 5,
+                       kSplitterId = 6 };
 
 class MainWindow {
 public:
@@ -64,6 +76,10 @@ public:
     // window shows no workspace.
     bool OpenWorkspace(const std::wstring& path);
 
+    // Shows the window for the first time: as the workspace's kept
+    // placement left it (maximized too), else as show (ShowWindow's).
+    void Show(int show);
+
     // Called once the window is destroyed (the program ends its loop).
     void OnClosed(std::function<void()> closed) { m_closed = std::move(closed); }
 
@@ -71,6 +87,10 @@ public:
     HWND TreeHandle() const { return m_tree ? m_tree->Handle() : nullptr; }
     HWND VisibleList() const { return m_visibleList; }
     HWND StatusBar() const { return m_statusBar; }
+    HWND VisibleTitle() const { return m_visibleTitle; }
+    HWND SplitterHandle() const { return m_splitter->Handle(); }
+    // The DPI the window is laid out for.
+    int Dpi() const { return m_dpi; }
     const InfoBar& Bar() const { return *m_infoBar; }
     WorkspaceTree& Tree() { return *m_tree; }
     DesktopWorkspace* Workspace() const { return m_workspace.get(); }
@@ -102,6 +122,15 @@ private:
     void RunPicks(const std::vector<ObjectPick>& picks, GroupAction action);
     void AfterCommand(const CommandOutcome& outcome);
     void Layout();
+    void LayOutLeft(const RECT& column);
+    void LayOutRight(const RECT& column);
+    // Puts a child of a column at its place (client coordinates), as part
+    // of the layout under way.
+    void Put(HWND control, int x, int y, int width, int height);
+    void OnDpiChanged(int dpi, const RECT* suggested);
+    void OnMenuSelect(UINT item, UINT flags, HMENU menu);
+    void KeepView();
+    void RestoreView();
     void RefreshVisible();
     void RefreshMenuBar();
     void RefreshTitle(const std::wstring& path);
@@ -122,6 +151,16 @@ private:
     HACCEL m_shortcuts = nullptr;
     std::unique_ptr<WorkspaceTree> m_tree;
     std::unique_ptr<InfoBar> m_infoBar;
+    std::unique_ptr<Splitter> m_splitter;
+    WorkspaceMemory m_memory;
+    std::wstring m_path;  // the workspace's full path; empty in memory or none
+    int m_dpi = 96;
+    HDWP m_layout = nullptr;  // the moves of the layout under way
+    HFONT m_font = nullptr;  // owned: the message font at m_dpi
+    bool m_shown = false;
+    bool m_showMaximized = false;  // the kept placement, until Show
+    const ObjectMenu* m_openMenu = nullptr;  // the object menu being tracked
+    std::wstring m_status;  // the status line, which menu help stands in for
     std::vector<std::string> m_visible;  // CP936, the side pane's rows
     std::wstring m_shownRow;             // the text handed out for one row
     bool m_inCommand = false;

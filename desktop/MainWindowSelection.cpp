@@ -67,7 +67,7 @@ void MainWindow::RunPicks(const std::vector<ObjectPick>& picks, GroupAction acti
         for (const ObjectPick& pick : picks) objects.push_back(pick.object);
         const std::wstring question = FromUtf8(GroupDeletionQuestion(picks.size(), m_workspace->UnshownBelow(objects)));
         if (MessageBoxW(m_window, question.c_str(), kQuestionCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
-            SetStatus(L"not done: " + FromUtf8(label));
+            SetStatus(FromUtf8(GroupKeptStatus(picks.size())));
             return;
         }
     }

@@ -380,9 +380,9 @@ TEST_F(MainWindowTest, SeveralSelectedAreOneCommandAndTheirDeletionIsAskedOnce) 
     ASSERT_EQ(driver->SelectedLabels(), (std::vector<std::string>{"e", "g"}));
 
     ASSERT_TRUE(driver->ClickCheckBox(driver->Find({u8"root", u8"g"})));
-    EXPECT_EQ(workspace->groups, std::vector<std::string>{"Hide 2 objects"});
+    EXPECT_EQ(workspace->groups, std::vector<std::string>{"Hid 2 objects"});
     EXPECT_EQ(driver->TreeText(), u8"root\n  e (hidden)\n  f\n  g (hidden)\n");
-    EXPECT_EQ(driver->Status(), "Hide 2 objects");
+    EXPECT_EQ(driver->Status(), "Hid 2 objects");
 
     for (int answer : {IDNO, IDYES}) {
         std::string asked;
@@ -398,7 +398,7 @@ TEST_F(MainWindowTest, SeveralSelectedAreOneCommandAndTheirDeletionIsAskedOnce) 
                   0u)
             << asked;
     }
-    EXPECT_EQ(workspace->groups, (std::vector<std::string>{"Hide 2 objects", "Delete 2 objects confirmed"}));
+    EXPECT_EQ(workspace->groups, (std::vector<std::string>{"Hid 2 objects", "Deleted 2 objects confirmed"}));
     EXPECT_EQ(driver->TreeText(), u8"root\n  f\n");
     EXPECT_EQ(workspace->picks, (std::vector<std::string>{"e:关闭", "g:关闭", "e:删除节点", "g:删除节点"}));
 }

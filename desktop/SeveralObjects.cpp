@@ -42,9 +42,11 @@ const std::vector<std::string>& ItemsOf(GroupAction action) {
 }
 
 std::string GroupLabel(GroupAction action, std::size_t count) {
-    const char* verb = action == GroupAction::Show ? "Show " : action == GroupAction::Hide ? "Hide " : "Delete ";
+    const char* verb = action == GroupAction::Show ? "Showed " : action == GroupAction::Hide ? "Hid " : "Deleted ";
     return verb + Objects(count);
 }
+
+std::string GroupKeptStatus(std::size_t count) { return "Kept the " + Objects(count) + " selected"; }
 
 std::string GroupDeletionQuestion(std::size_t count, const std::vector<UnshownObjects>& unshown) {
     std::string question = "Delete the " + Objects(count) + " selected, each with everything below it?";

@@ -24,9 +24,13 @@ GroupAction ActionOf(const std::string& caption);
 // The items that stand for the action, the first an object offers taken.
 const std::vector<std::string>& ItemsOf(GroupAction action);
 
-// "Delete 3 objects", "Hide 1 object": the command's label (ASCII, so the
+// "Deleted 3 objects", "Hid 1 object": the command's label and status line, in
+// plain words as the status lines of single commands are (ASCII, so the
 // same bytes in CP936).
 std::string GroupLabel(GroupAction action, std::size_t count);
+// The status line when the person answers No to that question: "Kept the 3
+// objects selected".
+std::string GroupKeptStatus(std::size_t count);
 // The question asked once before deleting count objects, with what goes
 // with them of the objects not shown (none: not mentioned).
 std::string GroupDeletionQuestion(std::size_t count, const std::vector<UnshownObjects>& unshown);

@@ -53,6 +53,14 @@ WorkspaceTree::~WorkspaceTree() {
     if (m_icons) ImageList_Destroy(m_icons);
 }
 
+void WorkspaceTree::UseDpi(int dpi) {
+    HIMAGELIST icons = MakeTreeIcons(TreeIconSize(dpi));
+    if (!icons) return;
+    TreeView_SetImageList(m_window, icons, TVSIL_NORMAL);
+    if (m_icons) ImageList_Destroy(m_icons);
+    m_icons = icons;
+}
+
 LRESULT CALLBACK WorkspaceTree::ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<WorkspaceTree*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
@@ -83,6 +91,16 @@ LRESULT WorkspaceTree::OnControlMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         if (m_selection.Count() > 1) InvalidateRect(m_window, nullptr, FALSE);
+        break;
+    // Alt+Space opens the window's system menu: the control, which would
+    // turn the selected item's box over for that Space too, never sees it.
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+        if (wParam == VK_SPACE || wParam == L' ') return DefWindowProcW(m_window, message, wParam, lParam);
+        break;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE) return 0;
         break;
     case kToggleMessage: {
         ObjectHandle object = m_pendingToggle;

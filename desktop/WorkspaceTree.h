@@ -50,6 +50,9 @@ public:
     ~WorkspaceTree();
 
     HWND Handle() const { return m_window; }
+    // Draws the icons for a display of dpi (the window moved to another
+    // monitor, or was made on one that is not the screen's).
+    void UseDpi(int dpi);
 
     // Shows workspace (null: nothing), the root expanded and selected.
     // The workspace is borrowed until the next Show.

@@ -56,7 +56,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
     MainWindow window(opener, L"Software\\Geo2D Layer Tree\\Desktop");
     window.OnClosed([] { PostQuitMessage(0); });
     window.OpenWorkspace(options.inMemory ? std::wstring() : options.workspacePath);
-    ShowWindow(window.Handle(), show);
+    window.Show(show);
     UpdateWindow(window.Handle());
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

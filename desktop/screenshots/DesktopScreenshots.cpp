@@ -5,7 +5,9 @@
 // with the menu of one of them and the one question of their deletion, the modules (the box that
 // tells of a refused one at the start and the Modules window), and the same
 // workspace opened without the module its objects came from, the
-// information bar above the tree; and the tree's icons at 96 and 192 DPI.
+// information bar above the tree; the window with its splitter dragged,
+// maximized and restored, a menu item's help in the status bar; and the
+// tree's icons at 96 and 192 DPI.
 // The workspace is built through the window
 // the way the end-to-end test builds it; an answerer takes each picture once
 // a dialog is filled in, then closes it. The modules are found as the
@@ -18,7 +20,8 @@
 // desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp,
 // desktop-question.bmp, desktop-several-selected.bmp,
 // desktop-several-question.bmp, desktop-modules-refused.bmp, desktop-modules.bmp,
-// desktop-unshown.bmp and desktop-icons.bmp there. Exit status 0 when every one was made.
+// desktop-unshown.bmp, desktop-split.bmp, desktop-maximized.bmp,
+// desktop-restored.bmp, desktop-menu-help.bmp and desktop-icons.bmp there. Exit status 0 when every one was made.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -117,6 +120,12 @@ int main(int argc, char** argv) {
     session.Tree();  // everything opened
     Check(session.Press({root, "Roads (Main roads)", "Ring road"}, Key::Menu, ""), "selecting Ring road");
     Save("desktop-main");
+    Check(session.DragSplitter(-140), "dragging the splitter");
+    Save("desktop-split");
+    Check(session.Maximize(true), "maximizing");
+    Save("desktop-maximized");
+    Check(session.Maximize(false), "restoring");
+    Save("desktop-restored");
     session.OnMenuShown([] { Save("desktop-popup-menu"); });
     Check(session.Pick({root, "Roads (Main roads)"}, ""), "the popup menu");
     session.OnMenuShown(nullptr);
@@ -139,6 +148,10 @@ int main(int argc, char** argv) {
     Check(session.ReadModulesWindow(geo2d::desktop::testing::By::Keyboard, geo2d::desktop::testing::Closing::Escape,
                                     &modules, [](void*) { Save("desktop-modules"); }),
           "the Modules window");
+    // The last of this workspace: Satellite shown again, its item's help read while highlighted.
+    session.OnItemHighlighted([] { Save("desktop-menu-help"); });
+    Check(session.Pick({root, "Satellite"}, u8"打开"), "the menu help");
+    session.OnItemHighlighted(nullptr);
     std::error_code ignored;
     std::filesystem::remove(oldModule, ignored);
 

@@ -101,7 +101,7 @@ DesktopDriver::DesktopDriver(MainWindow& window) : m_window(window), m_mouse(Tak
     g_driver = this;
     m_original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
         window.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DesktopDriver::WatchProcedure)));
-    ShowWindow(window.Handle(), SW_SHOWNORMAL);
+    window.Show(SW_SHOWNORMAL);
     SetForegroundWindow(window.Handle());
     Settle();
 }
@@ -160,6 +160,7 @@ void DesktopDriver::StepMenu(HWND menuWindow) {
     // Each step moves the highlight by one; twice round the menu is enough.
     const bool lost = wanted < 0 || ++m_menuSteps > 2 * count + 2;
     if (lost) m_menuFailed = !m_wanted.empty();
+    if (!lost && highlighted == wanted && m_highlighted) m_highlighted();
     if (lost || highlighted == wanted || m_menuByMouse) m_menuPending = false;
     if (m_menuByMouse && !lost) return ClickMenuItem(menu, wanted, menuWindow);
     PostKey(menuWindow, lost ? VK_ESCAPE : highlighted == wanted ? VK_RETURN : VK_DOWN);

@@ -116,6 +116,24 @@ public:
     // The item at a path of labels among the items the control holds, found
     // without any input; null when there is none.
     HTREEITEM Find(const std::vector<std::string>& path) const;
+    // The splitter dragged dx pixels with the mouse, as system input: a
+    // press in its middle, moves a few pixels at a time, the release.
+    bool DragSplitter(int dx);
+    // The window's system menu opened from the keyboard (Alt+Space) and its
+    // item of the command (SC_MAXIMIZE, SC_RESTORE, SC_CLOSE) chosen with
+    // the arrow keys and Enter; waits until the window is maximized,
+    // restored or gone.
+    bool ChooseFromSystemMenu(UINT command);
+    // Called while a popup menu is open, once the item the driver goes for
+    // is highlighted and before it is chosen.
+    void OnWantedHighlighted(std::function<void()> highlighted) { m_highlighted = std::move(highlighted); }
+    // How many pixels of a window, as the screen shows it, differ from the
+    // colour of its first pixel (its background): 0 for a window drawn blank.
+    static int Ink(HWND window);
+    // The key typed with the modifier keys held (VK_CONTROL, VK_SHIFT), as
+    // system input; the messages it causes are run.
+    bool TypeWith(const std::vector<WORD>& modifiers, WORD key);
+    static std::string TextOf(HWND window);
 
     // The items of the last popup menu, in order: captions, "-" for a
     // separator, "caption >" for a submenu, "caption (greyed)" for one that
@@ -179,6 +197,7 @@ private:
     int m_menuSteps = 0;
     std::vector<std::string> m_lastMenu;
     std::function<void()> m_menuShown;
+    std::function<void()> m_highlighted;
     HWND m_lastMenuOwner = nullptr;
     int m_menuCommands = 0;  // WM_COMMANDs from a menu the window has had
     enum class FileStage { Idle, Waiting, Typed, Failed };

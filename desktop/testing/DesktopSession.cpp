@@ -69,6 +69,16 @@ void DesktopSession::TypeOnTree(int key) { m_driver->PressKey(static_cast<WORD>(
 
 std::string DesktopSession::TreeAsItIs() const { return m_driver->TreeText(); }
 
+void DesktopSession::OnItemHighlighted(std::function<void()> highlighted) {
+    m_driver->OnWantedHighlighted(std::move(highlighted));
+}
+
+bool DesktopSession::DragSplitter(int dx) { return m_driver->DragSplitter(dx); }
+
+bool DesktopSession::Maximize(bool maximized) {
+    return m_driver->ChooseFromSystemMenu(maximized ? SC_MAXIMIZE : SC_RESTORE);
+}
+
 bool DesktopSession::Shortcut(Key key) {
     return m_driver->RunShortcut(key == Key::Undo ? 'Z' : 'Y');
 }

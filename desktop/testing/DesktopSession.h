@@ -118,6 +118,12 @@ public:
     // ('H') and the item's text, '&' included. False when it was not there.
     bool ChooseFromMenuBar(char key, const std::string& caption);
 
+    // The splitter dragged dx pixels with the mouse; the window maximized
+    // (true) or restored through its system menu. False when it did not
+    // follow.
+    bool DragSplitter(int dx);
+    bool Maximize(bool maximized);
+
     // The tree as DesktopDriver::TreeText draws it, every item opened first
     // by the keyboard (the numeric keypad's '*' on the root).
     std::string Tree();
@@ -130,6 +136,8 @@ public:
     const std::vector<std::string>& LastMenu() const;
     // Called once each popup menu is shown, before it is acted on.
     void OnMenuShown(std::function<void()> shown);
+    // Called while a menu is open, once the item to be chosen is highlighted.
+    void OnItemHighlighted(std::function<void()> highlighted);
     // The root item's label.
     std::string RootLabel() const;
     // How many items the tree view holds.

@@ -68,6 +68,12 @@ bool SaveScreenPicture(void* handle, const char* path) {
     MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     RECT rect{};
     GetWindowRect(window, &rect);
+    // A maximized window's frame lies partly off the screen, which has no
+    // pixels there to copy: the picture is what the screen shows of it.
+    const RECT screenRect{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                          GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                          GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    IntersectRect(&rect, &rect, &screenRect);
     HDC screen = GetDC(nullptr);
     HDC area = CreateCompatibleDC(screen);
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
