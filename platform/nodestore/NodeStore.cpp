@@ -228,6 +228,11 @@ NodeStoreBackend* FindStore(const std::string& name) {
     return store ? &store->Store() : nullptr;
 }
 
+NodeId FindNodeAt(const std::string& name, const std::string& path) {
+    MountedStore* store = FindMounted(name);
+    return store ? store->Resolve(path.c_str()) : kNoNode;
+}
+
 }  // namespace geo2d::nodestore
 
 using geo2d::nodestore::FindMounted;
