@@ -7,6 +7,8 @@
 #include "CommandRunner.h"
 #include "CoreModules.h"
 #include "MenuCommands.h"
+#include "MoveRules.h"
+#include "ObjectMove.h"
 #include "TreeFacts.h"
 #include "UndoHistory.h"
 #include "UnshownObjects.h"
@@ -48,6 +50,7 @@ public:
     CoreWorkspace(const CoreWorkspace&) = delete;
     CoreWorkspace& operator=(const CoreWorkspace&) = delete;
     ~CoreWorkspace() override {
+        m_mover.reset();
         m_runner.reset();
         m_undo.reset();
         m_host.Close();
@@ -63,6 +66,7 @@ public:
         if (!m_host.Open(hostOptions, error)) return false;
         m_undo = std::make_unique<host::UndoHistory>(m_host, nodestore::HistoryBounds{});
         m_runner = std::make_unique<host::CommandRunner>(m_host, *m_undo);
+        m_mover = std::make_unique<host::ObjectMover>(m_host, *m_undo, *m_runner);
         return true;
     }
 
@@ -104,6 +108,23 @@ public:
         host::CommandRunner::Hooks hooks;
         hooks.label = [&named](const host::CommandChanges& changes) { return named + Counts(changes); };
         return Outcome(m_runner->Pick(object, caption, hooks), "done: " + named);
+    }
+    std::string MoveRefusal(ObjectHandle object, ObjectHandle newParent) const override {
+        return host::MoveRefusal(ObjectOf(object), ObjectOf(newParent), m_host.Index());
+    }
+    // The moved object keeps its short id, which finds it at its new place.
+    CommandOutcome Move(ObjectHandle handle, ObjectHandle newParent, long position, ObjectHandle* moved) override {
+        VESK::PluginBase* object = ObjectOf(handle);
+        const std::string id = "#" + std::to_string(m_host.Index().IdOf(object));
+        const std::string named = NameOf(object);
+        const host::CommandResult result = m_mover->Move(object, ObjectOf(newParent), position);
+        VESK::PluginBase* there = nullptr;
+        std::string error;
+        if (result.kind == host::CommandResult::Kind::Done) there = m_host.Index().Resolve(m_host.Root(), id, &error);
+        if (moved) *moved = HandleOf(there);
+        CommandOutcome outcome = Outcome(result, std::string());
+        if (outcome.succeeded) outcome.summary = "done: moved " + named + " to " + (there ? NameOf(there) : id);
+        return outcome;
     }
     CommandOutcome Undo() override { return Outcome(m_runner->Undo(1), "undone"); }
     CommandOutcome Redo() override { return Outcome(m_runner->Redo(1), "redone"); }
@@ -183,6 +204,7 @@ private:
     host::SystemText m_systemText;
     std::unique_ptr<host::UndoHistory> m_undo;
     std::unique_ptr<host::CommandRunner> m_runner;
+    std::unique_ptr<host::ObjectMover> m_mover;
 };
 
 }  // namespace

@@ -7,7 +7,10 @@
 // (ModulesWindow.h). A right click on an object, or the menu key, opens the
 // object's popup menu; F2 renames, Delete deletes, and a click on an
 // item's check box or Space shows or hides the object through the same
-// menu items. Every pick runs as one
+// menu items. Dragging an item moves its object between two rows or into
+// the layer it is dropped on (TreeDrag.h), and Alt+Up and Alt+Down (also in
+// the Edit menu) move the selected one among its siblings; a move the
+// workspace refuses says why in the status bar. Every pick runs as one
 // command of the workspace, its dialogs and message boxes owned by this
 // window, and afterwards only the tree items it changed are updated.
 //
@@ -28,6 +31,7 @@
 #include "DesktopWorkspace.h"
 #include "InfoBar.h"
 #include "RecentWorkspaces.h"
+#include "TreeDrag.h"
 #include "WorkspaceTree.h"
 
 namespace geo2d::desktop {
@@ -41,6 +45,8 @@ enum MainCommand : UINT {
     kCommandRedo,
     kCommandModules,
     kCommandAbout,
+    kCommandMoveUp,
+    kCommandMoveDown,
     kCommandRecentFirst = 200,  // + index in RecentWorkspaces
 };
 
@@ -102,6 +108,11 @@ private:
     void SetStatus(const std::wstring& text);
     void ChooseAndOpen(bool create);
     void CloseWorkspace();
+    // Moving objects (MainWindowMove.cpp): a drop of a drag, and Alt+Up or
+    // Alt+Down on the selected object (step -1 or 1 among its siblings of
+    // its kind).
+    void MoveObject(ObjectHandle object, ObjectHandle parent, long position);
+    void MoveSelected(int step);
 
     WorkspaceOpener& m_opener;
     RecentWorkspaces m_recent;
@@ -115,6 +126,7 @@ private:
     HACCEL m_shortcuts = nullptr;
     std::unique_ptr<WorkspaceTree> m_tree;
     std::unique_ptr<InfoBar> m_infoBar;
+    std::unique_ptr<TreeDrag> m_drag;
     std::vector<std::string> m_visible;  // CP936, the side pane's rows
     std::wstring m_shownRow;             // the text handed out for one row
     bool m_inCommand = false;

@@ -48,6 +48,22 @@ bool DesktopSession::Shortcut(Key key) {
     return m_driver->RunShortcut(key == Key::Undo ? 'Z' : 'Y');
 }
 
+bool DesktopSession::Drag(const std::vector<std::string>& path, const std::vector<std::string>& to, Drop where,
+                          bool runs) {
+    HTREEITEM target = m_driver->Reach(to);
+    HTREEITEM item = target ? m_driver->Reach(path) : nullptr;
+    if (!item) return false;
+    const DesktopDriver::DropAt at = where == Drop::Before ? DesktopDriver::DropAt::Before
+                                     : where == Drop::Onto ? DesktopDriver::DropAt::Onto
+                                                           : DesktopDriver::DropAt::After;
+    return m_driver->Drag(item, target, at, runs);
+}
+
+bool DesktopSession::AltArrow(const std::vector<std::string>& path, bool up, bool runs) {
+    HTREEITEM item = m_driver->Reach(path);
+    return item && m_driver->Click(item) && m_driver->RunAltKey(up ? VK_UP : VK_DOWN, runs);
+}
+
 namespace {
 
 // The path as the file dialog takes it and the window shows it.
