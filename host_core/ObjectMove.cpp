@@ -92,7 +92,7 @@ void ObjectMover::Run(VESK::PluginBase* object, VESK::Container* newParent, long
     if (!store->MoveNode(node, parent, before, name))
         return Drop(result, CommandResult::Kind::NotSaved, u8"cannot move: " + store->LastError());
     CheckedWorkspace reloaded;
-    std::string why = CheckBelowRoot(m_host, *store, &reloaded);
+    std::string why = CheckBranch(m_host, *store, node, &reloaded);
     const StoreFacts is = ReadAllFacts(*store, {node});
     if (why.empty()) why = MissingType(*store, was, is);
     if (!why.empty()) return Drop(result, CommandResult::Kind::Refused, u8"cannot move: " + why + u8"; nothing was changed");

@@ -4,8 +4,10 @@
 //
 // The checks come first (MoveRules.h); a refusal changes nothing. Then one
 // store batch: the object's node moved (NodeStoreBackend::MoveNode: under a
-// taken name it becomes "name#2"...), the workspace checked as opening
-// checks it, the change recorded for undo, the batch committed; then the
+// taken name it becomes "name#2"...), the moved branch read back and checked
+// as opening checks a workspace (so that a move costs what the moved part
+// holds, whatever the size of the workspace), the change recorded for undo,
+// the batch committed; then the
 // tree follows the store as after an undo (TreeFollower.h): an object that
 // changed parent is built again with its subtree through its modules'
 // factories under the new parent, keeping its short id, so that its paths

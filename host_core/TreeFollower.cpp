@@ -2,6 +2,7 @@
 // an undo, a redo or a move; see TreeFollower.h.
 #include "TreeFollower.h"
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -125,6 +126,16 @@ std::string CheckBelowRoot(WorkspaceHost& host, NodeStoreBackend& store, Checked
     return CheckWorkspaceRows(store, rootName.str(), reloaded);
 }
 
+std::string CheckBranch(WorkspaceHost& host, NodeStoreBackend& store, NodeId node, CheckedWorkspace* reloaded) {
+    CString rootName;
+    CPxNode* rootNode = BoundNodeOf(host.Root());
+    if (rootNode) rootNode->GetName(rootName);
+    reloaded->loader.reset();
+    reloaded->tree.reset();
+    if (!store.ReadBranchRows(node, reloaded->rows)) return u8"the workspace cannot be read: " + store.LastError();
+    return CheckRowsRead(rootName.str(), reloaded);
+}
+
 
 namespace {
 
@@ -177,7 +188,8 @@ private:
     void Build(const StoreFacts& before, const StoreFacts& after) {
         if (!m_reloaded.loader) return;
         std::vector<std::pair<size_t, VESK::Container*>> places;
-        std::set<VESK::Container*> parents;
+        std::map<VESK::Container*, size_t> parents;
+        std::set<VESK::Container*> inPlace;
         for (const auto& [node, facts] : after) {
             if (!Inserted(before, after, node) || Inserted(before, after, facts.parent)) continue;
             auto known = after.find(facts.parent);
@@ -186,7 +198,7 @@ private:
             const size_t position = m_reloaded.tree->Find(node);
             if (!parent || position == WorkspaceLoader::kNone) continue;
             places.emplace_back(position, parent);
-            parents.insert(parent);
+            if (++parents[parent] == 1 && LastSubNode(facts.parent, position)) inPlace.insert(parent);
         }
         VESK::Workspace* workspace = VESK::Workspace::getSingletonPtr();
         // Types were checked before the commit: a node left unshown here is
@@ -195,7 +207,17 @@ private:
         m_reloaded.loader->BuildSubtrees(places, kWorkspaceStore,
                                          workspace ? workspace->getDefaultElementManager() : nullptr, m_host.Index(),
                                          m_warnings, &unshown);
-        for (VESK::Container* parent : parents) Reorder(parent);
+        // One object built last under its parent, whose node is the last
+        // sub-node there, is in its place already: its parent's other
+        // objects are in store order, and it was built last among its kind.
+        for (const auto& [parent, built] : parents)
+            if (built > 1 || !inPlace.count(parent)) Reorder(parent);
+    }
+
+    bool LastSubNode(nodestore::NodeId parent, size_t position) const {
+        nodestore::SubNodeEntry entry;
+        const long long order = m_reloaded.tree->Rows().nodes[position].order;
+        return m_store.NextSubNode(parent, order, entry) == nodestore::Step::End;
     }
 
     // Children and elements in the order of their nodes, each kind in its

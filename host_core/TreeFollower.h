@@ -36,6 +36,12 @@ std::string MissingType(nodestore::NodeStoreBackend& store, const StoreFacts& be
 // opening checks it; "" when sound, else the first problem. reloaded keeps
 // the rows, for FollowStore.
 std::string CheckBelowRoot(WorkspaceHost& host, nodestore::NodeStoreBackend& store, CheckedWorkspace* reloaded);
+// The same for a change that moved node (with its subtree) and nothing
+// else: the rows of its branch alone (NodeStoreBackend::ReadBranchRows),
+// checked as opening checks them, so that the cost follows the moved part,
+// not the workspace.
+std::string CheckBranch(WorkspaceHost& host, nodestore::NodeStoreBackend& store, nodestore::NodeId node,
+                        CheckedWorkspace* reloaded);
 // Once the change is committed: the tree follows it where it touched the
 // nodes of before and after; objects that could not be built are named in
 // warnings. The modules' factories are called: they may throw.

@@ -10,6 +10,7 @@
 #include "platform/nodestore/MountedStore.h"
 #include "platform/nodestore/NodeStore.h"
 #include "platform/nodestore/NodeStoreTestSupport.h"
+#include "platform/nodestore/StoreRows.h"
 #include "pxnode/PxNode.h"
 
 namespace geo2d::nodestore::testing {
@@ -150,6 +151,28 @@ TEST_P(MoveNodeTest, RefusesWhatWouldBreakTheTreeAndChangesNothing) {
     EXPECT_TRUE(Store().MoveNode(Id("/a/y"), Id("/a"), Id("/a/y"), name));
     EXPECT_EQ(name, "y");
     EXPECT_EQ(DumpStore(kWorkspaceStore), dump);
+}
+
+// The branch of a moved node read back: its subtree and the nodes above it,
+// a sound tree of its own, values included and in the order they were set.
+TEST_P(MoveNodeTest, TheBranchOfAMovedNodeReadsAsASoundTree) {
+    At("/a/x").SetValue("second", "2", nullptr);
+    At("/a/x").SetValue("first", "1", nullptr);
+    std::string name;
+    ASSERT_TRUE(Store().MoveNode(Id("/a/x"), Id("/b/w"), kNoNode, name));
+    StoreRows rows;
+    ASSERT_TRUE(Store().ReadBranchRows(Id("/b/w/x"), rows)) << Store().LastError();
+    StoreTree tree(rows);
+    EXPECT_TRUE(tree.Problems().empty()) << tree.Problems().front();
+    std::vector<std::string> paths;
+    for (size_t node : tree.Preorder(tree.Top())) paths.push_back(tree.PathOf(node));
+    EXPECT_EQ(paths, (std::vector<std::string>{"/", "/b", "/b/w", "/b/w/x", "/b/w/x/deep"}));
+    const size_t x = tree.Find(Id("/b/w/x"));
+    std::vector<std::string> names;
+    for (const size_t* v = tree.ValuesBegin(x); v != tree.ValuesEnd(x); ++v) names.push_back(rows.values[*v].name);
+    EXPECT_EQ(names, (std::vector<std::string>{"second", "first"}));
+    ASSERT_NE(tree.Value(tree.Find(Id("/b/w/x/deep")), "kept"), nullptr);
+    EXPECT_FALSE(Store().ReadBranchRows(9999, rows));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MoveNodeTest, ::testing::ValuesIn(StoreKindsOfThisBuild()), KindName);

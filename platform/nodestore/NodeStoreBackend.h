@@ -131,6 +131,15 @@ public:
     // everything once this returns.
     virtual bool ReadRowsAsTheyCome(StoreRows& rows, const RowProgress& progress, RowArrival& arrival);
 
+    // The rows of a branch of the store, as ReadRows gives them: every node
+    // of node's subtree, and every node above it up to the top node, with
+    // their values; a node above it counts only its sub-nodes among these
+    // rows (and the last order key it handed out is at least theirs), so
+    // that the rows form a sound tree of their own. For a host that builds
+    // one part of the tree again without reading the whole store. The
+    // default walks the tree through the calls above.
+    virtual bool ReadBranchRows(NodeId node, StoreRows& rows);
+
     // A description of the last failure, for the host's messages.
     virtual std::string LastError() const = 0;
 

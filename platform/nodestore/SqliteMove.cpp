@@ -1,7 +1,12 @@
 // Moving a node of the SQLite store under another parent or to another
 // place among its siblings (NodeStoreBackend::MoveNode): a few statements
-// under one savepoint, so that a failure leaves nothing half-moved.
+// under one savepoint, so that a failure leaves nothing half-moved; and the
+// rows of the branch a move changed, read back in two scans for the host.
 #include "platform/nodestore/SqliteNodeStore.h"
+
+#include "platform/nodestore/SqliteRowReading.h"
+#include "platform/nodestore/SqliteScan.h"
+#include "platform/nodestore/StoreRows.h"
 
 #include <sqlite3.h>
 
@@ -129,6 +134,39 @@ bool SqliteNodeStore::MoveNode(NodeId node, NodeId newParent, NodeId before, std
         if (numbered != m_numbered.end()) numbered->second.Released(mover.oldName);
     }
     NotePlaceChange();
+    return true;
+}
+
+namespace {
+
+// The ids of the branch of ?1: its subtree, and every node above it.
+#define GEO2D_BRANCH                                                                                            \
+    "WITH RECURSIVE below(id) AS (SELECT ?1 UNION ALL SELECT node.id FROM node JOIN below ON node.parent = below.id)," \
+    " above(id) AS (SELECT parent FROM node WHERE id = ?1 UNION SELECT node.parent FROM node JOIN above"            \
+    " ON node.id = above.id WHERE node.parent <> 0), branch(id) AS (SELECT id FROM below UNION SELECT id FROM above) "
+constexpr char kBranchNodes[] = GEO2D_BRANCH
+    "SELECT 1 FROM node WHERE id IN branch AND geo2d_take(id, parent, ord, name, alias, url, last_ord, sub_count)";
+constexpr char kBranchValues[] = GEO2D_BRANCH "SELECT 1 FROM value WHERE node IN branch AND geo2d_take(id, node, name, value)";
+#undef GEO2D_BRANCH
+
+}  // namespace
+
+bool SqliteNodeStore::ReadBranchRows(NodeId node, StoreRows& rows) {
+    sqlite3* db = Connection();
+    rows = StoreRows();
+    rows.top = TopNode();
+    if (!Exists(node)) return Fail("no such node");
+    NodeRowSink nodes(rows);
+    int rc = ScanOn(db, m_scanFunction, kBranchNodes, nodes, {node});
+    nodes.RethrowAnyFailure();
+    if (rc == SQLITE_DONE) {
+        rows.values.reserve(rows.nodes.size() * 8);
+        ValueRowSink values(rows.values, rows.problems);
+        rc = ScanOn(db, m_scanFunction, kBranchValues, values, {node});
+        values.RethrowAnyFailure();
+    }
+    if (rc != SQLITE_DONE) return FailFromDb();
+    FinishBranchRows(rows, node);
     return true;
 }
 

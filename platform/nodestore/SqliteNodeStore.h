@@ -122,6 +122,7 @@ public:
     bool Remove(NodeId node) override;
     // In SqliteMove.cpp.
     bool MoveNode(NodeId node, NodeId newParent, NodeId before, std::string& name) override;
+    bool ReadBranchRows(NodeId node, StoreRows& rows) override;
     bool GetAlias(NodeId node, std::string& alias) override;
     bool SetAlias(NodeId node, const std::string& alias) override;
     bool GetOwnUrl(NodeId node, bool& hasOwn, std::string& url) override;
