@@ -58,7 +58,11 @@ public:
     // capture taken away); true when the drag took the message.
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Esc: the drag ends, nothing dropped.
-    void Cancel() { End(); }
+    void Cancel() {
+        if (!Dragging()) return;
+        End();
+        m_status(L"nothing moved");
+    }
 
     // The place a release at a point of the tree's client area would drop
     // the object at: in the upper quarter of a row just before that row's

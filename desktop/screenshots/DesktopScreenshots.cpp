@@ -1,7 +1,8 @@
 // Pictures of the desktop host as a person sees it, made by
 // tools/render-desktop-screenshots: the main window with a populated tree,
 // an object's popup menu open over it, each of the library's three dialogs
-// and the deletion question over the main window, the modules (the box that
+// and the deletion question over the main window, a drag held over where it
+// would drop (and over where it may not), the modules (the box that
 // tells of a refused one at the start and the Modules window), and the same
 // workspace opened without the module its objects came from, the
 // information bar above the tree; and the tree's icons at 96 and 192 DPI.
@@ -15,8 +16,9 @@
 //   geo2d_desktop_screenshots.exe <folder>
 // writes desktop-main.bmp, desktop-popup-menu.bmp,
 // desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp,
-// desktop-question.bmp, desktop-modules-refused.bmp, desktop-modules.bmp,
-// desktop-unshown.bmp and desktop-icons.bmp there. Exit status 0 when every one was made.
+// desktop-question.bmp, desktop-drag.bmp, desktop-drag-refused.bmp,
+// desktop-modules-refused.bmp, desktop-modules.bmp, desktop-unshown.bmp and
+// desktop-icons.bmp there. Exit status 0 when every one was made.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -120,6 +122,16 @@ int main(int argc, char** argv) {
     session.OnMenuShown(nullptr);
     taker.Expect(BoxShot("desktop-question", IDNO));
     Check(session.Press({root, "Roads (Main roads)", "Ring road"}, Key::Delete), "the deletion question");
+
+    // A drag held over its drop place: a layer highlighted as the target,
+    // then a layer that does not take the dragged element, given up.
+    using Drop = DesktopSession::Drop;
+    Check(session.DragAndHold({root, "Satellite"}, {root, "Roads (Main roads)"}, Drop::Onto,
+                              [] { Save("desktop-drag"); }, false),
+          "dragging Satellite onto Roads");
+    Check(session.DragAndHold({root, "Roads (Main roads)", "Ring road"}, {root, "Roads (Main roads)", "Labels"},
+                              Drop::Onto, [] { Save("desktop-drag-refused"); }, false),
+          "dragging Ring road onto Labels");
 
     geo2d::desktop::testing::ModulesView modules;
     Check(session.ReadModulesWindow(geo2d::desktop::testing::By::Keyboard, geo2d::desktop::testing::Closing::Escape,

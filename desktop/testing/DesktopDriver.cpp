@@ -426,6 +426,12 @@ INPUT Button(DWORD flags) {
 // pointer has left the drag rectangle, then starts the drag, and the window
 // that holds the mouse from then on reads the rest.
 bool DesktopDriver::Drag(HTREEITEM from, HTREEITEM to, DropAt where, bool runs) {
+    return DragAndHold(from, to, where, nullptr, runs);
+}
+
+bool DesktopDriver::DragAndHold(HTREEITEM from, HTREEITEM to, DropAt where, const std::function<void()>& hovering,
+                                bool drop) {
+    const bool runs = drop;
     HWND tree = m_window.TreeHandle();
     TreeView_EnsureVisible(tree, from);
     SetForegroundWindow(m_window.Handle());
@@ -448,6 +454,22 @@ bool DesktopDriver::Drag(HTREEITEM from, HTREEITEM to, DropAt where, bool runs) 
         input.push_back(PointerTo(POINT{start.x + (end.x - start.x) * step / kSteps + (step < kSteps ? 8 : 0),
                                         start.y + (end.y - start.y) * step / kSteps}));
     input.push_back(PointerTo(end));
+    if (hovering) {
+        if (SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) != input.size()) return false;
+        Settle();
+        // Moves that come together are merged into one, which the tree
+        // view's press handler took to start the drag: the pointer moves
+        // once more, over the drop place, for the drag to show it.
+        INPUT again[2] = {PointerTo(POINT{end.x + 1, end.y}), PointerTo(end)};
+        SendInput(1, &again[0], sizeof(INPUT));
+        Settle();
+        SendInput(1, &again[1], sizeof(INPUT));
+        Settle();
+        hovering();
+        input.clear();
+        if (!drop) TypeKey(VK_ESCAPE);
+        Settle();
+    }
     input.push_back(Button(MOUSEEVENTF_LEFTUP));
     if (SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) != input.size()) return false;
     if (runs) return WaitUntil([&] { return CommandsRun() > before; });

@@ -79,6 +79,12 @@ public:
     // (a move, or a refused one that reported), or, when `runs` is false,
     // until the messages have settled. False when no command ran.
     bool Drag(HTREEITEM from, HTREEITEM to, DropAt where, bool runs = true);
+    // The same drag, held at `to` before the release: hovering() is called
+    // once the window has shown where the drop would go (for a picture),
+    // then the button is released there, or, when drop is false, Esc is
+    // pressed first and nothing is dropped. False when a command did not
+    // run (drop), or did (no drop).
+    bool DragAndHold(HTREEITEM from, HTREEITEM to, DropAt where, const std::function<void()>& hovering, bool drop);
     // Ctrl and the key typed on the keyboard (N: File > New, O: File >
     // Open); in the common file dialog that opens (a dialog of this thread
     // owned by the window), fileName typed into its file-name box and Enter

@@ -79,6 +79,10 @@ public:
     // should run one; otherwise, that it ran none).
     enum class Drop { Before, Onto, After };
     bool Drag(const std::vector<std::string>& path, const std::vector<std::string>& to, Drop where, bool runs = true);
+    // The same, held over `to` until hovering() has run (DesktopDriver::
+    // DragAndHold); dropped there, or given up with Esc.
+    bool DragAndHold(const std::vector<std::string>& path, const std::vector<std::string>& to, Drop where,
+                     const std::function<void()>& hovering, bool drop);
     // Selects the object's item with a click and types Alt+Up (up) or
     // Alt+Down. False when the item was not there or, as runs says, a
     // command did not run (or did).
