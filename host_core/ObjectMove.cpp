@@ -71,32 +71,36 @@ CommandResult ObjectMover::Move(VESK::PluginBase* object, VESK::PluginBase* newP
     return result;
 }
 
-void ObjectMover::Drop(CommandResult& result, CommandResult::Kind kind, const std::string& message) {
+bool ObjectMover::Drop(CommandResult& result, CommandResult::Kind kind, const std::string& message) {
     m_undo.CancelCommand();
-    m_host.AbandonCommand();
+    const bool dropped = m_host.AbandonCommand();
     result.kind = kind;
     result.message = message;
+    return dropped;
+}
+
+std::string ObjectMover::Label(VESK::PluginBase* object, VESK::Container* newParent, long position) const {
+    return u8"move " + ShortLabel(object, m_host.Index()) + u8" to " + ShortLabel(newParent, m_host.Index()) +
+           (position < 0 ? std::string(u8", last") : u8", place " + std::to_string(position + 1));
 }
 
 void ObjectMover::Run(VESK::PluginBase* object, VESK::Container* newParent, long position, CommandResult& result) {
-    const std::string label = u8"move " + ShortLabel(object, m_host.Index()) + u8" to " +
-                              ShortLabel(newParent, m_host.Index()) +
-                              (position < 0 ? std::string(u8", last") : u8", place " + std::to_string(position + 1));
+    const std::string label = Label(object, newParent, position);
     nodestore::NodeStoreBackend* store = nodestore::FindStore(kWorkspaceStore);
     const NodeId node = NodeOf(object), parent = NodeOf(newParent);
     const NodeId before = NodeBefore(object, newParent, position);
     if (!store || node == kNoNode || parent == kNoNode)
-        return Drop(result, CommandResult::Kind::NotSaved, u8"cannot move: the workspace cannot be read");
+        return (void)Drop(result, CommandResult::Kind::NotSaved, u8"cannot move: the workspace cannot be read");
     const StoreFacts was = ReadAllFacts(*store, {node});
     std::string name;
     if (!store->MoveNode(node, parent, before, name))
-        return Drop(result, CommandResult::Kind::NotSaved, u8"cannot move: " + store->LastError());
+        return (void)Drop(result, CommandResult::Kind::NotSaved, u8"cannot move: " + store->LastError());
     CheckedWorkspace reloaded;
     std::string why = CheckBranch(m_host, *store, node, &reloaded);
     const StoreFacts is = ReadAllFacts(*store, {node});
     if (why.empty()) why = MissingType(*store, was, is);
-    if (!why.empty()) return Drop(result, CommandResult::Kind::Refused, u8"cannot move: " + why + u8"; nothing was changed");
-    if (!m_undo.RecordCommand(label, &why)) return Drop(result, CommandResult::Kind::NotSaved, why);
+    if (!why.empty()) return Unsound(result, why);
+    if (!m_undo.RecordCommand(label, &why)) return (void)Drop(result, CommandResult::Kind::NotSaved, why);
     if (!m_host.EndCommand(&why)) {
         result.kind = CommandResult::Kind::NotSaved;
         result.message = why;
@@ -106,6 +110,18 @@ void ObjectMover::Run(VESK::PluginBase* object, VESK::Container* newParent, long
     FollowStore(m_host, *store, reloaded, was, is, &result.warnings);
     result.removedHidden = m_host.TakeRemovedHidden();
     result.unbound = m_host.Recorder().TakeUnbound();
+}
+
+// A store that cannot drop the batch keeps the move: the tree is built
+// again from it rather than left as it was.
+void ObjectMover::Unsound(CommandResult& result, const std::string& why) {
+    if (Drop(result, CommandResult::Kind::Refused, u8"cannot move: " + why + u8"; nothing was changed")) return;
+    std::string reload;
+    result.kind = CommandResult::Kind::Failed;
+    result.treeRebuilt = m_host.ReloadTree(&reload);
+    result.outcome = u8"; the in-memory workspace keeps the move" +
+                     (result.treeRebuilt ? std::string() : u8"; the tree could not be rebuilt: " + reload);
+    result.message = u8"cannot move: " + why + result.outcome;
 }
 
 }  // namespace geo2d::host

@@ -49,8 +49,13 @@ public:
 
 private:
     void Run(VESK::PluginBase* object, VESK::Container* newParent, long position, CommandResult& result);
-    // Fails the command inside its batch: nothing kept.
-    void Drop(CommandResult& result, CommandResult::Kind kind, const std::string& message);
+    // Fails the command inside its batch; false when the store could not
+    // drop the batch (in memory), which then keeps what was changed.
+    bool Drop(CommandResult& result, CommandResult::Kind kind, const std::string& message);
+    // The moved branch failed its check: nothing kept where the store can.
+    void Unsound(CommandResult& result, const std::string& why);
+    // What the history calls the move (CP936).
+    std::string Label(VESK::PluginBase* object, VESK::Container* newParent, long position) const;
 
     WorkspaceHost& m_host;
     UndoHistory& m_undo;
