@@ -29,6 +29,25 @@ long PositionBy(DesktopWorkspace& workspace, ObjectHandle parent, ObjectHandle o
     return position;
 }
 
+// The insertion mark: a line along the row's upper or lower edge, from
+// its icon to past its label, with a tick at each end. Drawn on the
+// control, which paints it away with the next painting of the row; the
+// tree view's own mark (TVM_SETINSERTMARK) cannot be taken away again by
+// every version of the control.
+void DrawMark(HWND tree, const DropPlace& place) {
+    RECT label{};
+    if (!TreeView_GetItemRect(tree, place.item, &label, TRUE)) return;
+    const int icon = GetSystemMetrics(SM_CXSMICON) + 3;
+    const LONG y = place.after ? label.bottom - 1 : label.top;
+    HDC dc = GetDC(tree);
+    if (!dc) return;
+    HBRUSH ink = GetSysColorBrush(COLOR_WINDOWTEXT);
+    const RECT line{label.left - icon, y - 1, label.right + 8, y + 1};
+    const RECT left{line.left, y - 3, line.left + 2, y + 3}, right{line.right - 2, y - 3, line.right, y + 3};
+    for (const RECT& part : {line, left, right}) FillRect(dc, &part, ink);
+    ReleaseDC(tree, dc);
+}
+
 std::wstring NameOf(DesktopWorkspace& workspace, ObjectHandle object) {
     return L"\"" + FromLibraryText(WorkspaceTree::Label(workspace.Facts(object))) + L"\"";
 }
@@ -44,6 +63,7 @@ DropPlace TreeDrag::PlaceAt(HWND tree, DesktopWorkspace& workspace, ObjectHandle
     RECT row{};
     if (!target || target == object || !TreeView_GetItemRect(tree, item, &row, FALSE)) return place;
     place.item = item;
+    place.target = target;
     const long quarter = (row.bottom - row.top) / 4;
     ObjectHandle parent = workspace.Parent(target);
     const bool before = client.y < row.top + quarter, after = client.y >= row.bottom - quarter;
@@ -117,17 +137,24 @@ void TreeDrag::Show(const DropPlace& place) {
     HWND tree = m_tree.Handle();
     if (m_image) ImageList_DragShowNolock(FALSE);
     TreeView_SelectDropTarget(tree, place.onto ? place.item : nullptr);
-    TreeView_SetInsertMark(tree, place.onto ? nullptr : place.item, place.after);
+    InvalidateRect(tree, nullptr, FALSE);
     UpdateWindow(tree);
+    if (place.item && !place.onto) DrawMark(tree, place);
     if (m_image) ImageList_DragShowNolock(TRUE);
     if (!place.parent) {
         m_status(L"moving " + NameOf(*m_workspace, m_object) + L": not over another row");
         return;
     }
     const std::string refusal = m_workspace->MoveRefusal(m_object, place.parent);
-    m_status(refusal.empty() ? L"drop to move " + NameOf(*m_workspace, m_object) + L" into " +
-                                   NameOf(*m_workspace, place.parent)
-                             : L"cannot drop here: " + FromLibraryText(refusal));
+    if (!refusal.empty()) {
+        m_status(L"cannot drop here: " + FromLibraryText(refusal));
+        return;
+    }
+    const std::wstring where = place.onto ? L" into " + NameOf(*m_workspace, place.parent)
+                                          : (place.after ? L" after " : L" before ") +
+                                                NameOf(*m_workspace, place.target) + L" in " +
+                                                NameOf(*m_workspace, place.parent);
+    m_status(L"drop to move " + NameOf(*m_workspace, m_object) + where);
 }
 
 // Forgets the drag first: releasing the capture comes back here.
@@ -143,7 +170,7 @@ void TreeDrag::End() {
         m_image = nullptr;
     }
     TreeView_SelectDropTarget(tree, nullptr);
-    TreeView_SetInsertMark(tree, nullptr, FALSE);
+    InvalidateRect(tree, nullptr, FALSE);
     if (GetCapture() == m_owner) ReleaseCapture();
     m_workspace = nullptr;
 }

@@ -2,10 +2,10 @@
 // an item in a tree view: the tree view starts the drag (TVN_BEGINDRAG)
 // once the pressed button has moved far enough; from then on the owner
 // window holds the mouse, the item's drag image follows the pointer, and
-// the place a release would drop it at is shown as the control shows one:
-// an insertion mark between two rows (the object goes there, among those
-// siblings) or the row highlighted as the drop target (the object goes into
-// that layer, last among its kind). While the pointer is over a place the
+// the place a release would drop it at is shown: an insertion mark between
+// two rows (the object goes there, among those siblings) or the row
+// highlighted as the drop target (the object goes into that layer, last
+// among its kind). While the pointer is over a place the
 // workspace refuses, the status callback says why; the release there
 // changes nothing, and the drop callback is told of the others.
 //
@@ -35,6 +35,7 @@ struct DropPlace {
     // How the control shows it: the row highlighted (onto), or an insertion
     // mark before or after the row.
     HTREEITEM item = nullptr;
+    ObjectHandle target = nullptr;  // the row's object
     bool onto = false;
     bool after = false;
 };

@@ -16,7 +16,7 @@
 //   geo2d_desktop_screenshots.exe <folder>
 // writes desktop-main.bmp, desktop-popup-menu.bmp,
 // desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp,
-// desktop-question.bmp, desktop-drag.bmp, desktop-drag-refused.bmp,
+// desktop-question.bmp, desktop-drag.bmp, desktop-drag-between.bmp, desktop-drag-refused.bmp,
 // desktop-modules-refused.bmp, desktop-modules.bmp, desktop-unshown.bmp and
 // desktop-icons.bmp there. Exit status 0 when every one was made.
 #include <cstdio>
@@ -124,11 +124,15 @@ int main(int argc, char** argv) {
     Check(session.Press({root, "Roads (Main roads)", "Ring road"}, Key::Delete), "the deletion question");
 
     // A drag held over its drop place: a layer highlighted as the target,
-    // then a layer that does not take the dragged element, given up.
+    // an insertion mark between two rows, then a layer that does not take
+    // the dragged element; each given up.
     using Drop = DesktopSession::Drop;
     Check(session.DragAndHold({root, "Satellite"}, {root, "Roads (Main roads)"}, Drop::Onto,
                               [] { Save("desktop-drag"); }, false),
           "dragging Satellite onto Roads");
+    Check(session.DragAndHold({root, "Roads (Main roads)", "Ring road"}, {root, "Roads (Main roads)", "Bridge"},
+                              Drop::Before, [] { Save("desktop-drag-between"); }, false),
+          "dragging Ring road before Bridge");
     Check(session.DragAndHold({root, "Roads (Main roads)", "Ring road"}, {root, "Roads (Main roads)", "Labels"},
                               Drop::Onto, [] { Save("desktop-drag-refused"); }, false),
           "dragging Ring road onto Labels");
