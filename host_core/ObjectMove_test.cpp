@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,28 @@
 
 namespace geo2d::host {
 namespace {
+
+// Stands in for a module's factory of one type: it makes what the module's
+// makes, and throws once when armed, as a module's factory may.
+class FactoryThrowingOnce : public VESK::ElementFactory {
+public:
+    explicit FactoryThrowingOnce(VESK::ElementFactory& real)
+        : ElementFactory(real.getType(), real.getGuid(), real.getText()), m_real(real) {
+        setContainerFunction(real.getContainerFunction());
+    }
+    VESK::Element* createInstance(const std::string& name) override {
+        if (armed) {
+            armed = false;
+            throw std::runtime_error("the factory ran out of data");
+        }
+        return m_real.createInstance(name);
+    }
+    void destroyInstance(VESK::Element* element) override { m_real.destroyInstance(element); }
+    bool armed = false;
+
+private:
+    VESK::ElementFactory& m_real;
+};
 
 class Moves : public ::testing::TestWithParam<bool> {
 protected:
@@ -98,6 +121,9 @@ protected:
 
     test_system::ScratchDir folder;
     mfc::ScriptedModalAnswerer answerer;
+    // Before the host: objects it made are given back through it when the
+    // host gives the tree back.
+    std::unique_ptr<FactoryThrowingOnce> standIn;
     std::unique_ptr<WorkspaceHost> host;
     std::unique_ptr<UndoHistory> undo;
     std::unique_ptr<CommandRunner> runner;
@@ -207,6 +233,28 @@ TEST_P(FileMoves, UndoAndRedoFollowTheRecordedChange) {
     EXPECT_EQ(Tree(), moved);
     Open();
     EXPECT_EQ(Tree(), moved);
+    ASSERT_EQ(runner->Undo(1).kind, CommandResult::Kind::Done);
+    EXPECT_EQ(PathOf("#2"), "/二维图层/Roads/Bridge");
+}
+
+// The move is committed before the tree follows it: an exception out of a
+// factory then is caught, the tree built again from the store, and the
+// move kept, to be undone as any other.
+TEST_P(FileMoves, AFactoryThrowingWhileTheMovedObjectIsBuiltLeavesTheMoveKept) {
+    MakeTree();
+    VESK::ElementCreator* creator = VESK::ElementCreator::getSingletonPtr();
+    VESK::ElementFactory* real = creator->getFactory(At("#2")->getGUID());
+    ASSERT_NE(real, nullptr);
+    standIn = std::make_unique<FactoryThrowingOnce>(*real);
+    creator->registerFactory(standIn.get());
+    standIn->armed = true;
+    const CommandResult moved = Move("#2", "#5");
+    creator->registerFactory(real);
+    EXPECT_EQ(moved.kind, CommandResult::Kind::Failed);
+    EXPECT_NE(moved.message.find("moving #2 /Roads/Bridge failed: "), std::string::npos) << moved.message;
+    EXPECT_NE(moved.message.find("the factory ran out of data"), std::string::npos) << moved.message;
+    EXPECT_TRUE(moved.treeRebuilt);
+    EXPECT_EQ(PathOf("#2"), "/二维图层/Water/Bridge");
     ASSERT_EQ(runner->Undo(1).kind, CommandResult::Kind::Done);
     EXPECT_EQ(PathOf("#2"), "/二维图层/Roads/Bridge");
 }
