@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "ChangeRecorder.h"
 #include "HostBoundary.h"
 #include "MoveRules.h"
 #include "NodeBinder.h"
@@ -57,8 +56,9 @@ CommandResult ObjectMover::Move(VESK::PluginBase* object, VESK::PluginBase* newP
     m_host.BeginCommand();
     m_undo.BeginCommand();
     try {
-        ChangeRecorder recorder(VESK::Workspace::getSingletonPtr(), result.changes);
-        Run(object, static_cast<VESK::Container*>(newParent), position, result);
+        CommandRunner::NotingChanges(result.changes, [&] {
+            Run(object, static_cast<VESK::Container*>(newParent), position, result);
+        });
     } catch (...) {
         if (!m_bCommitted) m_undo.CancelCommand();
         result.kind = CommandResult::Kind::Failed;
