@@ -109,6 +109,14 @@ public:
         hooks.label = [&named](const host::CommandChanges& changes) { return named + Counts(changes); };
         return Outcome(m_runner->Pick(object, caption, hooks), "done: " + named);
     }
+    CommandOutcome Undo() override { return Outcome(m_runner->Undo(1), "undone"); }
+    CommandOutcome Redo() override { return Outcome(m_runner->Redo(1), "redone"); }
+
+    std::vector<std::string> VisibleElements() override {
+        std::vector<std::string> names;
+        for (VESK::Element* element : host::QueryVisibleElements()) names.push_back(element->getDisplayName());
+        return names;
+    }
     std::string MoveRefusal(ObjectHandle object, ObjectHandle newParent) const override {
         return host::MoveRefusal(ObjectOf(object), ObjectOf(newParent), m_host.Index());
     }
@@ -125,14 +133,6 @@ public:
         CommandOutcome outcome = Outcome(result, std::string());
         if (outcome.succeeded) outcome.summary = "done: moved " + named + " to " + (there ? NameOf(there) : id);
         return outcome;
-    }
-    CommandOutcome Undo() override { return Outcome(m_runner->Undo(1), "undone"); }
-    CommandOutcome Redo() override { return Outcome(m_runner->Redo(1), "redone"); }
-
-    std::vector<std::string> VisibleElements() override {
-        std::vector<std::string> names;
-        for (VESK::Element* element : host::QueryVisibleElements()) names.push_back(element->getDisplayName());
-        return names;
     }
     bool CanUndo() const override { return HistoryHas(false); }
     bool CanRedo() const override { return HistoryHas(true); }

@@ -109,13 +109,6 @@ public:
     virtual CommandOutcome Undo() = 0;
     virtual CommandOutcome Redo() = 0;
 
-    // The file, or "(in memory)", for the title bar.
-    virtual std::string Description() const = 0;
-
-    // Every object the workspace keeps but does not show, by type; empty
-    // when it shows everything (as a workspace of no modules at all does).
-    virtual std::vector<UnshownObjects> Unshown() const { return {}; }
-
     // Why object may not be moved under newParent (CP936), "" when it may:
     // the checks Move makes first, for a window that shows them while the
     // person is still choosing where to put it. Both must be in the tree.
@@ -137,6 +130,13 @@ public:
         (void)position;
         return refused;
     }
+
+    // The file, or "(in memory)", for the title bar.
+    virtual std::string Description() const = 0;
+
+    // Every object the workspace keeps but does not show, by type; empty
+    // when it shows everything (as a workspace of no modules at all does).
+    virtual std::vector<UnshownObjects> Unshown() const { return {}; }
 };
 
 // How a host opens workspaces for its windows.

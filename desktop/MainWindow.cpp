@@ -12,6 +12,7 @@
 
 #include "ModulesWindow.h"
 #include "ObjectMenu.h"
+#include "TreeDrag.h"
 #include "UnshownText.h"
 #include "WindowText.h"
 

@@ -7,12 +7,14 @@
 // (ModulesWindow.h). A right click on an object, or the menu key, opens the
 // object's popup menu; F2 renames, Delete deletes, and a click on an
 // item's check box or Space shows or hides the object through the same
-// menu items. Dragging an item moves its object between two rows or into
-// the layer it is dropped on (TreeDrag.h), and Alt+Up and Alt+Down (also in
-// the Edit menu) move the selected one among its siblings; a move the
-// workspace refuses says why in the status bar. Every pick runs as one
+// menu items. Every pick runs as one
 // command of the workspace, its dialogs and message boxes owned by this
 // window, and afterwards only the tree items it changed are updated.
+//
+// Dragging an item moves its object between two rows or into the layer it
+// is dropped on (TreeDrag.h), and Alt+Up and Alt+Down (also in the Edit
+// menu) move the selected one among its siblings (MainWindowMove.cpp); a
+// move the workspace refuses says why in the status bar.
 //
 // The window owns the workspace it shows and opens others through its
 // WorkspaceOpener. States: no workspace (after a failed open) or one; a
@@ -31,10 +33,11 @@
 #include "DesktopWorkspace.h"
 #include "InfoBar.h"
 #include "RecentWorkspaces.h"
-#include "TreeDrag.h"
 #include "WorkspaceTree.h"
 
 namespace geo2d::desktop {
+
+class TreeDrag;
 
 // Command ids of the menu bar.
 enum MainCommand : UINT {
