@@ -68,13 +68,14 @@ void Bind(host::WorkspaceHost& host, VESK::PluginBase* object, CPxNode& parentNo
 
 // One layer with its elements; the object names are composed as the add
 // dialogs compose them (the typed name, then the manager's count).
-void AddLayer(host::WorkspaceHost& host, long index, VESK::ElementManager& elements) {
+void AddLayer(host::WorkspaceHost& host, long index, VESK::ElementManager& elements,
+              long elementCount = kElementsPerLayer) {
     VESK::Container* root = host.Root();
     const std::string name = "L" + std::to_string(index);
     const size_t count = root->m_pContainerManager ? root->m_pContainerManager->getContainerList().size() : 0;
     VESK::Container* layer = root->createChild(name + std::to_string(count), kVectorLayer);
     Bind(host, layer, NodeOf(root), name, "layer");
-    for (long e = 0; e < kElementsPerLayer; ++e) {
+    for (long e = 0; e < elementCount; ++e) {
         const std::string elementName = "p" + std::to_string(e);
         VESK::Element* element =
             elements.createElement(elementName + std::to_string(elements.getElementCount()), kPointElement);
@@ -125,6 +126,24 @@ const std::string& WorkspaceFile(long objects) {
         BuildTree(*host, objects);
     }
     return built.emplace(objects, path).first->second;
+}
+
+const std::string& MoveWorkspaceFile(long elements) {
+    static std::map<long, std::string> built;
+    auto found = built.find(elements);
+    if (found != built.end()) return found->second;
+    const std::string path = ScratchPath("move-" + std::to_string(elements) + ".geo2d");
+    {
+        auto host = OpenFile(path);
+        VESK::ElementManager* manager = VESK::Workspace::getSingletonPtr()->getDefaultElementManager();
+        if (!manager) Die("the host has no element manager");
+        host->BeginCommand();
+        AddLayer(*host, 0, *manager, elements);
+        AddLayer(*host, 1, *manager, 0);
+        std::string error;
+        if (!host->EndCommand(&error)) Die(error);
+    }
+    return built.emplace(elements, path).first->second;
 }
 
 std::string ScratchPath(const std::string& name) { return Scratch().File(name); }

@@ -31,6 +31,10 @@ std::unique_ptr<host::WorkspaceHost> OpenFile(const std::string& path);
 // The workspace file of `objects` objects, built on first use in a scratch
 // folder that is removed when the process ends.
 const std::string& WorkspaceFile(long objects);
+// The workspace file of two vector layers under the root, L0 with
+// `elements` point elements and L1 with none, for moving L0 (built on first
+// use, like WorkspaceFile).
+const std::string& MoveWorkspaceFile(long elements);
 // A scratch path in the same folder, for a copy or a database of one's own.
 std::string ScratchPath(const std::string& name);
 

@@ -124,6 +124,10 @@ std::string CommandHelp(const std::string& caption) {
     return row ? row->help : "";
 }
 
+std::string MoveStatus(const NamedObject& moved, const NamedObject& into, bool sameParent) {
+    return "Moved " + Named(moved) + (sameParent ? " within " : " into ") + Named(into);
+}
+
 std::string PickStatus(const PickFacts& facts) {
     const CommandRow* row = RowOf(facts.caption);
     std::string status = row ? ActionStatus(row->action, facts) : OtherStatus(facts);

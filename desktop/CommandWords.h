@@ -40,6 +40,9 @@ struct PickFacts {
 // "Added layer Roads", "Hid element p1", "Deleted layer Roads and 3
 // objects below it".
 std::string PickStatus(const PickFacts& facts);
+// "Moved element p1 into layer Local"; "Moved element p2 within layer Roads"
+// for a move among the siblings it had.
+std::string MoveStatus(const NamedObject& moved, const NamedObject& into, bool sameParent);
 // A deletion the person declined for the objects not shown below subject.
 std::string KeptUnshownStatus(const std::string& caption, const NamedObject& subject);
 // "Undid: Added layer Roads" (undo true) or "Redid: ..." for the labels of

@@ -8,6 +8,8 @@
 #include "CommandWords.h"
 #include "CoreModules.h"
 #include "MenuCommands.h"
+#include "MoveRules.h"
+#include "ObjectMove.h"
 #include "TreeFacts.h"
 #include "UndoHistory.h"
 #include "UnshownObjects.h"
@@ -49,6 +51,7 @@ public:
     CoreWorkspace(const CoreWorkspace&) = delete;
     CoreWorkspace& operator=(const CoreWorkspace&) = delete;
     ~CoreWorkspace() override {
+        m_mover.reset();
         m_runner.reset();
         m_undo.reset();
         m_host.Close();
@@ -64,6 +67,7 @@ public:
         if (!m_host.Open(hostOptions, error)) return false;
         m_undo = std::make_unique<host::UndoHistory>(m_host, nodestore::HistoryBounds{});
         m_runner = std::make_unique<host::CommandRunner>(m_host, *m_undo);
+        m_mover = std::make_unique<host::ObjectMover>(m_host, *m_undo, *m_runner);
         return true;
     }
 
@@ -128,6 +132,25 @@ public:
         std::vector<std::string> names;
         for (VESK::Element* element : host::QueryVisibleElements()) names.push_back(element->getDisplayName());
         return names;
+    }
+    std::string MoveRefusal(ObjectHandle object, ObjectHandle newParent) const override {
+        return host::MoveRefusal(ObjectOf(object), ObjectOf(newParent), m_host.Index());
+    }
+    // The moved object keeps its short id, which finds it at its new place.
+    CommandOutcome Move(ObjectHandle handle, ObjectHandle newParent, long position, ObjectHandle* moved) override {
+        VESK::PluginBase* object = ObjectOf(handle);
+        const std::string id = "#" + std::to_string(m_host.Index().IdOf(object));
+        const NamedObject named = NamedOf(object);
+        VESK::PluginBase* parent = ObjectOf(newParent);
+        const bool sameParent = ParentOf(object) == parent;
+        const host::CommandResult result = m_mover->Move(object, ObjectOf(newParent), position);
+        VESK::PluginBase* there = nullptr;
+        std::string error;
+        if (result.kind == host::CommandResult::Kind::Done) there = m_host.Index().Resolve(m_host.Root(), id, &error);
+        if (moved) *moved = HandleOf(there);
+        CommandOutcome outcome = Outcome(result, std::string());
+        if (outcome.succeeded) outcome.summary = MoveStatus(named, NamedOf(parent), sameParent);
+        return outcome;
     }
     bool CanUndo() const override { return HistoryHas(false); }
     bool CanRedo() const override { return HistoryHas(true); }
@@ -224,6 +247,7 @@ private:
     host::SystemText m_systemText;
     std::unique_ptr<host::UndoHistory> m_undo;
     std::unique_ptr<host::CommandRunner> m_runner;
+    std::unique_ptr<host::ObjectMover> m_mover;
 };
 
 }  // namespace

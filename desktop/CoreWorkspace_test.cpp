@@ -290,5 +290,40 @@ TEST_F(CoreWorkspaceTest, TheOpenerTriesItsModulesOnceAndOpensWithThoseThatLoade
     EXPECT_EQ(opener.Modules(), &report);
 }
 
+// A move as the windows ask for it: the object found at its new place by
+// the handle Move gives back, greyed under a hidden layer, the refusal's
+// reason in the summary with nothing changed, and undo putting it back.
+TEST_F(CoreWorkspaceTest, AMovedObjectIsFoundAtItsNewPlace) {
+    Open();
+    ObjectHandle root = workspace->Root();
+    Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
+    Add(Row(root, "Roads"), "添加节点", IDD_ADDELEMENT_DIALOG, 0, "p1");
+    Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Sat");
+    workspace->Run(Row(root, "Sat"), "关闭");
+    ObjectHandle p1 = Row(Row(root, "Roads"), "p1");
+
+    EXPECT_EQ(workspace->MoveRefusal(p1, p1), "#2 /Roads/p1 is an element; only a layer or the root holds objects");
+    ObjectHandle moved = p1;
+    const CommandOutcome refused = workspace->Move(Row(root, "Roads"), p1, 0, &moved);
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_EQ(moved, nullptr);
+    EXPECT_NE(refused.summary.find("is an element"), std::string::npos) << refused.summary;
+    EXPECT_EQ(Tree(root), "二维图层[Roads[p1],Sat-]");
+
+    const CommandOutcome done = workspace->Move(p1, Row(root, "Sat"), 0, &moved);
+    ASSERT_TRUE(done.succeeded) << done.summary;
+    EXPECT_EQ(done.summary, "Moved element p1 into layer Sat");
+    EXPECT_EQ(moved, Row(Row(root, "Sat"), "p1"));
+    EXPECT_EQ(Tree(root), "二维图层[Roads,Sat-[p1~]]");
+    EXPECT_TRUE(workspace->VisibleElements().empty());
+    const CommandOutcome reordered = workspace->Move(Row(root, "Sat"), root, 0, &moved);
+    ASSERT_TRUE(reordered.succeeded) << reordered.summary;
+    EXPECT_EQ(Tree(root), "二维图层[Sat-[p1~],Roads]");
+    workspace->Undo();
+    workspace->Undo();
+    EXPECT_EQ(Tree(root), "二维图层[Roads[p1],Sat-]");
+    EXPECT_EQ(workspace->VisibleElements(), (std::vector<std::string>{"p1"}));
+}
+
 }  // namespace
 }  // namespace geo2d::desktop

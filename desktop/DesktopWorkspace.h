@@ -127,6 +127,28 @@ public:
     virtual CommandOutcome Undo() = 0;
     virtual CommandOutcome Redo() = 0;
 
+    // Why object may not be moved under newParent (CP936), "" when it may:
+    // the checks Move makes first, for a window that shows them while the
+    // person is still choosing where to put it. Both must be in the tree.
+    virtual std::string MoveRefusal(ObjectHandle object, ObjectHandle newParent) const {
+        return object && newParent ? "this workspace cannot move objects" : "there is no such object";
+    }
+    // Moves object, with everything below it, under newParent at position
+    // among newParent's rows of its own kind (layers among layers, elements
+    // among elements, object itself left out; past the last, or negative:
+    // last), as one command; newParent its own parent reorders it. A refusal
+    // is an outcome that did not succeed, its summary saying why, with
+    // nothing changed. *moved (when given) receives the object at its new
+    // place (it may be another handle than object), null when nothing moved.
+    virtual CommandOutcome Move(ObjectHandle object, ObjectHandle newParent, long position, ObjectHandle* moved) {
+        if (moved) *moved = nullptr;
+        CommandOutcome refused;
+        refused.succeeded = false;
+        refused.summary = "cannot move: " + MoveRefusal(object, newParent);
+        (void)position;
+        return refused;
+    }
+
     // The file, or "(in memory)", for the title bar.
     virtual std::string Description() const = 0;
 

@@ -15,6 +15,7 @@
 #include "ModulesWindow.h"
 #include "ObjectMenu.h"
 #include "TreeExpansion.h"
+#include "TreeDrag.h"
 #include "UnshownText.h"
 #include "WindowDpi.h"
 #include "WindowText.h"
@@ -73,6 +74,9 @@ HMENU MakeMenuBar(HMENU* file, HMENU* edit) {
     AppendMenuW(view, MF_STRING, kCommandCollapseAll, L"&Collapse All\tCtrl+Shift+C");
     AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(view, MF_STRING, kCommandMoveSplitter, L"Move &Splitter");
+    AppendMenuW(*edit, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(*edit, MF_STRING, kCommandMoveUp, L"Move &Up\tAlt+Up");
+    AppendMenuW(*edit, MF_STRING, kCommandMoveDown, L"Move &Down\tAlt+Down");
     HMENU help = CreatePopupMenu();
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
     AppendMenuW(help, MF_STRING, kCommandModules, L"&Modules...");
@@ -86,7 +90,9 @@ HACCEL MakeShortcuts() {
                     {FVIRTKEY | FCONTROL, 'Z', kCommandUndo},
                     {FVIRTKEY | FCONTROL, 'Y', kCommandRedo},
                     {FVIRTKEY | FCONTROL | FSHIFT, 'E', kCommandExpandAll},
-                    {FVIRTKEY | FCONTROL | FSHIFT, 'C', kCommandCollapseAll}};
+                    {FVIRTKEY | FCONTROL | FSHIFT, 'C', kCommandCollapseAll},
+                    {FVIRTKEY | FALT, VK_UP, kCommandMoveUp},
+                    {FVIRTKEY | FALT, VK_DOWN, kCommandMoveDown}};
     return CreateAcceleratorTableW(keys, static_cast<int>(sizeof keys / sizeof keys[0]));
 }
 
@@ -107,6 +113,9 @@ MainWindow::MainWindow(WorkspaceOpener& opener, std::wstring recentKey)
 
     m_tree = std::make_unique<WorkspaceTree>(m_window, kTreeId);
     m_tree->OnToggle([this](ObjectHandle object) { ToggleVisibility(object); });
+    m_drag = std::make_unique<TreeDrag>(
+        m_window, *m_tree, [this](ObjectHandle object, const DropPlace& place) { MoveObject(object, place.parent, place.position); },
+        [this](const std::wstring& text) { SetStatus(text); });
     m_infoBar = std::make_unique<InfoBar>(m_window, kInfoBarId, [this] { Layout(); });
     m_splitter = std::make_unique<Splitter>(m_window, kSplitterId, [this] { Layout(); });
     m_visibleTitle = CreateWindowExW(0, L"STATIC", L"Visible elements", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_window,
@@ -153,6 +162,7 @@ LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam,
 }
 
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_drag && m_drag->OnMessage(message, wParam, lParam)) return 0;
     switch (message) {
     case WM_SIZE:
         Layout();
@@ -209,9 +219,15 @@ bool MainWindow::TranslateShortcut(MSG& msg) {
 
 bool MainWindow::OnNotify(NMHDR& header, LRESULT* result) {
     if (m_tree && m_tree->Notify(header, result)) return true;
+    if (m_tree && header.hwndFrom == m_tree->Handle() && header.code == TVN_BEGINDRAGW) {
+        if (m_workspace && !m_inCommand) m_drag->Begin(reinterpret_cast<NMTREEVIEWW&>(header), *m_workspace);
+        *result = 0;
+        return true;
+    }
     if (m_tree && header.hwndFrom == m_tree->Handle() && header.code == TVN_KEYDOWN) {
         const WORD key = reinterpret_cast<NMTVKEYDOWN&>(header).wVKey;
         const bool shifted = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        if (key == VK_ESCAPE && m_drag->Dragging()) m_drag->Cancel();
         const bool ours = key == VK_F2 || key == VK_DELETE || key == VK_APPS ||
                           (key == VK_F10 && shifted);
         if (ours) PostMessageW(m_window, kRunKeyMessage, key, 0);
@@ -255,6 +271,8 @@ void MainWindow::OnCommand(UINT id) {
         MessageBoxW(m_window, L"Geo2D Layer Tree " GEO2D_VERSION L"\n\nA 2D layer tree for a desktop GIS host.",
                     L"About Geo2D Layer Tree", MB_OK | MB_ICONINFORMATION);
         return;
+    case kCommandMoveUp:
+    case kCommandMoveDown: MoveSelected(id == kCommandMoveUp ? -1 : 1); return;
     case kCommandUndo:
     case kCommandRedo: {
         if (!m_workspace || m_inCommand) return;
@@ -452,6 +470,8 @@ void MainWindow::RefreshMenuBar() {
     const bool canRedo = m_workspace && m_workspace->CanRedo();
     EnableMenuItem(m_editMenu, kCommandUndo, MF_BYCOMMAND | (canUndo ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(m_editMenu, kCommandRedo, MF_BYCOMMAND | (canRedo ? MF_ENABLED : MF_GRAYED));
+    for (UINT move : {kCommandMoveUp, kCommandMoveDown})
+        EnableMenuItem(m_editMenu, move, MF_BYCOMMAND | (m_workspace ? MF_ENABLED : MF_GRAYED));
     DrawMenuBar(m_window);
 }
 

@@ -17,6 +17,11 @@
 // command of the workspace, its dialogs and message boxes owned by this
 // window, and afterwards only the tree items it changed are updated.
 //
+// Dragging an item moves its object between two rows or into the layer it
+// is dropped on (TreeDrag.h), and Alt+Up and Alt+Down (also in the Edit
+// menu) move the selected one among its siblings (MainWindowMove.cpp); a
+// move the workspace refuses says why in the status bar.
+//
 // The window owns the workspace it shows and opens others through its
 // WorkspaceOpener. States: no workspace (after a failed open) or one; a
 // command runs only with one, and never while another runs.
@@ -42,6 +47,7 @@
 namespace geo2d::desktop {
 
 class ObjectMenu;
+class TreeDrag;
 
 // Command ids of the menu bar.
 enum MainCommand : UINT {
@@ -55,6 +61,8 @@ enum MainCommand : UINT {
     kCommandExpandAll,
     kCommandCollapseAll,
     kCommandMoveSplitter,
+    kCommandMoveUp,
+    kCommandMoveDown,
     kCommandRecentFirst = 200,  // + index in RecentWorkspaces
 };
 
@@ -138,6 +146,11 @@ private:
     void SetStatus(const std::wstring& text);
     void ChooseAndOpen(bool create);
     void CloseWorkspace();
+    // Moving objects (MainWindowMove.cpp): a drop of a drag, and Alt+Up or
+    // Alt+Down on the selected object (step -1 or 1 among its siblings of
+    // its kind).
+    void MoveObject(ObjectHandle object, ObjectHandle parent, long position);
+    void MoveSelected(int step);
 
     WorkspaceOpener& m_opener;
     RecentWorkspaces m_recent;
@@ -161,6 +174,7 @@ private:
     bool m_showMaximized = false;  // the kept placement, until Show
     const ObjectMenu* m_openMenu = nullptr;  // the object menu being tracked
     std::wstring m_status;  // the status line, which menu help stands in for
+    std::unique_ptr<TreeDrag> m_drag;
     std::vector<std::string> m_visible;  // CP936, the side pane's rows
     std::wstring m_shownRow;             // the text handed out for one row
     bool m_inCommand = false;

@@ -216,4 +216,9 @@ Recovery CommandRunner::Recover(bool kept) {
     return recovery;
 }
 
+void CommandRunner::NotingChanges(CommandChanges& changes, const std::function<void()>& work) {
+    ChangeRecorder recorder(VESK::Workspace::getSingletonPtr(), changes);
+    work();
+}
+
 }  // namespace geo2d::host

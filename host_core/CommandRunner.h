@@ -141,6 +141,10 @@ public:
     // The module that brings the object's type, or "none loaded".
     std::string ModuleOf(VESK::PluginBase* object) const;
 
+    // For a command of the host's own (a move, ObjectMove.h): runs work with
+    // what it does to the tree noted in changes, as a pick's is.
+    static void NotingChanges(CommandChanges& changes, const std::function<void()>& work);
+
 private:
     void RunPicks(const std::vector<ObjectPick>& picks, const Hooks& hooks, CommandResult& result, size_t* at);
     CommandResult Move(int count, bool undo);

@@ -5,7 +5,7 @@ set(GEO2D_HOST_CORE_TESTS ObjectIndex_test.cpp HostBoundary_test.cpp ElfHeaders_
   ModuleFolders_test.cpp)
 if(TARGET geo2d_examples)
   list(APPEND GEO2D_HOST_CORE_TESTS WorkspaceHost_test.cpp ModuleRegistry_test.cpp CommandRunner_test.cpp SeveralPicks_test.cpp
-    ModuleFileCheck_test.cpp UnshownObjects_test.cpp)
+    ModuleFileCheck_test.cpp UnshownObjects_test.cpp ObjectMove_test.cpp)
 endif()
 geo2d_add_gtest(geo2d_host_core_test
   SOURCES ${GEO2D_HOST_CORE_TESTS}

@@ -25,6 +25,10 @@ std::string CheckWorkspaceRows(nodestore::NodeStoreBackend& store, const std::st
     checked->tree.reset();
     if (!store.ReadRows(checked->rows, nodestore::RowProgress()))
         return u8"the workspace cannot be read: " + store.LastError();
+    return CheckRowsRead(rootName, checked);
+}
+
+std::string CheckRowsRead(const std::string& rootName, CheckedWorkspace* checked) {
     checked->tree = std::make_unique<nodestore::StoreTree>(checked->rows);
     checked->loader = std::make_unique<WorkspaceLoader>(*checked->tree, rootName);
     const std::vector<std::string>& problems = checked->loader->Problems();

@@ -41,5 +41,7 @@ std::string ApplyRecordedChanges(nodestore::SqliteChangeLog& log, const nodestor
 // the layer root's node named rootName. "" when sound, else the first
 // problem and how many more there are.
 std::string CheckWorkspaceRows(nodestore::NodeStoreBackend& store, const std::string& rootName, CheckedWorkspace* checked);
+// The check alone, of the rows checked->rows holds already.
+std::string CheckRowsRead(const std::string& rootName, CheckedWorkspace* checked);
 
 }  // namespace geo2d::host

@@ -176,6 +176,14 @@ bool ParseCommand(const std::string& line, Command* out, std::string* error) {
         if (words.size() == 2 && ParseRow(words[1], &out->count)) return true;
         return WrongCount(verb, u8"an optional number of commands (1, 2, ...)", error);
     }
+    if (verb == "move") {
+        if ((words.size() == 3 || words.size() == 4) && (words.size() == 3 || ParseRow(words[3], &out->position))) {
+            out->verb = Verb::Move;
+            return Convert(words[1], &out->object, error) && Convert(words[2], &out->parent, error);
+        }
+        return WrongCount(verb, u8"OBJECT NEWPARENT [POSITION] (POSITION is a place among NEWPARENT's objects of the"
+                                u8" moved kind: 1, 2, ...)", error);
+    }
     if (verb == "click") {
         if (words.size() == 2 && words[1] == "none") {
             out->verb = Verb::ClickNone;
@@ -203,7 +211,7 @@ bool FitsContext(const Command& command, Context context, std::string* error) {
     if (v == Verb::None || v == Verb::Help) return true;
     bool topLevel = v == Verb::Tree || v == Verb::Menu || v == Verb::Pick || v == Verb::Visible ||
                     v == Verb::Store || v == Verb::Quit || v == Verb::Modules || v == Verb::Types ||
-                    v == Verb::Undo || v == Verb::Redo || v == Verb::History;
+                    v == Verb::Undo || v == Verb::Redo || v == Verb::History || v == Verb::Move;
     bool messageBox = v == Verb::Yes || v == Verb::No || v == Verb::Ok;
     bool dialog = !topLevel && v != Verb::Yes && v != Verb::No;
     switch (context) {
@@ -226,7 +234,7 @@ bool FitsContext(const Command& command, Context context, std::string* error) {
 
 const std::vector<std::string>& TopLevelWords() {
     static const std::vector<std::string> words = {"tree", "menu",  "pick", "visible", "store", "modules",
-                                                   "types", "undo", "redo", "history", "help",  "quit"};
+                                                   "types", "undo", "redo", "history", "move", "help", "quit"};
     return words;
 }
 
@@ -259,6 +267,18 @@ std::string HelpText() {
   redo [N]             bring back what undo took back (a new command drops it)
   history              the commands kept for undo, numbered, with what each
                        did and where undo and redo stand
+  move OBJECT NEWPARENT [POSITION]
+                       move the object, with everything below it, into the
+                       layer NEWPARENT (or the root, /), one command for undo;
+                       POSITION is its place there, counted from 1 among
+                       NEWPARENT's objects of its own kind (layers among
+                       layers, elements among elements), itself left out;
+                       left out or past the last: last. NEWPARENT the
+                       object's own parent reorders it. A name taken there
+                       gets "#2" (then "#3"...) in its node's path. Refused,
+                       changing nothing: the root, into itself or a layer
+                       inside it, onto an element, or into a layer whose type
+                       does not take the object's type (as its add dialog)
   help                 this text
   quit                 leave the shell (also: exit, or end of input)
 OBJECT is a path of display names from the root (/, /Roads, /Roads/Bridges;

@@ -2,7 +2,7 @@
 // script file or a pipe.
 //
 //   tree | menu OBJECT | pick OBJECT ITEM | visible | store [OBJECT] | help | quit
-//   modules | types | undo [N] | redo [N] | history
+//   modules | types | undo [N] | redo [N] | history | move OBJECT NEWPARENT [POSITION]
 //   while a dialog is open:      click N | click none | key up | key down |
 //                                type TEXT | clear | ok | enter | cancel | esc | close
 //   while a message box is open: yes | no | ok
@@ -33,6 +33,7 @@ enum class Verb {
     Undo,
     Redo,
     History,
+    Move,
     Click,
     ClickNone,
     KeyUp,
@@ -58,6 +59,8 @@ struct Command {
     std::string text;    // CP936: the text of `type`
     int row = 0;         // `click N`: the row as shown, from 1
     int count = 1;       // `undo N`, `redo N`: how many commands, from 1
+    std::string parent;  // CP936: `move`'s NEWPARENT, named as OBJECT is
+    int position = 0;    // `move`'s POSITION, from 1; 0 when left out (last)
 };
 
 // Splits a UTF-8 line into words. False with *error on an unclosed quote or

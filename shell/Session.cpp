@@ -7,6 +7,7 @@
 #include "CommandRunner.h"
 #include "HostBoundary.h"
 #include "MenuCommands.h"
+#include "ObjectMove.h"
 #include "ShellAnswerer.h"
 #include "ShellSystem.h"
 #include "TextCodec.h"
@@ -128,7 +129,8 @@ Session::Session(WorkspaceHost& host, LineSource& source, const SessionOptions& 
       m_options(options),
       m_answerer(std::make_unique<ShellAnswerer>(*this)),
       m_undo(std::make_unique<UndoHistory>(host, options.history)),
-      m_runner(std::make_unique<CommandRunner>(host, *m_undo)) {}
+      m_runner(std::make_unique<CommandRunner>(host, *m_undo)),
+      m_mover(std::make_unique<host::ObjectMover>(host, *m_undo, *m_runner)) {}
 
 Session::~Session() = default;
 
@@ -211,6 +213,7 @@ bool Session::RunCommand(const Command& command) {
     case Verb::Undo:
     case Verb::Redo: MoveInHistory(command); break;
     case Verb::History: ShowHistory(); break;
+    case Verb::Move: MoveObject(command); break;
     default: break;
     }
     return !m_bStopped;
@@ -361,6 +364,32 @@ void Session::MoveInHistory(const Command& command) {
     for (const std::string& warning : result.warnings) Write(u8"warning: " + ToUtf8(warning) + "\n");
 }
 
+// The moved object keeps its short id: the line names it at its new place.
+void Session::MoveObject(const Command& command) {
+    VESK::PluginBase* object = ResolveObject(command.object);
+    VESK::PluginBase* parent = object ? ResolveObject(command.parent) : nullptr;
+    if (!parent) return;
+    const std::string id = "#" + std::to_string(m_host.Index().IdOf(object));
+    const std::string label = Label(object, m_host.Index());
+    m_bCommandKept = false;
+    CommandResult result = m_mover->Move(object, parent, command.position - 1);
+    switch (result.kind) {
+    case CommandResult::Kind::Done: {
+        m_bCommandKept = true;
+        std::string error;
+        VESK::PluginBase* moved = m_host.Index().Resolve(m_host.Root(), id, &error);
+        if (!m_options.quiet)
+            Write(u8"done: moved " + label + u8" to " + (moved ? Label(moved, m_host.Index()) : id) + "\n");
+        for (const std::string& warning : result.warnings) Write(u8"warning: " + ToUtf8(warning) + "\n");
+        break;
+    }
+    case CommandResult::Kind::Refused: Fail(ToUtf8(result.message)); break;
+    case CommandResult::Kind::NotSaved: SaveFailed(ToUtf8(result.message)); break;
+    case CommandResult::Kind::Failed: ReportFailure(ToUtf8(result.message), "", result.treeRebuilt); break;
+    default: break;
+    }
+}
+
 void Session::ShowHistory() {
     std::vector<nodestore::HistoryRow> rows;
     std::string error;
@@ -397,7 +426,8 @@ std::vector<std::string> Session::Complete(const std::vector<std::string>& befor
     }
     if (before.empty()) return TopLevelWords();
     const std::string& verb = before[0];
-    if (before.size() == 1 && (verb == "menu" || verb == "pick" || verb == "store")) return ObjectWords();
+    if (before.size() == 1 && (verb == "menu" || verb == "pick" || verb == "store" || verb == "move")) return ObjectWords();
+    if (before.size() == 2 && verb == "move") return ObjectWords();
     if (before.size() == 2 && verb == "pick") {
         std::string word, error;
         if (!ToCp936(before[1], &word, &error)) return {};

@@ -35,6 +35,7 @@
 
 namespace geo2d::host {
 class CommandRunner;
+class ObjectMover;
 struct CommandResult;
 class UndoHistory;
 }
@@ -91,6 +92,7 @@ private:
                      const host::CommandResult& result);
     void SaveFailed(const std::string& error);
     void MoveInHistory(const Command& command);
+    void MoveObject(const Command& command);
     void ShowHistory();
     void ShowVisible();
     VESK::PluginBase* ResolveObject(const std::string& word);
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<ShellAnswerer> m_answerer;
     std::unique_ptr<host::UndoHistory> m_undo;
     std::unique_ptr<host::CommandRunner> m_runner;
+    std::unique_ptr<host::ObjectMover> m_mover;
     std::string m_output;
     Context m_context = Context::TopLevel;
     bool m_bStopped = false;

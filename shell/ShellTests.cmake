@@ -14,6 +14,7 @@ geo2d_add_gtest(geo2d_shell_e2e_test
     ShellEndToEnd_test.cpp
     ShellWorkspaceFile_test.cpp
     ShellSiblingNames_test.cpp
+    ShellMove_test.cpp
   LIBRARIES SQLite::SQLite3 geo2d::test_system)
 target_include_directories(geo2d_shell_e2e_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 # The shell at a real console, typed into as a person does: Windows only,

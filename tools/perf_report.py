@@ -87,6 +87,13 @@ OPERATIONS = [
     (r"^SameNameSiblingsOnTwoProcessors$",
      "build, one command per layer, all of one name against distinct names, on two processors", (1.5, 2000), True,
      ""),
+    (r"^MoveLayer$", "move a layer of 10^3 elements (one command)", (2.0, 1000), True,
+     "(the floor: the store's own move of the layer's node in one transaction) reading the moved branch's "
+     "rows back and checking them, then building the layer and its elements again through their "
+     "factories under the new parent, as undo builds what it brings back"),
+    (r"^MoveLayerInWorkspace$", "move a layer of 9 elements among 10^5 objects (one command)", None, True,
+     "(the floor: the store's own move in one transaction) the same as for 10^3 elements: what the moved "
+     "part holds, not the workspace"),
     (r"^VisibleElementsQuery$", "visible-elements query", None, True,
      "the walk of the element manager's map, as the floor"),
 ]

@@ -12,7 +12,9 @@
 // iteration (the median of the runs) and the counters floor_seconds, ratio
 // and objects, as a table or, with --benchmark_format=json, as Google
 // Benchmark's JSON. Run by hand under Wine and Xvfb; times under Wine say
-// little about Windows, the ratios more.
+// little about Windows, the ratios more. The last row moves a layer of 10^3
+// elements through the window's path against the store's own move of it in
+// one transaction.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,7 @@
 
 #include "BenchmarkWorkspace.h"
 #include "CoreWorkspace.h"
+#include "MoveFloor.h"
 #include "platform/mfc/ScriptedModalAnswerer.h"
 #include "resources/resource.h"
 #include "testing/DesktopSession.h"
@@ -32,6 +35,7 @@ namespace {
 using geo2d::desktop::testing::DesktopSession;
 
 constexpr long kObjects = 100000;
+constexpr long kMovedElements = 1000;
 constexpr int kRuns = 5;
 
 struct Row {
@@ -95,6 +99,32 @@ double AddLayerTime(geo2d::desktop::WorkspaceOpener& opener, const std::string& 
     return Median(times);
 }
 
+// The layer L0 of 10^3 elements moved into L1 and back under the root,
+// alternately, last among the layers there (as a drop onto a layer puts
+// it), through the window's own path (DesktopWorkspace::Move, the
+// host core's move), against the store's own move of its node in one
+// transaction on a copy of the same file (MoveFloor.h); both medians.
+Row MoveLayerRow(geo2d::desktop::WorkspaceOpener& opener, const std::string& file, long elements) {
+    const std::string copy = geo2d::bench::ScratchPath("desktop-move.geo2d");
+    { geo2d::bench::MoveFloor made(file, copy); }
+    geo2d::bench::MoveFloor floor(file, geo2d::bench::ScratchPath("desktop-move-floor.geo2d"));
+    std::string error;
+    std::unique_ptr<geo2d::desktop::DesktopWorkspace> workspace = opener.Open(copy, &error);
+    if (!workspace) Die("cannot open " + copy + ": " + error);
+    const geo2d::desktop::ObjectHandle root = workspace->Root();
+    geo2d::desktop::ObjectHandle layer = workspace->Rows(root).at(0);
+    const geo2d::desktop::ObjectHandle other = workspace->Rows(root).at(1);
+    std::vector<double> times, floors;
+    for (int run = 0; run < 2 * kRuns; ++run) {
+        const bool intoOther = run % 2 == 0;
+        geo2d::desktop::CommandOutcome outcome;
+        times.push_back(Seconds([&] { outcome = workspace->Move(layer, intoOther ? other : root, -1, &layer); }));
+        if (!outcome.succeeded || !layer) Die("the layer was not moved: " + outcome.summary);
+        floors.push_back(floor.MoveOnce(intoOther));
+    }
+    return Row{"BM_DesktopMoveLayer/" + std::to_string(elements), Median(times), Median(floors), elements};
+}
+
 void Report(const std::vector<Row>& rows, bool json) {
     if (!json) {
         std::printf("%-32s %14s %14s %8s %8s\n", "Benchmark", "Time", "floor", "ratio", "objects");
@@ -124,12 +154,14 @@ int main(int argc, char** argv) {
     geo2d::desktop::CoreWorkspaceOpener opener = geo2d::desktop::OpenerWithModule(GEO2D_EXAMPLES_MODULE);
     const std::string& empty = geo2d::bench::WorkspaceFile(0);
     const std::string& large = geo2d::bench::WorkspaceFile(kObjects);
+    const std::string& moving = geo2d::bench::MoveWorkspaceFile(kMovedElements);
     const std::string suffix = "/" + std::to_string(kObjects);
     std::vector<Row> rows;
     const double open = OpenTime(opener, large);
     rows.push_back(Row{"BM_DesktopOpen" + suffix, open, OpenTime(opener, empty), kObjects});
     rows.push_back(Row{"BM_DesktopOpenOverCore" + suffix, open, OpenWithoutWindowTime(opener, large), kObjects});
     rows.push_back(Row{"BM_DesktopAddLayer" + suffix, AddLayerTime(opener, large), AddLayerTime(opener, empty), kObjects});
+    rows.push_back(MoveLayerRow(opener, moving, kMovedElements));
     Report(rows, json);
     return 0;
 }

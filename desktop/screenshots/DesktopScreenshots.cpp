@@ -2,7 +2,8 @@
 // tools/render-desktop-screenshots: the main window with a populated tree,
 // an object's popup menu open over it, each of the library's three dialogs
 // and the deletion question over the main window, several objects selected
-// with the menu of one of them and the one question of their deletion, the modules (the box that
+// with the menu of one of them and the one question of their deletion, a
+// drag held over where it would drop (and over where it may not), the modules (the box that
 // tells of a refused one at the start and the Modules window), and the same
 // workspace opened without the module its objects came from, the
 // information bar above the tree; the window with its splitter dragged,
@@ -19,7 +20,8 @@
 // writes desktop-main.bmp, desktop-popup-menu.bmp,
 // desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp,
 // desktop-question.bmp, desktop-several-selected.bmp,
-// desktop-several-question.bmp, desktop-modules-refused.bmp, desktop-modules.bmp,
+// desktop-several-question.bmp, desktop-drag.bmp, desktop-drag-between.bmp,
+// desktop-drag-refused.bmp, desktop-modules-refused.bmp, desktop-modules.bmp,
 // desktop-unshown.bmp, desktop-split.bmp, desktop-maximized.bmp,
 // desktop-restored.bmp, desktop-menu-help.bmp and desktop-icons.bmp there. Exit status 0 when every one was made.
 #include <cstdio>
@@ -143,6 +145,19 @@ int main(int argc, char** argv) {
     session.OnMenuShown(nullptr);
     taker.Expect(BoxShot("desktop-several-question", IDNO));
     session.TypeOnTree(0x2E);  // Delete
+    // A drag held over its drop place: a layer highlighted as the target,
+    // an insertion mark between two rows, then a layer that does not take
+    // the dragged element; each given up.
+    using Drop = DesktopSession::Drop;
+    Check(session.DragAndHold({root, "Satellite"}, {root, "Roads (Main roads)"}, Drop::Onto,
+                              [] { Save("desktop-drag"); }, false),
+          "dragging Satellite onto Roads");
+    Check(session.DragAndHold({root, "Roads (Main roads)", "Ring road"}, {root, "Roads (Main roads)", "Bridge"},
+                              Drop::Before, [] { Save("desktop-drag-between"); }, false),
+          "dragging Ring road before Bridge");
+    Check(session.DragAndHold({root, "Roads (Main roads)", "Ring road"}, {root, "Roads (Main roads)", "Labels"},
+                              Drop::Onto, [] { Save("desktop-drag-refused"); }, false),
+          "dragging Ring road onto Labels");
 
     geo2d::desktop::testing::ModulesView modules;
     Check(session.ReadModulesWindow(geo2d::desktop::testing::By::Keyboard, geo2d::desktop::testing::Closing::Escape,

@@ -11,6 +11,7 @@
 
 #include <cassert>
 #include <utility>
+#include <vector>
 
 #include "WindowText.h"
 
@@ -391,6 +392,93 @@ bool DesktopDriver::RunShortcut(WORD key) {
     SetFocus(m_window.TreeHandle());
     if (!SendKeys({{VK_CONTROL, 0}, {key, 0}, {key, KEYEVENTF_KEYUP}, {VK_CONTROL, KEYEVENTF_KEYUP}})) return false;
     return WaitUntil([&] { return CommandsRun() > before; });
+}
+
+bool DesktopDriver::RunAltKey(WORD key, bool runs) {
+    const int before = CommandsRun();
+    SetForegroundWindow(m_window.Handle());
+    SetFocus(m_window.TreeHandle());
+    if (!SendKeys({{VK_MENU, 0}, {key, 0}, {key, KEYEVENTF_KEYUP}, {VK_MENU, KEYEVENTF_KEYUP}})) return false;
+    if (runs) return WaitUntil([&] { return CommandsRun() > before; });
+    Settle();
+    return CommandsRun() == before;
+}
+
+namespace {
+
+// A move of the pointer to a point of the screen, as the mouse makes it.
+INPUT PointerTo(POINT screen) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>((screen.x * 65536LL + 65535) / GetSystemMetrics(SM_CXSCREEN));
+    input.mi.dy = static_cast<LONG>((screen.y * 65536LL + 65535) / GetSystemMetrics(SM_CYSCREEN));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
+INPUT Button(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    return input;
+}
+
+}  // namespace
+
+// The press, the moves and the release go in as the mouse sends them: the
+// tree view's press handler reads the moves from the queue until the
+// pointer has left the drag rectangle, then starts the drag, and the window
+// that holds the mouse from then on reads the rest.
+bool DesktopDriver::Drag(HTREEITEM from, HTREEITEM to, DropAt where, bool runs) {
+    return DragAndHold(from, to, where, nullptr, runs);
+}
+
+bool DesktopDriver::DragAndHold(HTREEITEM from, HTREEITEM to, DropAt where, const std::function<void()>& hovering,
+                                bool drop) {
+    const bool runs = drop;
+    HWND tree = m_window.TreeHandle();
+    TreeView_EnsureVisible(tree, from);
+    SetForegroundWindow(m_window.Handle());
+    Settle();
+    POINT start = LabelPoint(tree, from), end = LabelPoint(tree, to);
+    RECT row{};
+    if (!TreeView_GetItemRect(tree, to, &row, FALSE)) return false;
+    end.y = where == DropAt::Before ? row.top + 1 : where == DropAt::After ? row.bottom - 2 : (row.top + row.bottom) / 2;
+    ClientToScreen(tree, &start);
+    ClientToScreen(tree, &end);
+    // A press soon after the last one at the same place would be a double
+    // click, which expands the item instead of dragging it.
+    const DWORD since = GetTickCount() - m_lastDragPress;
+    if (since <= GetDoubleClickTime()) WaitUntil([] { return false; }, GetDoubleClickTime() - since + 1);
+    m_lastDragPress = GetTickCount();
+    const int before = CommandsRun();
+    std::vector<INPUT> input{PointerTo(start), Button(MOUSEEVENTF_LEFTDOWN)};
+    constexpr int kSteps = 12;
+    for (int step = 1; step <= kSteps; ++step)
+        input.push_back(PointerTo(POINT{start.x + (end.x - start.x) * step / kSteps + (step < kSteps ? 8 : 0),
+                                        start.y + (end.y - start.y) * step / kSteps}));
+    input.push_back(PointerTo(end));
+    if (hovering) {
+        if (SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) != input.size()) return false;
+        Settle();
+        // Moves that come together are merged into one, which the tree
+        // view's press handler took to start the drag: the pointer moves
+        // once more, over the drop place, for the drag to show it.
+        INPUT again[2] = {PointerTo(POINT{end.x + 1, end.y}), PointerTo(end)};
+        SendInput(1, &again[0], sizeof(INPUT));
+        Settle();
+        SendInput(1, &again[1], sizeof(INPUT));
+        Settle();
+        hovering();
+        input.clear();
+        if (!drop) TypeKey(VK_ESCAPE);
+        Settle();
+    }
+    input.push_back(Button(MOUSEEVENTF_LEFTUP));
+    if (SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) != input.size()) return false;
+    if (runs) return WaitUntil([&] { return CommandsRun() > before; });
+    Settle();
+    return CommandsRun() == before;
 }
 
 // The file dialog runs its own modal loop inside the shortcut's command, so

@@ -66,6 +66,25 @@ public:
     // in front, this one), as the window's shortcuts take them; waits until
     // the command has run.
     bool RunShortcut(WORD key);
+    // The same with Alt (Alt+Up, Alt+Down); waits until the command has run,
+    // or, when `runs` is false, until the messages have settled.
+    bool RunAltKey(WORD key, bool runs = true);
+
+    // Where on an item a drag ends: just inside its upper edge (before its
+    // row), in its middle (onto it), or just inside its lower edge (after).
+    enum class DropAt { Before, Onto, After };
+    // A drag with the mouse, as system input: the left button pressed on
+    // the item's label, the pointer moved in small steps to the point of
+    // `to` that `where` says, and released there. Waits until a command ran
+    // (a move, or a refused one that reported), or, when `runs` is false,
+    // until the messages have settled. False when no command ran.
+    bool Drag(HTREEITEM from, HTREEITEM to, DropAt where, bool runs = true);
+    // The same drag, held at `to` before the release: hovering() is called
+    // once the window has shown where the drop would go (for a picture),
+    // then the button is released there, or, when drop is false, Esc is
+    // pressed first and nothing is dropped. False when a command did not
+    // run (drop), or did (no drop).
+    bool DragAndHold(HTREEITEM from, HTREEITEM to, DropAt where, const std::function<void()>& hovering, bool drop);
     // Ctrl and the key typed on the keyboard (N: File > New, O: File >
     // Open); in the common file dialog that opens (a dialog of this thread
     // owned by the window), fileName typed into its file-name box and Enter
@@ -210,6 +229,8 @@ private:
     std::wstring m_dialogCaption;
     std::function<void(HWND)> m_dialogAct;
     DWORD m_dialogStart = 0;
+    // When the last drag pressed the button (GetTickCount).
+    DWORD m_lastDragPress = 0;
 };
 
 }  // namespace geo2d::desktop::testing

@@ -83,6 +83,27 @@ bool DesktopSession::Shortcut(Key key) {
     return m_driver->RunShortcut(key == Key::Undo ? 'Z' : 'Y');
 }
 
+bool DesktopSession::Drag(const std::vector<std::string>& path, const std::vector<std::string>& to, Drop where,
+                          bool runs) {
+    return DragAndHold(path, to, where, nullptr, runs);
+}
+
+bool DesktopSession::DragAndHold(const std::vector<std::string>& path, const std::vector<std::string>& to, Drop where,
+                                 const std::function<void()>& hovering, bool drop) {
+    HTREEITEM target = m_driver->Reach(to);
+    HTREEITEM item = target ? m_driver->Reach(path) : nullptr;
+    if (!item) return false;
+    const DesktopDriver::DropAt at = where == Drop::Before ? DesktopDriver::DropAt::Before
+                                     : where == Drop::Onto ? DesktopDriver::DropAt::Onto
+                                                           : DesktopDriver::DropAt::After;
+    return m_driver->DragAndHold(item, target, at, hovering, drop);
+}
+
+bool DesktopSession::AltArrow(const std::vector<std::string>& path, bool up, bool runs) {
+    HTREEITEM item = m_driver->Reach(path);
+    return item && m_driver->Click(item) && m_driver->RunAltKey(up ? VK_UP : VK_DOWN, runs);
+}
+
 namespace {
 
 // The path as the file dialog takes it and the window shows it.

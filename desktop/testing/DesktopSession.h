@@ -96,6 +96,20 @@ public:
 
     // Ctrl+Z, Ctrl+Y: through the window's keyboard shortcuts. False when no command ran.
     bool Shortcut(Key key);
+    // A drag with the mouse of the object's item to the item of `to`: just
+    // inside its upper edge, its middle or just inside its lower edge.
+    // False when an item was not there or no command ran (runs: the drop
+    // should run one; otherwise, that it ran none).
+    enum class Drop { Before, Onto, After };
+    bool Drag(const std::vector<std::string>& path, const std::vector<std::string>& to, Drop where, bool runs = true);
+    // The same, held over `to` until hovering() has run (DesktopDriver::
+    // DragAndHold); dropped there, or given up with Esc.
+    bool DragAndHold(const std::vector<std::string>& path, const std::vector<std::string>& to, Drop where,
+                     const std::function<void()>& hovering, bool drop);
+    // Selects the object's item with a click and types Alt+Up (up) or
+    // Alt+Down. False when the item was not there or, as runs says, a
+    // command did not run (or did).
+    bool AltArrow(const std::vector<std::string>& path, bool up, bool runs = true);
 
     // File > New (Ctrl+N) or File > Open (Ctrl+O), the file's path typed
     // into the file dialog (UTF-8; '/' or a backslash between folders). False when

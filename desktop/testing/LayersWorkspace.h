@@ -68,6 +68,17 @@ public:
         outcome.summary = "Ran " + caption;
         return outcome;
     }
+    // Each pick in turn, as one outcome under label; nothing is asked.
+    CommandOutcome RunEach(const std::vector<ObjectPick>& picks, const std::string& label, bool) override {
+        CommandOutcome outcome;
+        for (const ObjectPick& pick : picks) {
+            const CommandOutcome one = Run(pick.object, pick.caption);
+            outcome.changes.changed.insert(outcome.changes.changed.end(), one.changes.changed.begin(),
+                                           one.changes.changed.end());
+        }
+        outcome.summary = label;
+        return outcome;
+    }
     std::vector<std::string> VisibleElements() override {
         std::vector<std::string> names;
         for (const auto& object : objects)

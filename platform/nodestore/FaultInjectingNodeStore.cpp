@@ -62,6 +62,10 @@ Step FaultInjectingNodeStore::NextSubNode(NodeId parent, long long after, SubNod
 
 bool FaultInjectingNodeStore::Remove(NodeId node) { return !WriteFails() && m_pInner->Remove(node); }
 
+bool FaultInjectingNodeStore::MoveNode(NodeId node, NodeId newParent, NodeId before, std::string& name) {
+    return !WriteFails() && m_pInner->MoveNode(node, newParent, before, name);
+}
+
 bool FaultInjectingNodeStore::GetAlias(NodeId node, std::string& alias) {
     return !ReadFails() && m_pInner->GetAlias(node, alias);
 }

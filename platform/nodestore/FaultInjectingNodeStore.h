@@ -37,6 +37,8 @@ public:
     long long CountSubNodes(NodeId node) override;
     Step NextSubNode(NodeId parent, long long after, SubNodeEntry& entry) override;
     bool Remove(NodeId node) override;
+    bool MoveNode(NodeId node, NodeId newParent, NodeId before, std::string& name) override;
+    long long PlaceChanges() const override { return m_pInner->PlaceChanges(); }
     bool GetAlias(NodeId node, std::string& alias) override;
     bool SetAlias(NodeId node, const std::string& alias) override;
     bool GetOwnUrl(NodeId node, bool& hasOwn, std::string& url) override;

@@ -29,6 +29,7 @@ public:
     long long CountSubNodes(NodeId node) override;
     Step NextSubNode(NodeId parent, long long after, SubNodeEntry& entry) override;
     bool Remove(NodeId node) override;
+    bool MoveNode(NodeId node, NodeId newParent, NodeId before, std::string& name) override;
     bool GetAlias(NodeId node, std::string& alias) override;
     bool SetAlias(NodeId node, const std::string& alias) override;
     bool GetOwnUrl(NodeId node, bool& hasOwn, std::string& url) override;
@@ -79,6 +80,11 @@ private:
     bool Fail(const char* what);
     void EraseSubtree(NodeId node);
     void Unlink(Node& parent, long long order);
+    // Why node may not move under newParent before `before`, or null.
+    const char* MoveRefusal(NodeId node, NodeId newParent, NodeId before);
+    // Appends node, then the sub-nodes of parent from the one with order
+    // key from on (all of them when from is 0), each under a fresh key.
+    void AppendWithFreshKeys(NodeId parent, NodeId node, long long from);
     // The parent and name that id names (the probe for kNoNode).
     std::pair<NodeId, const std::string*> NameOf(NodeId id) const;
     // The record's tag of a value key; with create false, 0 when the key

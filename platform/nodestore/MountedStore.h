@@ -38,10 +38,15 @@ private:
 
     std::unique_ptr<NodeStoreBackend> m_pStore;
     long long m_nSerial;
-    // Paths asked for lately. A node's path never changes while it exists
-    // (nodes are neither renamed nor moved, and ids are never reused), so an
-    // entry is right as long as its node exists; bounded in size.
+    // Forgets the paths below once nodes may have changed their place.
+    void ForgetMovedPaths();
+
+    // Paths asked for lately. A node's path changes only when a node above
+    // it, or itself, is moved (ids are never reused), so an entry is right
+    // as long as its node exists and the store's PlaceChanges stays as it
+    // was when the entry was made; bounded in size.
     std::unordered_map<NodeId, std::string> m_recentPaths;
+    long long m_nPlaceChanges = 0;
     size_t m_nRecentPathBytes = 0;
     // The last path answered (the top node's aside) and its node.
     NodeId m_nLastPathNode = kNoNode;

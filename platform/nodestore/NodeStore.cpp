@@ -56,6 +56,7 @@ MountedStore::MountedStore(const std::string& name, std::unique_ptr<NodeStoreBac
 // answered for it, while it exists, is the node at that path.
 long MountedStore::Remove(const char* path) {
     if (!path) return 0;
+    ForgetMovedPaths();
     if (m_nLastPathNode != kNoNode && m_strLastPath == path && m_pStore->Remove(m_nLastPathNode)) return 1;
     NodeId node = Resolve(path);
     if (node == kNoNode || node == m_pStore->TopNode()) return 0;
@@ -79,7 +80,18 @@ NodeId MountedStore::Resolve(const char* path) {
     return node;
 }
 
+void MountedStore::ForgetMovedPaths() {
+    const long long changes = m_pStore->PlaceChanges();
+    if (changes == m_nPlaceChanges) return;
+    m_nPlaceChanges = changes;
+    m_recentPaths.clear();
+    m_nRecentPathBytes = 0;
+    m_nLastPathNode = kNoNode;
+    m_strLastPath.clear();
+}
+
 bool MountedStore::PathOf(NodeId node, std::string& path) {
+    ForgetMovedPaths();
     const NodeId top = m_pStore->TopNode();
     if (node == top) {
         path = "/";
@@ -214,6 +226,11 @@ int AcquireDepth(const std::string& name) {
 NodeStoreBackend* FindStore(const std::string& name) {
     MountedStore* store = FindMounted(name);
     return store ? &store->Store() : nullptr;
+}
+
+NodeId FindNodeAt(const std::string& name, const std::string& path) {
+    MountedStore* store = FindMounted(name);
+    return store ? store->Resolve(path.c_str()) : kNoNode;
 }
 
 }  // namespace geo2d::nodestore

@@ -54,5 +54,8 @@ bool IsMounted(const std::string& name);
 int AcquireDepth(const std::string& name);
 // The store under name, or null; borrowed, valid until Unmount.
 NodeStoreBackend* FindStore(const std::string& name);
+// The node at path ("/" for the top node) in the store under name; kNoNode
+// when nothing is mounted there or no node has that path.
+NodeId FindNodeAt(const std::string& name, const std::string& path);
 
 }  // namespace geo2d::nodestore

@@ -78,6 +78,24 @@ public:
     virtual Step NextSubNode(NodeId parent, long long after, SubNodeEntry& entry) = 0;
     // Removes node with its whole subtree; the top node cannot be removed.
     virtual bool Remove(NodeId node) = 0;
+    // Moves node, with everything beneath it, under newParent, to stand
+    // just before newParent's sub-node `before` (kNoNode: after the last
+    // one); ids, aliases, URLs of their own, values and the subtree stay as
+    // they are. The moved node and the sub-nodes it goes before take fresh
+    // order keys, above every key newParent handed out, so that keys stay
+    // increasing and are never reused. Under another parent, a name taken
+    // there gives the node the first free of "name#2", "name#3"... (the
+    // host's rule for a taken name, as a person adding it there would get);
+    // name receives the node's name afterwards. before == node leaves
+    // everything as it is. False with nothing changed when node is the top
+    // node or gone, newParent is gone, is node or lies beneath it, or
+    // before is not a sub-node of newParent. Inside the caller's batch.
+    virtual bool MoveNode(NodeId node, NodeId newParent, NodeId before, std::string& name) = 0;
+    // How often nodes may have changed their place (a move, a move taken
+    // back by a rollback or by changes applied to the rows) since the store
+    // was made: a node's path holds only while this stays the same, which
+    // is what caches of paths compare.
+    virtual long long PlaceChanges() const { return m_nPlaceChanges; }
 
     virtual bool GetAlias(NodeId node, std::string& alias) = 0;
     virtual bool SetAlias(NodeId node, const std::string& alias) = 0;
@@ -113,8 +131,23 @@ public:
     // everything once this returns.
     virtual bool ReadRowsAsTheyCome(StoreRows& rows, const RowProgress& progress, RowArrival& arrival);
 
+    // The rows of a branch of the store, as ReadRows gives them: every node
+    // of node's subtree, and every node above it up to the top node, with
+    // their values; a node above it counts only its sub-nodes among these
+    // rows (and the last order key it handed out is at least theirs), so
+    // that the rows form a sound tree of their own. For a host that builds
+    // one part of the tree again without reading the whole store. The
+    // default walks the tree through the calls above.
+    virtual bool ReadBranchRows(NodeId node, StoreRows& rows);
+
     // A description of the last failure, for the host's messages.
     virtual std::string LastError() const = 0;
+
+protected:
+    void NotePlaceChange() { ++m_nPlaceChanges; }
+
+private:
+    long long m_nPlaceChanges = 0;
 };
 
 // True when name may name a node: not empty and without '/'.

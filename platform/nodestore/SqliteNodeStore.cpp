@@ -677,7 +677,8 @@ bool SqliteNodeStore::FinishChange(bool ok) {
 // after a failure included; a trigger made inside the transaction went with
 // it, and names taken inside it are free again. The update hook sees node
 // rows deleted or changed by anything but the store's own calls (a changeset
-// applied back), which may have freed any name. Both only mark what they
+// applied back), which may have freed any name or, changing a row, moved a
+// node; a rollback may take a move back too. Both only mark what they
 // saw: they may come in the middle of a call that uses what they make stale.
 void SqliteNodeStore::WatchChanges() {
     auto rolledBack = [](void* context) {
@@ -685,12 +686,14 @@ void SqliteNodeStore::WatchChanges() {
         store->NoteUndoneChanges();
         store->m_bRemovalTriggerReady = false;
         store->m_bNumberedStale = true;
+        store->NotePlaceChange();
     };
     sqlite3_rollback_hook(m_pDb, rolledBack, this);
     auto changed = [](void* context, int op, const char*, const char* table, sqlite3_int64) {
         auto* store = static_cast<SqliteNodeStore*>(context);
-        if (op != SQLITE_INSERT && !store->m_bOwnNodeWrite && std::strcmp(table, "node") == 0)
-            store->m_bNumberedStale = true;
+        if (op == SQLITE_INSERT || store->m_bOwnNodeWrite || std::strcmp(table, "node") != 0) return;
+        store->m_bNumberedStale = true;
+        if (op == SQLITE_UPDATE) store->NotePlaceChange();
     };
     sqlite3_update_hook(m_pDb, changed, this);
 }

@@ -120,6 +120,9 @@ public:
     long long CountSubNodes(NodeId node) override;
     Step NextSubNode(NodeId parent, long long after, SubNodeEntry& entry) override;
     bool Remove(NodeId node) override;
+    // In SqliteMove.cpp.
+    bool MoveNode(NodeId node, NodeId newParent, NodeId before, std::string& name) override;
+    bool ReadBranchRows(NodeId node, StoreRows& rows) override;
     bool GetAlias(NodeId node, std::string& alias) override;
     bool SetAlias(NodeId node, const std::string& alias) override;
     bool GetOwnUrl(NodeId node, bool& hasOwn, std::string& url) override;
@@ -165,6 +168,7 @@ public:
 
 private:
     class Query;
+    class Mover;
 
     explicit SqliteNodeStore(sqlite3* db);
     static std::unique_ptr<SqliteNodeStore> OpenExisting(const std::string& path, bool toCheck, IndexCheck indexCheck,

@@ -79,6 +79,77 @@ bool ReadRowsByWalking(NodeStoreBackend& store, StoreRows& rows) {
 
 bool NodeStoreBackend::ReadRows(StoreRows& rows, const RowProgress&) { return ReadRowsByWalking(*this, rows); }
 
+void FinishBranchRows(StoreRows& rows, NodeId branch) {
+    std::sort(rows.nodes.begin(), rows.nodes.end(), [](const NodeRow& a, const NodeRow& b) { return a.id < b.id; });
+    // Each node's values in the order they were first set; the nodes' runs
+    // may come in any order. Sorted by position, then moved once.
+    std::vector<size_t> order(rows.values.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const std::vector<ValueRow>& values = rows.values;
+    std::sort(order.begin(), order.end(), [&values](size_t a, size_t b) {
+        return values[a].node != values[b].node ? values[a].node < values[b].node : values[a].row < values[b].row;
+    });
+    std::vector<ValueRow> sorted;
+    sorted.reserve(order.size());
+    for (size_t at : order) sorted.push_back(std::move(rows.values[at]));
+    rows.values.swap(sorted);
+    std::vector<NodeId> above;
+    for (NodeId at = branch; at != rows.top;) {
+        auto row = std::lower_bound(rows.nodes.begin(), rows.nodes.end(), at,
+                                    [](const NodeRow& r, NodeId id) { return r.id < id; });
+        if (row == rows.nodes.end() || row->id != at || row->parent == at) return;
+        above.push_back(at = row->parent);
+    }
+    for (NodeId id : above) {
+        auto row = std::lower_bound(rows.nodes.begin(), rows.nodes.end(), id,
+                                    [](const NodeRow& r, NodeId wanted) { return r.id < wanted; });
+        if (row == rows.nodes.end() || row->id != id) continue;
+        row->subCount = 0;
+        for (const NodeRow& sub : rows.nodes)
+            if (sub.parent == id && sub.id != id) {
+                ++row->subCount;
+                row->lastOrder = std::max(row->lastOrder, sub.order);
+            }
+    }
+}
+
+// The branch's nodes breadth first below it, then each node above it, each
+// given the order its parent's walk finds it at.
+bool NodeStoreBackend::ReadBranchRows(NodeId node, StoreRows& rows) {
+    rows = StoreRows();
+    rows.top = TopNode();
+    NodeId parent = kNoNode;
+    std::string name;
+    if (!GetParentAndName(node, parent, name)) return false;
+    long long valueRow = 0;
+    std::vector<std::pair<NodeId, long long>> queue = {{node, 0}};
+    for (size_t at = 0; at < queue.size(); ++at) {
+        if (!ReadOneNode(*this, queue[at].first, rows, valueRow)) return false;
+        rows.nodes.back().order = queue[at].second;
+        SubNodeEntry entry;
+        Step step;
+        for (long long after = 0; (step = NextSubNode(queue[at].first, after, entry)) == Step::Found;
+             after = entry.order) {
+            queue.emplace_back(entry.id, entry.order);
+            rows.nodes.back().lastOrder = std::max(rows.nodes.back().lastOrder, entry.order);
+        }
+        if (step == Step::Failed) return false;
+    }
+    for (NodeId child = node; child != rows.top; child = parent) {
+        SubNodeEntry entry;
+        long long after = 0;
+        NodeId above = kNoNode;
+        if (!GetParentAndName(child, above, name)) return false;
+        while (NextSubNode(above, after, entry) == Step::Found && entry.id != child) after = entry.order;
+        for (NodeRow& row : rows.nodes)
+            if (row.id == child) row.order = entry.order;
+        if (!ReadOneNode(*this, above, rows, valueRow)) return false;
+        parent = above;
+    }
+    FinishBranchRows(rows, node);
+    return true;
+}
+
 bool NodeStoreBackend::ReadRowsAsTheyCome(StoreRows& rows, const RowProgress& progress, RowArrival&) {
     return ReadRows(rows, progress);
 }

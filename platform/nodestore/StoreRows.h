@@ -88,6 +88,11 @@ protected:
 // Reads every row through the store's ordinary calls, walking the tree
 // without recursion: for stores with no faster way (in memory, in tests).
 bool ReadRowsByWalking(NodeStoreBackend& store, StoreRows& rows);
+// The rows of a branch read (NodeStoreBackend::ReadBranchRows): nodes in
+// increasing id order, each node's values in the order they were set, and
+// the counts and last keys of the nodes above branch made those of the rows
+// there are.
+void FinishBranchRows(StoreRows& rows, NodeId branch);
 
 class StoreTree {
 public:
