@@ -65,8 +65,7 @@ bool WorkspaceHost::MountStore(const HostOptions& options, std::string* error) {
         m_bStoreMounted = MountWorkspaceInMemory(kStoreName, &why);
         m_strWorkspace = u8"an in-memory workspace (nothing is kept after quit)";
     } else {
-        m_pFirstRows = std::make_shared<geo2d::nodestore::StoreRows>();
-        m_bStoreMounted = MountWorkspaceFile(kStoreName, options.workspacePath, &why, m_pFirstRows);
+        m_bStoreMounted = MountWorkspaceFile(kStoreName, options.workspacePath, &why);
         m_strWorkspace = u8"the workspace " + InMessage(options.systemText, options.workspacePath);
         why = InMessage(options.systemText, why);
     }
@@ -218,9 +217,7 @@ private:
 // the workspace is refused.
 bool WorkspaceHost::BindRoot(std::string* error) {
     const HostOptions& options = m_options;
-    // The first reading began at the mount.
-    std::shared_ptr<geo2d::nodestore::StoreRows> owned = std::move(m_pFirstRows);
-    if (!owned) owned = std::make_shared<geo2d::nodestore::StoreRows>();
+    auto owned = std::make_shared<geo2d::nodestore::StoreRows>();
     geo2d::nodestore::StoreRows& rows = *owned;
     std::string why;
     geo2d::nodestore::RowProgress reading;

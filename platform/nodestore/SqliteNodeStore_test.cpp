@@ -860,28 +860,28 @@ TEST_F(SqliteStoreTest, RowsReadInPartsAreTheRowsReadAtOnce) {
     }
 }
 
-// Rows given at the opening are read from there on; a change asked for
-// before they are taken drops that reading (and waits for the checks), and
-// the rows then read at once hold it.
-TEST_F(SqliteStoreTest, RowsGivenAtTheOpeningAreReadFromThereOn) {
+// A change asked for before the rows are read waits for the checks (which
+// then have no rows to share), and the rows read after it hold it, read at
+// once; without one, the rows are told as they come.
+TEST_F(SqliteStoreTest, AChangeBeforeTheReadingWaitsForTheChecksAndIsRead) {
     MakeWorkspace(3000);
     StoreRows expected;
     ASSERT_NO_FATAL_FAILURE(ReadAtOnce(m_path, expected));
     std::string error;
     for (bool change : {false, true}) {
         SCOPED_TRACE(change ? "a change first" : "no change");
-        auto rows = std::make_shared<StoreRows>();
-        auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead, rows);
+        StoreRows rows;
+        auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
         ASSERT_TRUE(store) << error;
         if (change) {
             ASSERT_TRUE(store->SetValue(store->TopNode(), "first", "change"));
             expected.values.push_back(ValueRow());
         }
-        RowsSeen seen(*rows, expected);
-        ASSERT_TRUE(store->ReadRowsAsTheyCome(*rows, nullptr, seen)) << store->LastError();
+        RowsSeen seen(rows, expected);
+        ASSERT_TRUE(store->ReadRowsAsTheyCome(rows, nullptr, seen)) << store->LastError();
         EXPECT_EQ(seen.nodesTold, change ? 0 : 1);
-        ASSERT_EQ(rows->values.size(), expected.values.size());
-        EXPECT_EQ(rows->values.back().name, change ? "first" : expected.values.back().name);
+        ASSERT_EQ(rows.values.size(), expected.values.size());
+        EXPECT_EQ(rows.values.back().name, change ? "first" : expected.values.back().name);
         if (change) expected.values.pop_back();
     }
 }

@@ -6,11 +6,9 @@
 // The rows never leave SQLite one by one: the statement's condition is the
 // connection's own function geo2d_take (registered on the first scan, never
 // in the file), which hands each row's columns to a sink where the scan reads
-// them, and the statement steps to a row only when the sink stops it. That
-// costs about two thirds of stepping to every row and reading its columns
-// through the statement (at 10^6 objects, the 6·10^6 value rows are taken in
-// 1.3 s instead of 1.9 s), and half for an index compared entry by entry
-// (0.8 s instead of 1.5 s for the three indexes).
+// them, and the statement steps to a row only when the sink stops it, which
+// costs less than stepping to every row and reading its columns through the
+// statement (docs/performance.md).
 //
 // A scan runs on the thread that uses its connection; nothing here is shared
 // between connections.
@@ -27,9 +25,34 @@
 #include <string>
 #include <vector>
 
-#include "platform/nodestore/SqliteNodeStore.h"
 
 namespace geo2d::nodestore {
+
+// A statement made for one use, finalized however the use ends (an
+// allocation failing in the middle throws): one left open would keep the
+// file locked for good.
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// SQLITE_OK with statement holding sql prepared on db, else the failure
+// with statement empty.
+inline int Prepare(sqlite3* db, const char* sql, Statement& statement) {
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    statement.reset(rc == SQLITE_OK ? raw : nullptr);
+    if (rc != SQLITE_OK) sqlite3_finalize(raw);
+    return rc;
+}
+
+class ScanSink;
+// The function geo2d_take of one connection, and the sink of the scan that
+// runs on it.
+struct ScanFunction {
+    ScanSink* running = nullptr;
+    bool registered = false;
+};
 
 // What a scan hands each row to, inside SQLite. Take gets the row's columns
 // and answers true to stop the scan there; it is called from SQLite's own
@@ -49,7 +72,7 @@ public:
     bool Take(sqlite3_value** columns) noexcept override {
         try {
             Fill(columns);
-            return m_bStopped;
+            return false;
         } catch (...) {
             m_failure = std::current_exception();
             return true;
@@ -62,12 +85,9 @@ public:
 protected:
     ~FillingSink() = default;
     virtual void Fill(sqlite3_value** columns) = 0;
-    // The scan stops after this row.
-    void Stop() { m_bStopped = true; }
 
 private:
     std::exception_ptr m_failure;
-    bool m_bStopped = false;
 };
 
 // Registers geo2d_take on db once; SQLITE_OK, or the failure.
@@ -102,26 +122,23 @@ inline int ScanOn(sqlite3* db, ScanFunction& function, const char* sql, ScanSink
                   std::initializer_list<long long> parameters = {}) {
     int rc = RegisterScanFunction(db, function);
     if (rc != SQLITE_OK) return rc;
-    sqlite3_stmt* raw = nullptr;
-    rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    if (rc != SQLITE_OK) return rc;
+    Statement statement;
+    if ((rc = Prepare(db, sql, statement)) != SQLITE_OK) return rc;
     int at = 0;
     for (long long parameter : parameters)
-        if ((rc = sqlite3_bind_int64(raw, ++at, parameter)) != SQLITE_OK) return rc;
+        if ((rc = sqlite3_bind_int64(statement.get(), ++at, parameter)) != SQLITE_OK) return rc;
     RunningScan running(function, sink);
-    return sqlite3_step(raw);
+    return sqlite3_step(statement.get());
 }
 
 // The single whole number sql gives; false when it gives none (NULL
 // included) or fails.
 inline bool OneNumber(sqlite3* db, const char* sql, long long& number) {
-    sqlite3_stmt* raw = nullptr;
-    const int prepared = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    if (prepared != SQLITE_OK || sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_type(raw, 0) != SQLITE_INTEGER)
+    Statement statement;
+    if (Prepare(db, sql, statement) != SQLITE_OK || sqlite3_step(statement.get()) != SQLITE_ROW ||
+        sqlite3_column_type(statement.get(), 0) != SQLITE_INTEGER)
         return false;
-    number = sqlite3_column_int64(raw, 0);
+    number = sqlite3_column_int64(statement.get(), 0);
     return true;
 }
 
