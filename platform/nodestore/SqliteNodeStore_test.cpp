@@ -25,12 +25,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/nodestore/NodeStore.h"
 #include "platform/nodestore/NodeStoreTestSupport.h"
 #include "platform/nodestore/SqliteChangeLog.h"
 #include "platform/nodestore/StoreRows.h"
+#include "platform/nodestore/StoreThreads.h"
 #include "pxnode/PxNode.h"
 
 namespace geo2d::nodestore::testing {
@@ -718,6 +720,81 @@ TEST_F(SqliteStoreTest, DamageInTheLogIsFoundAndNothingIsChanged) {
         EXPECT_TRUE(ReadFile(m_path) == file);
         EXPECT_TRUE(ReadFile(m_path + "-wal") == log);
     }
+}
+
+// Threads as a machine may have them: as many processors as asked, and
+// threads refused or started for real, each start counted.
+class ThreadsToHave final : public ThreadSource {
+public:
+    ThreadsToHave(unsigned processors, bool refuse) : m_nProcessors(processors), m_bRefuse(refuse) {
+        UseStoreThreads(this);
+    }
+    ~ThreadsToHave() override { UseStoreThreads(nullptr); }
+    unsigned Processors() const override { return m_nProcessors; }
+    bool Start(std::thread& thread, std::function<void()> work) override {
+        ++starts;
+        if (m_bRefuse) return false;
+        thread = std::thread(std::move(work));
+        return true;
+    }
+    int starts = 0;
+
+private:
+    unsigned m_nProcessors;
+    bool m_bRefuse;
+};
+
+// With no processor to spare, or no thread to be had, the checks run on the
+// store's own thread and find what they find beside it: a sound file is
+// read and then written, a damaged one refused naming the damage, and the
+// rows are told all the same; a thread is asked for only where a processor
+// is to spare, and never more than one. The connection of a refused file
+// writes nothing, whoever asks it to (the change log's, for one).
+TEST_P(SqliteIndexDamageTest, TheChecksFindItWhateverThreadsThereAre) {
+    const struct {
+        const char* name;
+        unsigned processors;
+        bool refuse;
+        int starts;
+    } kMachines[] = {{"one processor", 1, false, 0}, {"threads refused", 8, true, 1}, {"one to spare", 2, false, 1}};
+    MakeWorkspace(30);
+    const std::string sound = m_path + ".sound";
+    std::filesystem::copy_file(std::filesystem::u8path(m_path), std::filesystem::u8path(sound));
+    GetParam().spoil(m_path);
+    const std::string spoiled = ReadFile(m_path);
+    struct Told : RowArrival {
+        int nodes = 0;
+        void NodesRead() override { ++nodes; }
+        void ValuesRead(size_t) override {}
+    };
+    for (const auto& machine : kMachines) {
+        SCOPED_TRACE(machine.name);
+        ThreadsToHave threads(machine.processors, machine.refuse);
+        std::string error;
+        for (const std::string* path : {&sound, static_cast<const std::string*>(&m_path)}) {
+            const bool damaged = path == &m_path;
+            auto store = SqliteNodeStore::Open(*path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+            ASSERT_TRUE(store) << error;
+            StoreRows rows;
+            Told told;
+            ASSERT_TRUE(store->ReadRowsAsTheyCome(rows, nullptr, told)) << store->LastError();
+            EXPECT_EQ(told.nodes, 1);
+            if (damaged) {
+                ASSERT_FALSE(rows.problems.empty());
+                EXPECT_EQ(rows.problems.back().find(GetParam().problem), 0u) << rows.problems.back();
+            } else {
+                EXPECT_EQ(rows.problems, std::vector<std::string>());
+            }
+            EXPECT_EQ(store->SetValue(store->TopNode(), "STATE", "visible"), !damaged) << store->LastError();
+            if (damaged) {
+                EXPECT_EQ(sqlite3_exec(store->Connection(), "DELETE FROM value", nullptr, nullptr, nullptr),
+                          SQLITE_READONLY);
+            }
+        }
+        EXPECT_EQ(threads.starts, 2 * machine.starts);
+    }
+    EXPECT_TRUE(ReadFile(m_path) == spoiled);
+    std::filesystem::remove(std::filesystem::u8path(sound));
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, SqliteIndexDamageTest, ::testing::ValuesIn(kIndexDamages),
