@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <vector>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "SystemLibrary.h"
 #include "WorkspaceStore.h"
 #include "platform/nodestore/NodeStore.h"
+#include "platform/nodestore/StoreThreads.h"
 #include "layers/Geo2DBaseLayer.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DLayerRootFactory.h"
@@ -257,20 +257,17 @@ bool WorkspaceHost::BindRoot(std::string* error) {
     return true;
 }
 
-// What reopening read is given back on a thread of its own, so that the
-// host's thread goes on at once; the rows are many small blocks (most of a
-// second at 10^6 objects). The pieces go in the order given. Without a
-// thread to be had, they are given back here.
+// What reopening read is given back on a thread of its own (StoreThreads.h),
+// so that the host's thread goes on at once; the rows are many small blocks
+// (docs/performance.md). The pieces go in the order given. Without a thread
+// to be had, they are given back here.
 void WorkspaceHost::ReleaseLater(std::vector<std::shared_ptr<void>> pieces) {
     JoinReleaser();
-    auto release = [](std::vector<std::shared_ptr<void>>& all) {
-        for (auto& piece : all) piece.reset();
+    auto all = std::make_shared<std::vector<std::shared_ptr<void>>>(std::move(pieces));
+    auto release = [all] {
+        for (auto& piece : *all) piece.reset();
     };
-    try {
-        m_releaser = std::thread([release, all = std::move(pieces)]() mutable { release(all); });
-    } catch (const std::system_error&) {
-        release(pieces);
-    }
+    if (!geo2d::nodestore::StoreThreads().Start(m_releaser, release)) release();
 }
 
 void WorkspaceHost::JoinReleaser() {

@@ -161,17 +161,24 @@ inline bool IsBytes(sqlite3_value* entry, const std::string& value) { return IsB
 // one in 2^64, when it does not. The key is drawn once per process, so that
 // no file can be made to agree with an index it disagrees with. Columns are
 // hashed with their kinds: a whole number and the same digits as text differ.
+//
+// Each column goes into one chain of multiplications by an odd constant
+// (each step a bijection of what came before, so that no two inputs of one
+// length meet on the way), begun from the key, and one mix at the end
+// spreads the chain's state over every bit: one mix per row, not per column.
 class EntryHash {
 public:
     static uint64_t Of(sqlite3_value* node, sqlite3_value* name, sqlite3_value* id) noexcept {
-        uint64_t hash = Key();
-        hash = Column(node, hash);
-        hash = Column(name, hash);
-        return Mix(Column(id, hash));
+        uint64_t chain = Key();
+        chain = Column(node, chain);
+        chain = Column(name, chain);
+        return Mix(Column(id, chain));
     }
 
 private:
+    static constexpr uint64_t kOdd = 0x9e3779b97f4a7c15ULL;
     static uint64_t Key() noexcept;
+    static uint64_t Step(uint64_t chain, uint64_t word) noexcept { return (chain ^ word) * kOdd; }
     static uint64_t Mix(uint64_t x) noexcept {
         x ^= x >> 30;
         x *= 0xbf58476d1ce4e5b9ULL;
@@ -179,26 +186,26 @@ private:
         x *= 0x94d049bb133111ebULL;
         return x ^ (x >> 31);
     }
-    static uint64_t Column(sqlite3_value* column, uint64_t hash) noexcept {
+    static uint64_t Column(sqlite3_value* column, uint64_t chain) noexcept {
         const int type = sqlite3_value_type(column);
-        hash = Mix(hash ^ static_cast<uint64_t>(type));
-        if (type == SQLITE_INTEGER) return Mix(hash ^ static_cast<uint64_t>(sqlite3_value_int64(column)));
+        if (type == SQLITE_INTEGER)
+            return Step(Step(chain, SQLITE_INTEGER), static_cast<uint64_t>(sqlite3_value_int64(column)));
         if (type == SQLITE_FLOAT) {
             const double real = sqlite3_value_double(column);
             uint64_t bits = 0;
             std::memcpy(&bits, &real, sizeof bits);
-            return Mix(hash ^ bits);
+            return Step(Step(chain, SQLITE_FLOAT), bits);
         }
-        if (type == SQLITE_NULL) return hash;
+        if (type == SQLITE_NULL) return Step(chain, SQLITE_NULL);
         const unsigned char* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(column));
         const size_t size = static_cast<size_t>(sqlite3_value_bytes(column));
-        hash = Mix(hash ^ size);
+        chain = Step(chain, static_cast<uint64_t>(type) << 56 ^ size);
         for (size_t at = 0; bytes && at < size; at += 8) {
             uint64_t chunk = 0;
             std::memcpy(&chunk, bytes + at, std::min<size_t>(8, size - at));
-            hash = Mix(hash ^ chunk);
+            chain = Step(chain, chunk);
         }
-        return hash;
+        return chain;
     }
 };
 
