@@ -258,8 +258,8 @@ bool WorkspaceHost::BindRoot(std::string* error) {
 }
 
 // What reopening read is given back on a thread of its own (StoreThreads.h),
-// so that the host's thread goes on at once; the rows are many small blocks
-// (docs/performance.md). The pieces go in the order given. Without a thread
+// so that the host's thread goes on at once; the rows are many small
+// blocks. The pieces go in the order given. Without a thread
 // to be had, they are given back here.
 void WorkspaceHost::ReleaseLater(std::vector<std::shared_ptr<void>> pieces) {
     JoinReleaser();

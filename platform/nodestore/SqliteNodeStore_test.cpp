@@ -841,11 +841,12 @@ private:
     const StoreRows& m_expected;
 };
 
-// Beside its checks, a workspace's rows are read on a thread of their own
-// and told as they come: every node row first, then the value rows in
-// growing counts, each as it stays. A change asked for meanwhile waits for
-// the reading, which does not see it; a store whose rows cannot be read
-// beside it (in a rollback journal) tells nothing and reads them at once.
+// Beside its checks, a workspace's rows are told as they come: every node
+// row first, then the value rows in growing counts, each as it stays. A
+// change asked for meanwhile waits for the checks and is not among the rows
+// read; a store whose checks do not wait for the reading (a file in a
+// rollback journal, checked whole at opening) tells nothing and reads the
+// rows at once.
 TEST_F(SqliteStoreTest, RowsReadBesideTheChecksAreToldAsTheyCome) {
     MakeWorkspace(5000);
     StoreRows expected;
@@ -883,12 +884,9 @@ TEST_F(SqliteStoreTest, RowsReadBesideTheChecksAreToldAsTheyCome) {
     EXPECT_EQ(rows.values.size(), expected.values.size() + 1);
 }
 
-// The node rows come in two halves of their ids, read beside each other
-// into room made for their span (in one where most of it is unused), and
-// the value rows in pieces of their ids, read beside each other and placed
-// in their order: whatever ids were left unused, or lie far off, the rows
-// told, the rows read in the end and their problems are those read at once,
-// in their order.
+// Whatever ids were left unused, or lie far off, and whatever rows are
+// damaged, the rows told, the rows read in the end and their problems are
+// those read at once, in their order.
 TEST_F(SqliteStoreTest, RowsReadInPartsAreTheRowsReadAtOnce) {
     const struct {
         const char* name;

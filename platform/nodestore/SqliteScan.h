@@ -8,7 +8,7 @@
 // in the file), which hands each row's columns to a sink where the scan reads
 // them, and the statement steps to a row only when the sink stops it, which
 // costs less than stepping to every row and reading its columns through the
-// statement (docs/performance.md).
+// statement.
 //
 // A scan runs on the thread that uses its connection; nothing here is shared
 // between connections.

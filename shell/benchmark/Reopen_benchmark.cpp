@@ -12,15 +12,16 @@
 // damaged workspace are reopening's own cost, timed apart as counters:
 // check_seconds (the full integrity check, which compares every index with
 // its table) and quick_check_seconds (the check of the pages alone).
-// Reopening reads the rows on three read-only peeks at the file, each on a
-// thread of its own from the mount on, while the host's thread builds the
-// tree from them as they come; its checks (the check of the pages, and the
-// comparison of each index with its table, the value index's as a sum of
-// hashes against the rows the reading took) run on more peeks, on threads
-// of their own; the rows are given back on another thread once the tree is
-// built, as the floor gives its rows back outside its timing. The time is
-// the host's wait, and cpu_all_threads_seconds is the processor time of
-// every thread of the process meanwhile, the reading's and the checks'
+// Reopening reads the rows on the host's thread, on the store's own
+// connection, and builds the tree from them; its checks (the check of the
+// pages, and the comparison of each index with its table, the node indexes
+// against the node rows the reading took, the value index as a sum of
+// hashes against the value rows') run meanwhile on one read-only peek and
+// one thread of their own where a processor is to spare, and on the host's
+// thread after the reading otherwise; the rows are given back on another
+// thread once the tree is built, as the floor gives its rows back outside
+// its timing. The time is the host's wait, and cpu_all_threads_seconds is
+// the processor time of every thread of the process meanwhile, the checks'
 // included.
 // Counters besides: floor_seconds, ratio (reopen / floor), objects,
 // seconds_per_object.
