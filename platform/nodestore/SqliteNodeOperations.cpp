@@ -338,13 +338,13 @@ bool SqliteNodeStore::CommitBatch() {
     m_bInBatch = false;
     if (m_bBatchLost) {
         m_bBatchLost = false;
-        if (!sqlite3_get_autocommit(m_pDb)) Exec("ROLLBACK");
+        if (!sqlite3_get_autocommit(m_pDb)) Exec(sql::kRollback);
         return Fail("the changes were rolled back after a failure (" + m_strLostBecause + ")");
     }
-    if (Exec("COMMIT")) return true;
+    if (Exec(sql::kCommit)) return true;
     // A commit that failed leaves nothing of the batch behind.
     std::string error = m_strError;
-    if (!sqlite3_get_autocommit(m_pDb)) Exec("ROLLBACK");
+    if (!sqlite3_get_autocommit(m_pDb)) Exec(sql::kRollback);
     return Fail(error);
 }
 
@@ -353,7 +353,7 @@ bool SqliteNodeStore::RollbackBatch() {
     m_bInBatch = false;
     const bool lost = m_bBatchLost;
     m_bBatchLost = false;
-    return (lost && sqlite3_get_autocommit(m_pDb)) || Exec("ROLLBACK");
+    return (lost && sqlite3_get_autocommit(m_pDb)) || Exec(sql::kRollback);
 }
 
 std::string SqliteNodeStore::LastError() const { return m_strError; }

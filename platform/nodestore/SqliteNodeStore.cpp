@@ -66,7 +66,7 @@ SqliteNodeStore::~SqliteNodeStore() {
     if (!sound) KeepFileAsItIs();
     assert(sound || m_bKeepFile);  // 3
     m_pChecks.reset();
-    if (m_bInBatch) Exec("ROLLBACK");
+    if (m_bInBatch) Exec(sql::kRollback);
     for (auto& entry : m_statements) sqlite3_finalize(entry.second);
     sqlite3_close(m_pDb);
     // A file left as it is keeps no empty log that only this look made.
@@ -182,20 +182,20 @@ std::string SqliteNodeStore::DescribeFailure(int rc) const {
 std::string SqliteNodeStore::CheckWorkspace(IndexCheck indexCheck) {
     if (!m_bAsItIs && sqlite3_db_readonly(m_pDb, "main") == 1) return "the file is read-only";
     if (!m_bAsItIs && !Exec(sql::kExclusiveLocking)) return DescribeFailure(sqlite3_errcode(m_pDb));
-    int rc = sqlite3_exec(m_pDb, m_bAsItIs ? "BEGIN" : "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(m_pDb, m_bAsItIs ? sql::kBeginReading : sql::kBeginLocked, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         FailFromDb();
         return DescribeFailure(rc);
     }
     if (!Exec(sql::kQueryOnly)) {
-        sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_pDb, sql::kRollback, nullptr, nullptr, nullptr);
         return DescribeFailure(sqlite3_errcode(m_pDb));
     }
     std::string reason = CheckMarker();
     if (reason.empty() && m_opening != Opening::OnlyChecking) reason = ForeignObjectsRefusal();
     if (reason.empty()) reason = ChooseChecks(indexCheck);
     if (reason.empty()) reason = CheckTopNode();
-    sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_pDb, sql::kRollback, nullptr, nullptr, nullptr);
     if (!reason.empty() || m_opening == Opening::OnlyChecking) return reason;
     return Configure();
 }
@@ -320,7 +320,7 @@ void SqliteNodeStore::AssertInvariants() const {
 #ifndef NDEBUG
     const bool queryOnly = sqlite3_db_readonly(m_pDb, "main") == 1 || [this] {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(m_pDb, "PRAGMA query_only", -1, &statement, nullptr);
+        sqlite3_prepare_v2(m_pDb, sql::kIsQueryOnly, -1, &statement, nullptr);
         const bool on = statement && sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 1;
         sqlite3_finalize(statement);
         return on;

@@ -44,6 +44,9 @@ inline constexpr char kRollbackToSavepoint[] = "ROLLBACK TO change";
 inline constexpr char kNodeRow[] = "SELECT parent, name, url FROM node WHERE id = ?1";
 inline constexpr char kBeginBatch[] = "BEGIN IMMEDIATE";
 inline constexpr char kBeginReading[] = "BEGIN";
+inline constexpr char kBeginLocked[] = "BEGIN EXCLUSIVE";
+inline constexpr char kCommit[] = "COMMIT";
+inline constexpr char kRollback[] = "ROLLBACK";
 inline constexpr char kDropRemovalTrigger[] = "DROP TRIGGER IF EXISTS temp.geo2d_node_removed";
 inline constexpr char kNodeExists[] = "SELECT 1 FROM node WHERE id = ?1";
 inline constexpr char kFindSubNode[] = "SELECT id, url FROM node WHERE parent = ?1 AND name = ?2";
@@ -113,6 +116,7 @@ inline constexpr char kFullSync[] = "PRAGMA synchronous=FULL";
 inline constexpr char kExclusiveLocking[] = "PRAGMA locking_mode=EXCLUSIVE";
 inline constexpr char kQueryOnly[] = "PRAGMA query_only=ON";
 inline constexpr char kWritable[] = "PRAGMA query_only=OFF";
+inline constexpr char kIsQueryOnly[] = "PRAGMA query_only";
 inline constexpr char kApplicationId[] = "PRAGMA application_id";
 inline constexpr char kFormatAndVersion[] =
     "SELECT (SELECT value FROM meta WHERE key = 'format'), (SELECT value FROM meta WHERE key = 'version')";
@@ -120,6 +124,8 @@ inline constexpr char kCountSchema[] = "SELECT count(*) FROM sqlite_schema";
 inline constexpr char kTopNode[] = "SELECT parent FROM node WHERE id = 1";
 inline constexpr char kQuickCheck[] = "PRAGMA quick_check(1)";
 inline constexpr char kIntegrityCheck[] = "PRAGMA integrity_check(1)";
+// Followed by the most lines to report, and ")".
+inline constexpr char kIntegrityCheckOf[] = "PRAGMA integrity_check(";
 // The table is read, never an index that covers the columns read: the
 // index is what the rows are compared with.
 inline constexpr char kScanNodeKeys[] = "SELECT 1 FROM node NOT INDEXED WHERE geo2d_take(id, parent, ord, name)";

@@ -6,6 +6,7 @@
 #include "platform/nodestore/SqliteOpeningChecks.h"
 #include "platform/nodestore/SqliteSchema.h"
 #include "platform/nodestore/SqliteScan.h"
+#include "platform/nodestore/SqliteSql.h"
 #include "platform/nodestore/SqliteStoreStatements.h"
 
 namespace geo2d::nodestore {
@@ -70,7 +71,7 @@ void SqliteNodeStore::Refuse(const std::vector<std::string>& problems) {
 
 std::vector<std::string> SqliteNodeStore::FileProblems(int limit) {
     std::vector<std::string> problems = ForeignSchemaObjects(m_pDb);
-    const std::string sql = "PRAGMA integrity_check(" + std::to_string(limit) + ")";
+    const std::string sql = sql::kIntegrityCheckOf + std::to_string(limit) + ")";
     Statement statement;
     if (nodestore::Prepare(m_pDb, sql.c_str(), statement) != SQLITE_OK) {
         problems.push_back(std::string("the integrity check cannot run: ") + sqlite3_errmsg(m_pDb));

@@ -63,10 +63,10 @@ bool SqliteNodeStore::ReadAll(StoreRows& rows, const RowProgress& progress, uint
         SqliteNodeStore& store;
         bool open;
         ~ReadTransaction() {
-            if (open) store.Exec("ROLLBACK");
+            if (open) store.Exec(sql::kRollback);
         }
     } transaction{*this, sqlite3_get_autocommit(m_pDb) != 0};
-    if (transaction.open && !Exec("BEGIN")) return transaction.open = false;
+    if (transaction.open && !Exec(sql::kBeginReading)) return transaction.open = false;
     if (!ReadNodeRows(rows)) return false;
     if (m_pChecks) m_pChecks->GiveNodeRows(rows.nodes);
     if (!ReadValueRows(rows, progress, rows.nodes.size(), valueHash)) return false;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/nodestore/SqliteSql.h"
+
 namespace geo2d::nodestore {
 
 // The statement's slot is made before the statement: an allocation that
@@ -79,7 +81,7 @@ void SqliteNodeStore::CheckBatchStillOpen() {
     // What the batch's caller does until it ends goes into a transaction
     // that is never committed; should even that fail, every statement is
     // refused (Query::Step).
-    sqlite3_exec(m_pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_pDb, sql::kBeginBatch, nullptr, nullptr, nullptr);
 }
 
 }  // namespace geo2d::nodestore
