@@ -63,8 +63,8 @@ SqliteNodeStore::~SqliteNodeStore() {
     // pass is not moved on by a checkpoint; a peek may be open only while
     // the store holds its lock.
     const bool sound = m_opening == Opening::Open || (m_pChecks && m_pChecks->Passed());
-    if (!sound) KeepFileAsItIs();
-    assert(sound || m_bKeepFile);  // 3
+    if (!sound && m_pDb) KeepFileAsItIs();
+    assert(sound || m_bKeepFile || !m_pDb);  // 3
     m_pChecks.reset();
     if (m_bInBatch) Exec(sql::kRollback);
     for (auto& entry : m_statements) sqlite3_finalize(entry.second);
@@ -114,49 +114,46 @@ std::unique_ptr<SqliteNodeStore> SqliteNodeStore::OpenExisting(const std::string
     bool exists = false;
     std::string reason = CheckPath(path, exists, toCheck);
     if (reason.empty() && !exists) reason = "another program removed the file meanwhile";
-    if (!reason.empty()) {
-        error = prefix + reason;
-        return nullptr;
-    }
-    const files::PathInfo wal = files::LookAt(path + "-wal");
-    const bool asItIs = toCheck && MayNotBeWritten(path);
-    const std::string name = asItIs ? AsItIsUri(path) : SqliteFileName(path);
     // The store first, so that it owns the connection from its opening on.
     std::unique_ptr<SqliteNodeStore> store(new SqliteNodeStore(nullptr));
-    if (!wal.exists && !asItIs) store->m_strNewWal = path + "-wal";
-    store->m_strFileName = name;
-    store->m_bAsItIs = asItIs;
-    if (asItIs && wal.exists && wal.size > 0)
-        store->m_strUnreadLog = "the write-ahead log \"" + path + "-wal\" beside it was not read (the file may not be"
-                                " written, so it is read as it is): changes not yet moved into the file are left out";
-    // One thread uses a store (the host's), so the connection takes no lock
-    // of its own on each call.
-    const int flags = asItIs ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE;
-    int rc = sqlite3_open_v2(name.c_str(), &store->m_pDb, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3* db = store->m_pDb;
-    if (rc != SQLITE_OK) {
-        error = prefix + (db ? sqlite3_errmsg(db) : "out of memory");
-        return nullptr;
-    }
-    // Nothing another program left in the schema may call a function with
-    // effects beyond its own result.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    store->WatchChanges();
-    // Until the file is accepted, closing must not checkpoint a foreign
-    // write-ahead log into it; a file only checked is never accepted.
-    store->KeepFileAsItIs();
-    if (toCheck) store->m_opening = Opening::OnlyChecking;
-    reason = store->CheckWorkspace(indexCheck);
+    if (reason.empty()) reason = store->Connect(path, toCheck);
+    if (reason.empty()) reason = store->CheckWorkspace(indexCheck);
     if (!reason.empty()) {
         error = prefix + reason;
         return nullptr;
     }
     if (!toCheck) {
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        sqlite3_db_config(store->m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         store->m_bKeepFile = false;
     }
     store->AssertInvariants();
     return store;
+}
+
+// The connection to the file at path, in Looking; "" when made, else why
+// not. A file only to be checked that may not be written is read as it is.
+std::string SqliteNodeStore::Connect(const std::string& path, bool toCheck) {
+    const files::PathInfo wal = files::LookAt(path + "-wal");
+    m_bAsItIs = toCheck && MayNotBeWritten(path);
+    m_strFileName = m_bAsItIs ? AsItIsUri(path) : SqliteFileName(path);
+    if (!wal.exists && !m_bAsItIs) m_strNewWal = path + "-wal";
+    if (m_bAsItIs && wal.exists && wal.size > 0)
+        m_strUnreadLog = "the write-ahead log \"" + path + "-wal\" beside it was not read (the file may not be"
+                         " written, so it is read as it is): changes not yet moved into the file are left out";
+    // One thread uses a store (the host's), so the connection takes no lock
+    // of its own on each call.
+    const int flags = m_bAsItIs ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(m_strFileName.c_str(), &m_pDb, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        return m_pDb ? sqlite3_errmsg(m_pDb) : "out of memory";
+    // Nothing another program left in the schema may call a function with
+    // effects beyond its own result.
+    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    WatchChanges();
+    // Until the file is accepted, closing must not checkpoint a foreign
+    // write-ahead log into it; a file only checked is never accepted.
+    KeepFileAsItIs();
+    if (toCheck) m_opening = Opening::OnlyChecking;
+    return std::string();
 }
 
 std::string SqliteNodeStore::DescribeFailure(int rc) const {

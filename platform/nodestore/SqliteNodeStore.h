@@ -162,6 +162,7 @@ private:
 
     // Opening (SqliteNodeStore.cpp); each gives "" on success, or why the
     // file is refused.
+    std::string Connect(const std::string& path, bool toCheck);
     std::string CheckWorkspace(IndexCheck indexCheck);
     std::string CheckMarker();
     std::string ChooseChecks(IndexCheck indexCheck);
