@@ -42,6 +42,12 @@ OPERATIONS = [
     (r"^AddObject$", "add one object", (1.3, 10 ** 5), False,
      "the durable commit (fsync of the write-ahead log) and the announcement to every listener, "
      "both in the floor"),
+    (r"^ReopenOnTwoProcessors$", "reopen, on two processors", (1.5, 10 ** 4), True,
+     "(as reopen, with every thread held to two processors) the checks on their own thread beside the "
+     "host's reading and building"),
+    (r"^ReopenOnOneProcessor$", "reopen, on one processor", (2.0, 10 ** 4), True,
+     "(as reopen, with every thread held to one processor) the checks on the host's thread, after the "
+     "reading"),
     (r"reopen", "reopen", (1.5, 10 ** 4), True,
      "the host's thread reading every node row, then every value row, on the store's own connection "
      "(each row handed to a function of the connection inside SQLite's scan, as the floor reads them), "

@@ -26,12 +26,18 @@
 // Counters besides: floor_seconds, ratio (reopen / floor), objects,
 // seconds_per_object.
 //
+// BM_ReopenOnTwoProcessors and BM_ReopenOnOneProcessor: the same with the
+// benchmark, and so every thread reopening starts, held to the first two
+// processors, or the first one, of those it may run on, as on a machine
+// with no more.
+//
 // BM_ReopenDeep/10000 reopens a chain of 10^4 layers, each under the one
 // before; its floor is reopening 10^4 sibling layers.
 //
 // Run by hand: shell/benchmark/geo2d_reopen_benchmark
 //   [--benchmark_format=json]
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -278,6 +284,48 @@ void BM_Reopen(benchmark::State& state) {
     state.counters["cpu_all_threads_seconds"] = cpu / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Reopen)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Holds the calling thread, and every thread it starts meanwhile, to the
+// first count processors it may run on, while it lives.
+class OnProcessors {
+public:
+    explicit OnProcessors(int count) {
+        m_bSaved = sched_getaffinity(0, sizeof m_saved, &m_saved) == 0;
+        cpu_set_t held;
+        CPU_ZERO(&held);
+        for (int cpu = 0, taken = 0; m_bSaved && cpu < CPU_SETSIZE && taken < count; ++cpu)
+            if (CPU_ISSET(cpu, &m_saved)) CPU_SET(cpu, &held), ++taken;
+        m_bHeld = m_bSaved && CPU_COUNT(&held) == count && sched_setaffinity(0, sizeof held, &held) == 0;
+    }
+    OnProcessors(const OnProcessors&) = delete;
+    OnProcessors& operator=(const OnProcessors&) = delete;
+    ~OnProcessors() {
+        if (m_bHeld) sched_setaffinity(0, sizeof m_saved, &m_saved);
+    }
+    bool Held() const { return m_bHeld; }
+
+private:
+    cpu_set_t m_saved{};
+    bool m_bSaved = false;
+    bool m_bHeld = false;
+};
+
+void ReopenOn(benchmark::State& state, int processors) {
+    OnProcessors held(processors);
+    if (!held.Held()) {
+        state.SkipWithError("the processors could not be held");
+        return;
+    }
+    BM_Reopen(state);
+}
+
+void BM_ReopenOnTwoProcessors(benchmark::State& state) { ReopenOn(state, 2); }
+BENCHMARK(BM_ReopenOnTwoProcessors)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ReopenOnOneProcessor(benchmark::State& state) { ReopenOn(state, 1); }
+BENCHMARK(BM_ReopenOnOneProcessor)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReopenDeep(benchmark::State& state) {
     const long objects = state.range(0);
