@@ -5,10 +5,11 @@
 //   with the format name and version); files without it are never written.
 // - The store holds the file's lock from Open to destruction (exclusive
 //   locking mode), so no second process can open the same workspace. The
-//   checks of an opening, and the reading of its rows beside them, may read
-//   the file meanwhile, through peeks of their own that take no lock
-//   (SqlitePeek.h), until ReadRows or the first change has waited for them;
-//   nothing is written before, and no peek outlives the store.
+//   checks of an opening may read the file meanwhile, through a peek of
+//   their own that takes no lock (SqlitePeek.h), until ReadRows or the
+//   first change has waited for them; nothing is written before (the
+//   connection is query_only until then), and no peek outlives the store.
+//   The opening's states are stated at the top of SqliteNodeStore.cpp.
 // - Every text is bound as a BLOB with its length: bytes go in and come back
 //   exactly, NUL bytes included, and no text is ever part of an SQL string.
 // - Outside a batch every change is its own transaction, committed with
@@ -18,9 +19,13 @@
 //   failure in the middle leaves nothing half-done; a failure that takes the
 //   whole transaction with it loses the batch, which then commits nothing.
 //
-// States: open and idle, or open in a batch (between BeginBatch and
+// Once open: idle, or in a batch (between BeginBatch and
 // CommitBatch/RollbackBatch). Destroying the store in a batch rolls the batch
 // back: a batch that was never committed was never acknowledged.
+//
+// One thread uses a store (the host's) and owns everything in it; the
+// checking thread of an opening touches none of its members, only the rows
+// the reading gives it (SqliteOpeningChecks.h).
 #pragma once
 
 #include <cstdint>
