@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <vector>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "SystemLibrary.h"
 #include "WorkspaceStore.h"
 #include "platform/nodestore/NodeStore.h"
+#include "platform/nodestore/StoreThreads.h"
 #include "layers/Geo2DBaseLayer.h"
 #include "plugin/Geo2DConstants.h"
 #include "plugin/Geo2DLayerRootFactory.h"
@@ -65,8 +65,7 @@ bool WorkspaceHost::MountStore(const HostOptions& options, std::string* error) {
         m_bStoreMounted = MountWorkspaceInMemory(kStoreName, &why);
         m_strWorkspace = u8"an in-memory workspace (nothing is kept after quit)";
     } else {
-        m_pFirstRows = std::make_shared<geo2d::nodestore::StoreRows>();
-        m_bStoreMounted = MountWorkspaceFile(kStoreName, options.workspacePath, &why, m_pFirstRows);
+        m_bStoreMounted = MountWorkspaceFile(kStoreName, options.workspacePath, &why);
         m_strWorkspace = u8"the workspace " + InMessage(options.systemText, options.workspacePath);
         why = InMessage(options.systemText, why);
     }
@@ -218,9 +217,7 @@ private:
 // the workspace is refused.
 bool WorkspaceHost::BindRoot(std::string* error) {
     const HostOptions& options = m_options;
-    // The first reading began at the mount.
-    std::shared_ptr<geo2d::nodestore::StoreRows> owned = std::move(m_pFirstRows);
-    if (!owned) owned = std::make_shared<geo2d::nodestore::StoreRows>();
+    auto owned = std::make_shared<geo2d::nodestore::StoreRows>();
     geo2d::nodestore::StoreRows& rows = *owned;
     std::string why;
     geo2d::nodestore::RowProgress reading;
@@ -260,20 +257,17 @@ bool WorkspaceHost::BindRoot(std::string* error) {
     return true;
 }
 
-// What reopening read is given back on a thread of its own, so that the
-// host's thread goes on at once; the rows are many small blocks (most of a
-// second at 10^6 objects). The pieces go in the order given. Without a
-// thread to be had, they are given back here.
+// What reopening read is given back on a thread of its own (StoreThreads.h),
+// so that the host's thread goes on at once; the rows are many small
+// blocks. The pieces go in the order given. Without a thread
+// to be had, they are given back here.
 void WorkspaceHost::ReleaseLater(std::vector<std::shared_ptr<void>> pieces) {
     JoinReleaser();
-    auto release = [](std::vector<std::shared_ptr<void>>& all) {
-        for (auto& piece : all) piece.reset();
+    auto all = std::make_shared<std::vector<std::shared_ptr<void>>>(std::move(pieces));
+    auto release = [all] {
+        for (auto& piece : *all) piece.reset();
     };
-    try {
-        m_releaser = std::thread([release, all = std::move(pieces)]() mutable { release(all); });
-    } catch (const std::system_error&) {
-        release(pieces);
-    }
+    if (!geo2d::nodestore::StoreThreads().Start(m_releaser, release)) release();
 }
 
 void WorkspaceHost::JoinReleaser() {

@@ -200,8 +200,6 @@ private:
     bool m_bRefusedAsDamaged = false;
     // Gives back what the last reopening read (ReleaseLater).
     std::thread m_releaser;
-    // The rows read from the mount on, until the root is bound.
-    std::shared_ptr<geo2d::nodestore::StoreRows> m_pFirstRows;
 };
 
 }  // namespace geo2d::host

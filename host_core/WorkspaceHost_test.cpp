@@ -13,11 +13,13 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "SystemLibrary.h"
 #include "WorkspaceRecord.h"
 #include "platform/nodestore/NodeStore.h"
 #include "platform/nodestore/SqliteNodeStore.h"
+#include "platform/nodestore/StoreThreads.h"
 #include "plugin/Geo2DConstants.h"
 #include "platform/testing/ScratchDir.h"
 
@@ -216,6 +218,36 @@ TEST_F(HostOnFile, DamageReadLastTakesDownWhatWasBuilt) {
     EXPECT_TRUE(host.StartWarnings().empty());
     host.Close();
     EXPECT_EQ(ReadFile(path), before);
+}
+
+// With no thread to be had, the checks run on the host's thread and what
+// the reading gave is let go of there: the tree is built, and damage
+// refused, as with threads.
+TEST_F(HostOnFile, WithNoThreadToBeHadTheTreeIsBuiltAndDamageRefused) {
+    struct NoThreads final : geo2d::nodestore::ThreadSource {
+        NoThreads() { geo2d::nodestore::UseStoreThreads(this); }
+        ~NoThreads() override { geo2d::nodestore::UseStoreThreads(nullptr); }
+        unsigned Processors() const override { return 4; }
+        bool Start(std::thread&, std::function<void()>) override {
+            ++asked;
+            return false;
+        }
+        int asked = 0;
+    } none;
+    MakeShuffledWorkspace(m_folder.File("s.geo2d"), "0");
+    MakeShuffledWorkspace(m_folder.File("d.geo2d"), "2");
+    std::string error;
+    {
+        WorkspaceHost host;
+        ASSERT_TRUE(host.Open(Options("s.geo2d"), &error)) << error;
+        EXPECT_EQ(Shape(host, host.Root()),
+                  "shown 二维图层#0 (shown A#1 [shown a1]) (shown B#2 [shown b1]) (shown C#5)");
+    }
+    EXPECT_EQ(none.asked, 2);
+    WorkspaceHost host;
+    EXPECT_FALSE(host.Open(Options("d.geo2d"), &error));
+    EXPECT_TRUE(host.RefusedAsDamaged());
+    EXPECT_NE(error.find("at \"/二维图层/C\": its host:visible is \"2\""), std::string::npos) << error;
 }
 
 }  // namespace

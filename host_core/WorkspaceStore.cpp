@@ -11,8 +11,7 @@ namespace geo2d::host {
 
 // The host reads every row right after mounting (ReadWorkspaceRows), and
 // that reading compares the indexes with the rows.
-bool MountWorkspaceFile(const std::string& name, const std::string& path, std::string* error,
-                        std::shared_ptr<geo2d::nodestore::StoreRows> rowsToRead) {
+bool MountWorkspaceFile(const std::string& name, const std::string& path, std::string* error) {
     using geo2d::nodestore::SqliteNodeStore;
     // The name first, so that a refused mount never locks the file.
     if (geo2d::nodestore::IsMounted(name)) {
@@ -20,7 +19,7 @@ bool MountWorkspaceFile(const std::string& name, const std::string& path, std::s
         return false;
     }
     std::string why;
-    std::unique_ptr<SqliteNodeStore> store = SqliteNodeStore::Open(path, why, SqliteNodeStore::IndexCheck::WhenRowsAreRead, std::move(rowsToRead));
+    std::unique_ptr<SqliteNodeStore> store = SqliteNodeStore::Open(path, why, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
     if (store && geo2d::nodestore::MountStore(name, std::move(store), why)) return true;
     *error = why;
     return false;

@@ -17,10 +17,7 @@ namespace geo2d::host {
 // a workspace, is corrupt, read-only or open in another host; the file is
 // then left untouched. Its indexes are compared with its tables when its
 // rows are read (ReadWorkspaceRows), which the host does next.
-// rowsToRead, when given, are the rows the host reads next with
-// ReadWorkspaceRowsAsTheyCome: their reading starts at the mount.
-bool MountWorkspaceFile(const std::string& name, const std::string& path, std::string* error,
-                        std::shared_ptr<geo2d::nodestore::StoreRows> rowsToRead = nullptr);
+bool MountWorkspaceFile(const std::string& name, const std::string& path, std::string* error);
 bool MountWorkspaceInMemory(const std::string& name, std::string* error);
 void UnmountWorkspace(const std::string& name);
 // Ends the innermost acquisition of the store dropping the changes of the

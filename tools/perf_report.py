@@ -49,16 +49,22 @@ OPERATIONS = [
      "run side by side on the processors they find spare"),
     (r"^ReopenWindowsUnderWineOnTwoProcessors$", "reopen, the Windows build under Wine, on two processors",
      (2.0, 10 ** 5), True, "both builds on the first two processors of the machine"),
+    (r"^ReopenOnTwoProcessors$", "reopen, on two processors", (1.5, 10 ** 4), True,
+     "(as reopen, with every thread held to two processors) the checks on their own thread beside the "
+     "host's reading and building"),
+    (r"^ReopenOnOneProcessor$", "reopen, on one processor", (2.0, 10 ** 4), True,
+     "(as reopen, with every thread held to one processor) the checks on the host's thread, after the "
+     "reading"),
     (r"reopen", "reopen", (1.5, 10 ** 4), True,
-     "the host's thread building each object as its record comes, through the modules' factories, each "
-     "added to the element manager's map (a quarter of the building), bound to its node and indexed; the "
-     "rows are read meanwhile on three read-only peeks at the file, each on a thread of its own from the "
-     "mount on (the node rows in two halves on two of them, the value rows in pieces on two, placed in "
-     "their order as both read), and the host's thread cannot start before the node rows are in. The opening checks run "
-     "beside them on more peeks (\"cpu all threads\" is the processor time of the whole process, theirs "
-     "included): the file's pages, the node indexes against the node rows, and the value index summed "
-     "as keyed hashes against the sum the reading takes of the value rows; the rows are given back on a "
-     "thread of their own afterwards"),
+     "the host's thread reading every node row, then every value row, on the store's own connection "
+     "(each row handed to a function of the connection inside SQLite's scan, as the floor reads them), "
+     "then building each object through the modules' factories, each added to the element manager's map "
+     "(a quarter of the building), bound to its node and indexed. The opening checks run meanwhile on one "
+     "read-only peek at the file and one thread of their own, where a processor is to spare (else on the "
+     "host's thread, after the reading): the file's pages (SQLite's quick check), the node indexes against "
+     "the node rows the reading took, and the value index summed as keyed hashes against the sum the "
+     "reading took of the value rows (\"cpu all threads\" is the processor time of the whole process, "
+     "theirs included); the rows are given back on a thread of their own afterwards"),
     (r"^UndoDeleteAll$", "undo of \"删除所有数据层\" (delete all layers)", None, True,
      "(the floor: the deletion itself, with undo recorded) applying the recorded changes backwards, "
      "then building the layers and elements again through their factories"),

@@ -10,7 +10,7 @@ endif()
 # a moment each: the tests get more time than the usual limit.
 geo2d_add_gtest(geo2d_validate_test
   SOURCES ModuleChecks_test.cpp ${CMAKE_SOURCE_DIR}/shell/testing/ShellProcess.cpp ${GEO2D_VALIDATE_PROCESS_SOURCE}
-  LIBRARIES geo2d::host_interfaces
+  LIBRARIES geo2d::host_interfaces geo2d::platform_threads
   TEST_PROPERTIES TIMEOUT 900)
 target_include_directories(geo2d_validate_test PRIVATE ${CMAKE_SOURCE_DIR}/shell)
 target_compile_definitions(geo2d_validate_test PRIVATE

@@ -157,12 +157,12 @@ bool SqliteNodeStore::ReadBranchRows(NodeId node, StoreRows& rows) {
     rows.top = TopNode();
     if (!Exists(node)) return Fail("no such node");
     NodeRowSink nodes(rows);
-    int rc = ScanOn(db, m_scanFunction, kBranchNodes, nodes, {node});
+    int rc = ScanOn(db, *m_pScanFunction, kBranchNodes, nodes, {node});
     nodes.RethrowAnyFailure();
     if (rc == SQLITE_DONE) {
         rows.values.reserve(rows.nodes.size() * 8);
         ValueRowSink values(rows.values, rows.problems);
-        rc = ScanOn(db, m_scanFunction, kBranchValues, values, {node});
+        rc = ScanOn(db, *m_pScanFunction, kBranchValues, values, {node});
         values.RethrowAnyFailure();
     }
     if (rc != SQLITE_DONE) return FailFromDb();

@@ -5,10 +5,11 @@
 //   with the format name and version); files without it are never written.
 // - The store holds the file's lock from Open to destruction (exclusive
 //   locking mode), so no second process can open the same workspace. The
-//   checks of an opening, and the reading of its rows beside them, may read
-//   the file meanwhile, through peeks of their own that take no lock
-//   (SqlitePeek.h), until ReadRows or the first change has waited for them;
-//   nothing is written before, and no peek outlives the store.
+//   checks of an opening may read the file meanwhile, through a peek of
+//   their own that takes no lock (SqlitePeek.h), until ReadRows or the
+//   first change has waited for them; nothing is written before (the
+//   connection is query_only until then), and no peek outlives the store.
+//   The opening's states are stated at the top of SqliteNodeStore.cpp.
 // - Every text is bound as a BLOB with its length: bytes go in and come back
 //   exactly, NUL bytes included, and no text is ever part of an SQL string.
 // - Outside a batch every change is its own transaction, committed with
@@ -18,9 +19,13 @@
 //   failure in the middle leaves nothing half-done; a failure that takes the
 //   whole transaction with it loses the batch, which then commits nothing.
 //
-// States: open and idle, or open in a batch (between BeginBatch and
+// Once open: idle, or in a batch (between BeginBatch and
 // CommitBatch/RollbackBatch). Destroying the store in a batch rolls the batch
 // back: a batch that was never committed was never acknowledged.
+//
+// One thread uses a store (the host's) and owns everything in it; the
+// checking thread of an opening touches none of its members, only the rows
+// the reading gives it (SqliteOpeningChecks.h).
 #pragma once
 
 #include <cstdint>
@@ -41,16 +46,8 @@ namespace files {
 class LockedFile;
 }
 class OpeningChecks;
-class RowReading;
+struct ScanFunction;
 class ScanSink;
-// The function geo2d_take of one connection, and the sink of the scan that
-// runs on it (SqliteScan.h).
-struct ScanFunction {
-    ScanSink* running = nullptr;
-    bool registered = false;
-};
-template <typename Row>
-struct IndexSpec;
 
 class SqliteNodeStore : public NodeStoreBackend {
 public:
@@ -65,28 +62,19 @@ public:
     // left exactly as it was.
     //
     // The check at opening compares every index with its table, unless the
-    // caller reads every row at once after opening (ReadRows). The check of
-    // the pages and a comparison of each index, entry by entry, with the
-    // rows of its table (a scan of each index instead of the full check's
-    // lookup of every row in it) then run on read-only peeks at the file, on
-    // threads of their own, from the opening on and beside the reading
-    // (SqliteOpeningChecks.h); ReadRows waits for them and reports what they
-    // found with the rows, and every change waits for them too. At 10^5
-    // objects the full check took about 0.34 s, twice the reading of every
-    // row; the check of the pages 0.1 s, the comparison about as much. Where
-    // the checks cannot run beside the reading (a file not in write-ahead-log
-    // mode, which opening switches to it, or no threads to be had), the
-    // file is checked whole at opening, as with AtOpen.
-    //
-    // rowsToRead, with WhenRowsAreRead: the rows the caller will read with
-    // ReadRowsAsTheyCome. Where they can be read beside the checks, their
-    // reading starts at the opening, before the checks; the store shares
-    // them until that call, and a change asked for before it drops what was
-    // read (the rows are then read again).
+    // caller reads every row at once after opening (WhenRowsAreRead). The
+    // check of the pages and a comparison of each index, entry by entry,
+    // with the rows of its table (a scan of each index instead of the full
+    // check's lookup of every row in it) then run when the rows are read:
+    // beside the reading, on a thread of their own, where a processor is to
+    // spare, and after it otherwise (SqliteOpeningChecks.h); ReadRows reports
+    // what they found with the rows, and every change waits for them too.
+    // Where the checks cannot wait for the reading (a file not in
+    // write-ahead-log mode, which opening switches to it), the file is
+    // checked whole at opening, as with AtOpen.
     enum class IndexCheck { AtOpen, WhenRowsAreRead };
     static std::unique_ptr<SqliteNodeStore> Open(const std::string& path, std::string& error,
-                                                 IndexCheck indexCheck = IndexCheck::AtOpen,
-                                                 std::shared_ptr<StoreRows> rowsToRead = nullptr);
+                                                 IndexCheck indexCheck = IndexCheck::AtOpen);
     // Opens an existing workspace only to look at it: the file-level checks
     // are left to FileProblems, and nothing is ever written to the file. A
     // file that may not be written (read-only, in a read-only folder or on a
@@ -138,13 +126,15 @@ public:
     // Two scans, in the order the rows are kept: every node row, then every
     // value row, in one read transaction; rows whose columns are of the
     // wrong kind are kept and described. The first reading after an opening
-    // whose checks run beside it waits for them and adds what they found to
-    // the rows' problems (a file they refuse is then kept as it is); a
-    // reading that failed fails with their first problem, if they found one.
+    // whose checks wait for it adds what they found to the rows' problems (a
+    // file they refuse is then kept as it is); a reading that failed fails
+    // with their first problem, if they found one.
     bool ReadRows(StoreRows& rows, const RowProgress& progress) override;
-    // Beside the opening checks, the rows are read on a peek, on a thread of
-    // their own, and arrival is told of them as they come; changes asked for
-    // meanwhile wait for the reading to be over. Otherwise as ReadRows.
+    // As ReadRows; where the checks wait for the reading, arrival is told of
+    // the node rows, then of every value row, once the read transaction is
+    // over and before the checks beside it are waited for, so that the
+    // caller builds from them while the checks run. The caller may change
+    // the store from arrival's calls; the change waits for the checks.
     bool ReadRowsAsTheyCome(StoreRows& rows, const RowProgress& progress, RowArrival& arrival) override;
 
     // Closing will leave the file exactly as it is now, not even moving the
@@ -159,7 +149,9 @@ public:
 
     // The connection, for the change log of this workspace
     // (SqliteChangeLog.h), which keeps its table in the same file. The
-    // checks still running beside the opening are waited for first.
+    // opening's checks are waited for first; a connection to a file they
+    // refused, or that is open only to be checked, writes nothing
+    // (query_only).
     sqlite3* Connection();
     // Takes the connection's removal trigger away until the next Remove, so
     // that rows deleted by anything else (a changeset applied back) are
@@ -169,54 +161,72 @@ public:
 private:
     class Query;
     class Mover;
+    // Where the opening is (SqliteNodeStore.cpp states each, and how one
+    // leads to another).
+    enum class Opening { Looking, CheckingBeside, CheckingHere, Open, Refused, OnlyChecking };
 
     explicit SqliteNodeStore(sqlite3* db);
     static std::unique_ptr<SqliteNodeStore> OpenExisting(const std::string& path, bool toCheck, IndexCheck indexCheck,
-                                                         std::shared_ptr<StoreRows> rowsToRead, std::string& error);
-    // The reading of the rows given to Open, on a thread of its own.
-    void StartEarlyReading();
-    // Stops a reading started at the opening, and forgets it.
-    void DropEarlyReading();
-    // Each index entry against the rows read: the same key as its row, one
-    // entry per row, no key twice in a unique index.
-    void CheckIndexes(StoreRows& rows);
-    template <typename Row, typename IdOf>
-    std::string CompareIndex(const IndexSpec<Row>& index, const std::vector<Row>& rows, IdOf idOf);
-    // Runs sql, whose condition hands each row to sink (see the .cpp).
-    int Scan(const char* sql, ScanSink& sink);
-    // Each gives "" on success, or why the file is refused.
-    std::string CheckWorkspace();
-    // The checks of the pages and of the indexes started beside the reading
-    // of the rows (SqliteOpeningChecks.h); false when they cannot run so.
-    bool StartOpeningChecks();
-    // Waits for them; rows (when given) take what they found. False with the
-    // first problem as the error when they found any and there are no rows
-    // to take it, or when read is false. Checks waited for before (by a
-    // change) give their first problem again.
-    bool TakeOpeningChecks(StoreRows* rows, bool read);
-    bool TakeStartedChecks(StoreRows* rows, bool read);
-    // Every change waits for the opening checks, and none is made to a file
-    // they refused.
-    bool MayChange();
-    std::string CheckMarkerAndContents();
-    size_t RowsExpected(const char* highestSql, const char* countSql, size_t plausible);
-    bool ReadNodeRows(StoreRows& rows);
-    bool ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes, uint64_t& hash);
+                                                         std::string& error);
+
+    // Opening (SqliteNodeStore.cpp); each gives "" on success, or why the
+    // file is refused.
+    std::string Connect(const std::string& path, bool toCheck);
+    std::string CheckWorkspace(IndexCheck indexCheck);
+    std::string CheckMarker();
+    std::string ChooseChecks(IndexCheck indexCheck);
+    std::string CheckWholeFile();
+    std::string CheckTopNode();
     std::string ForeignOrEmpty();
     std::string ForeignObjectsRefusal();
     std::string SchemaOr(const std::string& failure);
     std::string Configure();
     std::string DescribeFailure(int rc) const;
-    // The statement for sql, prepared on first use and kept; sql is a
-    // literal, so its address names it.
+    // The checks beside the reading where a processor and a thread are to be
+    // had, else on the store's thread when they are waited for.
+    void StartOpeningChecks();
+    // The write gate: true once the checks have passed (waiting for them
+    // first); false, with why as the error, for a file that may not be
+    // written. The only way out of query_only.
+    bool MayChange();
+    void OpenGate();
+    void AssertInvariants() const;
+
+    // Checking (SqliteStoreChecking.cpp). The checks waited for and their
+    // problems taken: into rows when given and read, else as the error.
+    bool TakeOpeningChecks(StoreRows* rows, bool read, uint64_t valueHash);
+    std::vector<std::string> RunChecks(const StoreRows* rows, uint64_t valueHash);
+    void Refuse(const std::vector<std::string>& problems);
+    // The checks beside the reading are over before the rows they were
+    // given go, however the reading ends.
+    class ChecksJoined;
+
+    // Reading (SqliteStoreReading.cpp): both scans in one read transaction,
+    // the node rows given to the checks beside as soon as they are read.
+    bool ReadAll(StoreRows& rows, const RowProgress& progress, uint64_t& valueHash);
+    size_t RowsExpected(const char* highestSql, const char* countSql, size_t plausible);
+    bool ReadNodeRows(StoreRows& rows);
+    bool ReadValueRows(StoreRows& rows, const RowProgress& progress, size_t nodes, uint64_t& hash);
+    // Runs sql, whose condition hands each row to sink (SqliteScan.h).
+    int Scan(const char* sql, ScanSink& sink);
+
+    // Statements (SqliteStoreStatements.cpp). The statement for sql,
+    // prepared on first use and kept; sql is a literal, so its address names
+    // it.
     sqlite3_stmt* Prepare(const char* sql);
     bool Exec(const char* sql);
     bool Fail(const std::string& what);
     bool FailFromDb();
+    // A failed statement inside a batch may have taken the whole transaction
+    // with it (SQLite rolls back on running out of memory or disk, and on
+    // I/O errors); the batch is then lost, and nothing after it may commit
+    // on its own.
+    void CheckBatchStillOpen();
+
+    // Node operations (SqliteNodeOperations.cpp).
     // A savepoint around one compound change; Finish(ok) releases or undoes it.
     bool BeginChange();
     bool FinishChange(bool ok);
-
     // The removal of a subtree in one statement (see Remove).
     bool PrepareSubtreeRemoval();
     // Appends the sub-node under a name known to be free and valid.
@@ -265,13 +275,12 @@ private:
     // SQLITE_ROW with m_known holding the node's row, SQLITE_DONE when there
     // is no such node, or the failure.
     int ReadNode(NodeId node);
-    // A failed statement inside a batch may have taken the whole transaction
-    // with it (SQLite rolls back on running out of memory or disk, and on
-    // I/O errors); the batch is then lost, and nothing after it may commit
-    // on its own.
-    void CheckBatchStillOpen();
 
+    // The connection: query_only from the taking of the file's lock until
+    // the gate opens (MayChange), so that nothing, the change log included,
+    // writes to a file before its checks have passed.
     sqlite3* m_pDb;
+    Opening m_opening = Opening::Looking;
     bool m_bRemovalTriggerReady = false;
     // Where the numbers of taken sub-node names go on, by parent; only
     // parents that were given a taken name have one. Stale once node rows
@@ -288,25 +297,18 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
     int m_nPrepareError = 0;
     bool m_bInBatch = false;
-    bool m_bOnlyChecked = false;
     // Opened to check a file that may not be written, as it is.
     bool m_bAsItIs = false;
     std::string m_strUnreadLog;
-    bool m_bIndexesUnchecked = false;
     // The connection's function that hands the rows of a scan to its sink.
-    ScanFunction m_scanFunction;
+    std::unique_ptr<ScanFunction> m_pScanFunction;
     bool m_bKeepFile = false;
     // The write-ahead log that opening made (there was none before).
     std::string m_strNewWal;
-    // The file as SQLite opens it, the checks running beside its opening,
-    // and the first problem they found.
+    // The file as SQLite opens it, the checks running beside the reading
+    // (CheckingBeside only), and the first problem they found (Refused).
     std::string m_strFileName;
     std::unique_ptr<OpeningChecks> m_pChecks;
-    // The reading beside the checks, while ReadRowsAsTheyCome runs.
-    RowReading* m_pReading = nullptr;
-    // The rows given to Open, and their reading started there.
-    std::shared_ptr<StoreRows> m_pRowsToRead;
-    std::unique_ptr<RowReading> m_pEarlyReading;
     std::string m_strCheckFailure;
     std::string m_strError;
 };

@@ -25,12 +25,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/nodestore/NodeStore.h"
 #include "platform/nodestore/NodeStoreTestSupport.h"
 #include "platform/nodestore/SqliteChangeLog.h"
 #include "platform/nodestore/StoreRows.h"
+#include "platform/nodestore/StoreThreads.h"
 #include "pxnode/PxNode.h"
 
 namespace geo2d::nodestore::testing {
@@ -720,6 +722,81 @@ TEST_F(SqliteStoreTest, DamageInTheLogIsFoundAndNothingIsChanged) {
     }
 }
 
+// Threads as a machine may have them: as many processors as asked, and
+// threads refused or started for real, each start counted.
+class ThreadsToHave final : public ThreadSource {
+public:
+    ThreadsToHave(unsigned processors, bool refuse) : m_nProcessors(processors), m_bRefuse(refuse) {
+        UseStoreThreads(this);
+    }
+    ~ThreadsToHave() override { UseStoreThreads(nullptr); }
+    unsigned Processors() const override { return m_nProcessors; }
+    bool Start(std::thread& thread, std::function<void()> work) override {
+        ++starts;
+        if (m_bRefuse) return false;
+        thread = std::thread(std::move(work));
+        return true;
+    }
+    int starts = 0;
+
+private:
+    unsigned m_nProcessors;
+    bool m_bRefuse;
+};
+
+// With no processor to spare, or no thread to be had, the checks run on the
+// store's own thread and find what they find beside it: a sound file is
+// read and then written, a damaged one refused naming the damage, and the
+// rows are told all the same; a thread is asked for only where a processor
+// is to spare, and never more than one. The connection of a refused file
+// writes nothing, whoever asks it to (the change log's, for one).
+TEST_P(SqliteIndexDamageTest, TheChecksFindItWhateverThreadsThereAre) {
+    const struct {
+        const char* name;
+        unsigned processors;
+        bool refuse;
+        int starts;
+    } kMachines[] = {{"one processor", 1, false, 0}, {"threads refused", 8, true, 1}, {"one to spare", 2, false, 1}};
+    MakeWorkspace(30);
+    const std::string sound = m_path + ".sound";
+    std::filesystem::copy_file(std::filesystem::u8path(m_path), std::filesystem::u8path(sound));
+    GetParam().spoil(m_path);
+    const std::string spoiled = ReadFile(m_path);
+    struct Told : RowArrival {
+        int nodes = 0;
+        void NodesRead() override { ++nodes; }
+        void ValuesRead(size_t) override {}
+    };
+    for (const auto& machine : kMachines) {
+        SCOPED_TRACE(machine.name);
+        ThreadsToHave threads(machine.processors, machine.refuse);
+        std::string error;
+        for (const std::string* path : {&sound, static_cast<const std::string*>(&m_path)}) {
+            const bool damaged = path == &m_path;
+            auto store = SqliteNodeStore::Open(*path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
+            ASSERT_TRUE(store) << error;
+            StoreRows rows;
+            Told told;
+            ASSERT_TRUE(store->ReadRowsAsTheyCome(rows, nullptr, told)) << store->LastError();
+            EXPECT_EQ(told.nodes, 1);
+            if (damaged) {
+                ASSERT_FALSE(rows.problems.empty());
+                EXPECT_EQ(rows.problems.back().find(GetParam().problem), 0u) << rows.problems.back();
+            } else {
+                EXPECT_EQ(rows.problems, std::vector<std::string>());
+            }
+            EXPECT_EQ(store->SetValue(store->TopNode(), "STATE", "visible"), !damaged) << store->LastError();
+            if (damaged) {
+                EXPECT_EQ(sqlite3_exec(store->Connection(), "DELETE FROM value", nullptr, nullptr, nullptr),
+                          SQLITE_READONLY);
+            }
+        }
+        EXPECT_EQ(threads.starts, 2 * machine.starts);
+    }
+    EXPECT_TRUE(ReadFile(m_path) == spoiled);
+    std::filesystem::remove(std::filesystem::u8path(sound));
+}
+
 INSTANTIATE_TEST_SUITE_P(Indexes, SqliteIndexDamageTest, ::testing::ValuesIn(kIndexDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -764,11 +841,12 @@ private:
     const StoreRows& m_expected;
 };
 
-// Beside its checks, a workspace's rows are read on a thread of their own
-// and told as they come: every node row first, then the value rows in
-// growing counts, each as it stays. A change asked for meanwhile waits for
-// the reading, which does not see it; a store whose rows cannot be read
-// beside it (in a rollback journal) tells nothing and reads them at once.
+// Beside its checks, a workspace's rows are told as they come: every node
+// row first, then the value rows in growing counts, each as it stays. A
+// change asked for meanwhile waits for the checks and is not among the rows
+// read; a store whose checks do not wait for the reading (a file in a
+// rollback journal, checked whole at opening) tells nothing and reads the
+// rows at once.
 TEST_F(SqliteStoreTest, RowsReadBesideTheChecksAreToldAsTheyCome) {
     MakeWorkspace(5000);
     StoreRows expected;
@@ -806,12 +884,9 @@ TEST_F(SqliteStoreTest, RowsReadBesideTheChecksAreToldAsTheyCome) {
     EXPECT_EQ(rows.values.size(), expected.values.size() + 1);
 }
 
-// The node rows come in two halves of their ids, read beside each other
-// into room made for their span (in one where most of it is unused), and
-// the value rows in pieces of their ids, read beside each other and placed
-// in their order: whatever ids were left unused, or lie far off, the rows
-// told, the rows read in the end and their problems are those read at once,
-// in their order.
+// Whatever ids were left unused, or lie far off, and whatever rows are
+// damaged, the rows told, the rows read in the end and their problems are
+// those read at once, in their order.
 TEST_F(SqliteStoreTest, RowsReadInPartsAreTheRowsReadAtOnce) {
     const struct {
         const char* name;
@@ -860,28 +935,28 @@ TEST_F(SqliteStoreTest, RowsReadInPartsAreTheRowsReadAtOnce) {
     }
 }
 
-// Rows given at the opening are read from there on; a change asked for
-// before they are taken drops that reading (and waits for the checks), and
-// the rows then read at once hold it.
-TEST_F(SqliteStoreTest, RowsGivenAtTheOpeningAreReadFromThereOn) {
+// A change asked for before the rows are read waits for the checks (which
+// then have no rows to share), and the rows read after it hold it, read at
+// once; without one, the rows are told as they come.
+TEST_F(SqliteStoreTest, AChangeBeforeTheReadingWaitsForTheChecksAndIsRead) {
     MakeWorkspace(3000);
     StoreRows expected;
     ASSERT_NO_FATAL_FAILURE(ReadAtOnce(m_path, expected));
     std::string error;
     for (bool change : {false, true}) {
         SCOPED_TRACE(change ? "a change first" : "no change");
-        auto rows = std::make_shared<StoreRows>();
-        auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead, rows);
+        StoreRows rows;
+        auto store = SqliteNodeStore::Open(m_path, error, SqliteNodeStore::IndexCheck::WhenRowsAreRead);
         ASSERT_TRUE(store) << error;
         if (change) {
             ASSERT_TRUE(store->SetValue(store->TopNode(), "first", "change"));
             expected.values.push_back(ValueRow());
         }
-        RowsSeen seen(*rows, expected);
-        ASSERT_TRUE(store->ReadRowsAsTheyCome(*rows, nullptr, seen)) << store->LastError();
+        RowsSeen seen(rows, expected);
+        ASSERT_TRUE(store->ReadRowsAsTheyCome(rows, nullptr, seen)) << store->LastError();
         EXPECT_EQ(seen.nodesTold, change ? 0 : 1);
-        ASSERT_EQ(rows->values.size(), expected.values.size());
-        EXPECT_EQ(rows->values.back().name, change ? "first" : expected.values.back().name);
+        ASSERT_EQ(rows.values.size(), expected.values.size());
+        EXPECT_EQ(rows.values.back().name, change ? "first" : expected.values.back().name);
         if (change) expected.values.pop_back();
     }
 }

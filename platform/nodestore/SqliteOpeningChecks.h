@@ -1,36 +1,77 @@
-// The checks of a workspace file being opened, run on peeks (SqlitePeek.h)
-// on threads of their own while the store's rows are read (on peeks of
-// their own, SqliteRowReading.h, or on the store's connection): the check of
-// the file's pages (SQLite's quick check), and the comparison of each index
-// with its table, which the check of the pages leaves out. The node indexes
-// are compared with keys the check reads itself: the keys of the table's
-// rows in one scan, then each index entry by entry.
+// The checks of a workspace file being opened: the check of the file's pages
+// (SQLite's quick check), and the comparison of each index with its table,
+// which the check of the pages leaves out. Internal to the node stores.
 //
-// The value index is compared with the value rows as a sum of keyed hashes
-// (EntryHash, SqliteScan.h): its entries are summed while the store reads
-// the rows, and the store gives the rows' sum (GiveValueRows), or the check
-// sums the rows itself when none is given by the time the checks are waited
-// for. Only an index whose sum or count disagrees with the rows', or that
-// holds one key twice, is compared with them entry by entry, which names
-// the row where they disagree.
+// Where a processor is to spare, the checks run on a peek (SqlitePeek.h) and
+// a thread of their own while the store reads the rows on its own
+// connection, and share that reading: the node indexes are compared with the
+// node rows the store read, and the value index, summed as keyed hashes
+// (EntryHash, SqliteScan.h), with the sum the store took of the value rows.
+// Whatever the store has not given by the time it waits is read by the
+// checks themselves. Only an index whose sum or count disagrees with the
+// rows', or that holds one key twice, is compared with them entry by entry,
+// which names the row where they disagree. Where no thread is to be had, the
+// same checks run on the store's connection, on its thread (CheckOpenedFile).
 //
-// States: idle, running (between Start and Wait), done. The store starts the
-// checks once it holds the file's exclusive lock and writes nothing until it
-// has waited for them; destroying the checks waits for them too.
-//
-// Start, GiveValueRows and Wait are called on the store's thread.
+// OpeningChecks' states: idle, running (between Start and Wait), done. The
+// store starts them once it holds the file's exclusive lock and writes
+// nothing until it has waited for them; destroying them waits for them too.
+// Every call is made on the store's thread.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/nodestore/StoreRows.h"
+#include "platform/threads/Mutex.h"
+
+struct sqlite3;
+
 namespace geo2d::nodestore {
+
+struct ScanFunction;
+
+// What the store's reading gives the checks, from the store's thread to the
+// checks' own. The node rows given stay unchanged until the checks are
+// waited for; Take... blocks until the store gives them or closes.
+class GivenRows {
+public:
+    GivenRows() = default;
+    GivenRows(const GivenRows&) = delete;
+    GivenRows& operator=(const GivenRows&) = delete;
+
+    void GiveNodes(const std::vector<NodeRow>& nodes) EXCLUDES(m_mutex);
+    void GiveValues(size_t count, uint64_t hash) EXCLUDES(m_mutex);
+    // Nothing more will be given.
+    void Close() EXCLUDES(m_mutex);
+    // The node rows given, or null when closed without them.
+    const std::vector<NodeRow>* TakeNodes() EXCLUDES(m_mutex);
+    // False when closed without the value rows' count and sum.
+    bool TakeValues(size_t& count, uint64_t& hash) EXCLUDES(m_mutex);
+
+private:
+    threads::Mutex m_mutex;
+    std::condition_variable m_changed;
+    const std::vector<NodeRow>* m_pNodes GUARDED_BY(m_mutex) = nullptr;
+    bool m_bValuesGiven GUARDED_BY(m_mutex) = false;
+    bool m_bClosed GUARDED_BY(m_mutex) = false;
+    size_t m_nValues GUARDED_BY(m_mutex) = 0;
+    uint64_t m_nValueHash GUARDED_BY(m_mutex) = 0;
+};
+
+// Every check of the file open on db, in order, on the calling thread:
+// one line per problem found, the pages first, then each index ("the file
+// is corrupt (...)"). function is db's scan function (SqliteScan.h).
+std::vector<std::string> CheckOpenedFile(sqlite3* db, ScanFunction& function, GivenRows& given);
+// The indexes alone compared with the rows read on db, for a file opened
+// only to be checked; problems as CheckOpenedFile's.
+std::vector<std::string> CompareIndexesWithRows(sqlite3* db, ScanFunction& function, const StoreRows& rows,
+                                                uint64_t valueHash);
 
 class OpeningChecks {
 public:
@@ -39,52 +80,31 @@ public:
     OpeningChecks(const OpeningChecks&) = delete;
     OpeningChecks& operator=(const OpeningChecks&) = delete;
 
-    // Starts every check of the file SQLite opens by name. False, with
-    // nothing left running, when they cannot run beside the store (no
-    // threads, a SQLite for one thread, a file not in write-ahead-log
-    // mode): the store then checks on its own connection.
+    // Starts every check of the file SQLite opens by name, on a peek and a
+    // thread of their own (StoreThreads.h). False, with nothing left
+    // running, when no thread or no peek is to be had: the store then
+    // checks on its own connection.
     bool Start(const std::string& name);
-    bool Running() const { return m_bRunning; }
-    // Blocks until every check is over; one line per problem found, the
-    // pages first, then each index ("the file is corrupt (...)"). An
-    // exception thrown in a check (out of memory) is thrown again here.
+    void GiveNodeRows(const std::vector<NodeRow>& nodes) { m_given.GiveNodes(nodes); }
+    void GiveValueRows(size_t count, uint64_t hash) { m_given.GiveValues(count, hash); }
+    // Blocks until the checks are over; their problems, as CheckOpenedFile
+    // gives them. An exception thrown in a check (out of memory) is thrown
+    // again here.
     std::vector<std::string> Wait();
-    // Blocks until every check is over; true only when each ran to its end
-    // and found nothing. For a store closed before it waited: a file not
-    // known to be sound is left as it is.
+    // Blocks until the checks are over; true only when they ran to their
+    // end and found nothing. For a store closed before it waited: a file
+    // not known to be sound is left as it is.
     bool Passed();
-    // Store's thread, running: every value row was read, in the store's
-    // reading of the file the checks look at; their number and the sum of
-    // their EntryHash (SqliteScan.h). Not given before the checks are
-    // waited for, the rows are read by the check itself.
-    void GiveValueRows(size_t count, uint64_t hash);
-
-    // What the check of the value index is given of the rows; Take blocks
-    // until the store gives them or the checks are waited for.
-    class GivenRows {
-    public:
-        void Give(size_t count, uint64_t hash);
-        void Close();
-        bool Take(size_t& count, uint64_t& hash);
-
-    private:
-        std::mutex m_mutex;
-        std::condition_variable m_changed;
-        bool m_bGiven = false, m_bClosed = false;
-        size_t m_nCount = 0;
-        uint64_t m_nHash = 0;
-    };
+    // Blocks until the checks are over, throwing nothing: for a store whose
+    // reading failed, before the rows it gave go.
+    void Join();
 
 private:
-    struct Check {
-        std::thread thread;
-        std::string problem;
-        std::exception_ptr failure;
-    };
-    void Join();
-    std::vector<Check> m_checks;
     GivenRows m_given;
-    bool m_bRunning = false;
+    std::thread m_thread;
+    // The check thread's own until it is joined.
+    std::vector<std::string> m_problems;
+    std::exception_ptr m_failure;
 };
 
 }  // namespace geo2d::nodestore

@@ -1,7 +1,7 @@
 // A second look at a workspace file that a store of this process holds
 // under its exclusive lock: a read-only connection that takes no lock of its
-// own, so that the checks of a file being opened, and the reading of its
-// rows, run on threads other than the store's.
+// own, so that the checks of a file being opened run on a thread other than
+// the store's.
 //
 // Why no lock is needed, and none may be taken: the store's exclusive lock
 // keeps every other process from the file, and the store writes nothing

@@ -6,11 +6,9 @@
 // The rows never leave SQLite one by one: the statement's condition is the
 // connection's own function geo2d_take (registered on the first scan, never
 // in the file), which hands each row's columns to a sink where the scan reads
-// them, and the statement steps to a row only when the sink stops it. That
-// costs about two thirds of stepping to every row and reading its columns
-// through the statement (at 10^6 objects, the 6·10^6 value rows are taken in
-// 1.3 s instead of 1.9 s), and half for an index compared entry by entry
-// (0.8 s instead of 1.5 s for the three indexes).
+// them, and the statement steps to a row only when the sink stops it, which
+// costs less than stepping to every row and reading its columns through the
+// statement.
 //
 // A scan runs on the thread that uses its connection; nothing here is shared
 // between connections.
@@ -27,9 +25,34 @@
 #include <string>
 #include <vector>
 
-#include "platform/nodestore/SqliteNodeStore.h"
 
 namespace geo2d::nodestore {
+
+// A statement made for one use, finalized however the use ends (an
+// allocation failing in the middle throws): one left open would keep the
+// file locked for good.
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// SQLITE_OK with statement holding sql prepared on db, else the failure
+// with statement empty.
+inline int Prepare(sqlite3* db, const char* sql, Statement& statement) {
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    statement.reset(rc == SQLITE_OK ? raw : nullptr);
+    if (rc != SQLITE_OK) sqlite3_finalize(raw);
+    return rc;
+}
+
+class ScanSink;
+// The function geo2d_take of one connection, and the sink of the scan that
+// runs on it.
+struct ScanFunction {
+    ScanSink* running = nullptr;
+    bool registered = false;
+};
 
 // What a scan hands each row to, inside SQLite. Take gets the row's columns
 // and answers true to stop the scan there; it is called from SQLite's own
@@ -49,7 +72,7 @@ public:
     bool Take(sqlite3_value** columns) noexcept override {
         try {
             Fill(columns);
-            return m_bStopped;
+            return false;
         } catch (...) {
             m_failure = std::current_exception();
             return true;
@@ -62,12 +85,9 @@ public:
 protected:
     ~FillingSink() = default;
     virtual void Fill(sqlite3_value** columns) = 0;
-    // The scan stops after this row.
-    void Stop() { m_bStopped = true; }
 
 private:
     std::exception_ptr m_failure;
-    bool m_bStopped = false;
 };
 
 // Registers geo2d_take on db once; SQLITE_OK, or the failure.
@@ -102,26 +122,23 @@ inline int ScanOn(sqlite3* db, ScanFunction& function, const char* sql, ScanSink
                   std::initializer_list<long long> parameters = {}) {
     int rc = RegisterScanFunction(db, function);
     if (rc != SQLITE_OK) return rc;
-    sqlite3_stmt* raw = nullptr;
-    rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    if (rc != SQLITE_OK) return rc;
+    Statement statement;
+    if ((rc = Prepare(db, sql, statement)) != SQLITE_OK) return rc;
     int at = 0;
     for (long long parameter : parameters)
-        if ((rc = sqlite3_bind_int64(raw, ++at, parameter)) != SQLITE_OK) return rc;
+        if ((rc = sqlite3_bind_int64(statement.get(), ++at, parameter)) != SQLITE_OK) return rc;
     RunningScan running(function, sink);
-    return sqlite3_step(raw);
+    return sqlite3_step(statement.get());
 }
 
 // The single whole number sql gives; false when it gives none (NULL
 // included) or fails.
 inline bool OneNumber(sqlite3* db, const char* sql, long long& number) {
-    sqlite3_stmt* raw = nullptr;
-    const int prepared = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    if (prepared != SQLITE_OK || sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_type(raw, 0) != SQLITE_INTEGER)
+    Statement statement;
+    if (Prepare(db, sql, statement) != SQLITE_OK || sqlite3_step(statement.get()) != SQLITE_ROW ||
+        sqlite3_column_type(statement.get(), 0) != SQLITE_INTEGER)
         return false;
-    number = sqlite3_column_int64(raw, 0);
+    number = sqlite3_column_int64(statement.get(), 0);
     return true;
 }
 
@@ -144,17 +161,24 @@ inline bool IsBytes(sqlite3_value* entry, const std::string& value) { return IsB
 // one in 2^64, when it does not. The key is drawn once per process, so that
 // no file can be made to agree with an index it disagrees with. Columns are
 // hashed with their kinds: a whole number and the same digits as text differ.
+//
+// Each column goes into one chain of multiplications by an odd constant
+// (each step a bijection of what came before, so that no two inputs of one
+// length meet on the way), begun from the key, and one mix at the end
+// spreads the chain's state over every bit: one mix per row, not per column.
 class EntryHash {
 public:
     static uint64_t Of(sqlite3_value* node, sqlite3_value* name, sqlite3_value* id) noexcept {
-        uint64_t hash = Key();
-        hash = Column(node, hash);
-        hash = Column(name, hash);
-        return Mix(Column(id, hash));
+        uint64_t chain = Key();
+        chain = Column(node, chain);
+        chain = Column(name, chain);
+        return Mix(Column(id, chain));
     }
 
 private:
+    static constexpr uint64_t kOdd = 0x9e3779b97f4a7c15ULL;
     static uint64_t Key() noexcept;
+    static uint64_t Step(uint64_t chain, uint64_t word) noexcept { return (chain ^ word) * kOdd; }
     static uint64_t Mix(uint64_t x) noexcept {
         x ^= x >> 30;
         x *= 0xbf58476d1ce4e5b9ULL;
@@ -162,26 +186,26 @@ private:
         x *= 0x94d049bb133111ebULL;
         return x ^ (x >> 31);
     }
-    static uint64_t Column(sqlite3_value* column, uint64_t hash) noexcept {
+    static uint64_t Column(sqlite3_value* column, uint64_t chain) noexcept {
         const int type = sqlite3_value_type(column);
-        hash = Mix(hash ^ static_cast<uint64_t>(type));
-        if (type == SQLITE_INTEGER) return Mix(hash ^ static_cast<uint64_t>(sqlite3_value_int64(column)));
+        if (type == SQLITE_INTEGER)
+            return Step(Step(chain, SQLITE_INTEGER), static_cast<uint64_t>(sqlite3_value_int64(column)));
         if (type == SQLITE_FLOAT) {
             const double real = sqlite3_value_double(column);
             uint64_t bits = 0;
             std::memcpy(&bits, &real, sizeof bits);
-            return Mix(hash ^ bits);
+            return Step(Step(chain, SQLITE_FLOAT), bits);
         }
-        if (type == SQLITE_NULL) return hash;
+        if (type == SQLITE_NULL) return Step(chain, SQLITE_NULL);
         const unsigned char* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(column));
         const size_t size = static_cast<size_t>(sqlite3_value_bytes(column));
-        hash = Mix(hash ^ size);
+        chain = Step(chain, static_cast<uint64_t>(type) << 56 ^ size);
         for (size_t at = 0; bytes && at < size; at += 8) {
             uint64_t chunk = 0;
             std::memcpy(&chunk, bytes + at, std::min<size_t>(8, size - at));
-            hash = Mix(hash ^ chunk);
+            chain = Step(chain, chunk);
         }
-        return hash;
+        return chain;
     }
 };
 

@@ -12,18 +12,24 @@
 // damaged workspace are reopening's own cost, timed apart as counters:
 // check_seconds (the full integrity check, which compares every index with
 // its table) and quick_check_seconds (the check of the pages alone).
-// Reopening reads the rows on three read-only peeks at the file, each on a
-// thread of its own from the mount on, while the host's thread builds the
-// tree from them as they come; its checks (the check of the pages, and the
-// comparison of each index with its table, the value index's as a sum of
-// hashes against the rows the reading took) run on more peeks, on threads
-// of their own; the rows are given back on another thread once the tree is
-// built, as the floor gives its rows back outside its timing. The time is
-// the host's wait, and cpu_all_threads_seconds is the processor time of
-// every thread of the process meanwhile, the reading's and the checks'
+// Reopening reads the rows on the host's thread, on the store's own
+// connection, and builds the tree from them; its checks (the check of the
+// pages, and the comparison of each index with its table, the node indexes
+// against the node rows the reading took, the value index as a sum of
+// hashes against the value rows') run meanwhile on one read-only peek and
+// one thread of their own where a processor is to spare, and on the host's
+// thread after the reading otherwise; the rows are given back on another
+// thread once the tree is built, as the floor gives its rows back outside
+// its timing. The time is the host's wait, and cpu_all_threads_seconds is
+// the processor time of every thread of the process meanwhile, the checks'
 // included.
 // Counters besides: floor_seconds, ratio (reopen / floor), objects,
 // seconds_per_object.
+//
+// BM_ReopenOnTwoProcessors and BM_ReopenOnOneProcessor: the same with the
+// benchmark, and so every thread reopening starts, held to the first two
+// processors, or the first one, of those it may run on, as on a machine
+// with no more.
 //
 // BM_ReopenDeep/10000 reopens a chain of 10^4 layers, each under the one
 // before; its floor is reopening 10^4 sibling layers.
@@ -31,6 +37,7 @@
 // Run by hand: shell/benchmark/geo2d_reopen_benchmark
 //   [--benchmark_format=json]
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -277,6 +284,48 @@ void BM_Reopen(benchmark::State& state) {
     state.counters["cpu_all_threads_seconds"] = cpu / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Reopen)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Holds the calling thread, and every thread it starts meanwhile, to the
+// first count processors it may run on, while it lives.
+class OnProcessors {
+public:
+    explicit OnProcessors(int count) {
+        m_bSaved = sched_getaffinity(0, sizeof m_saved, &m_saved) == 0;
+        cpu_set_t held;
+        CPU_ZERO(&held);
+        for (int cpu = 0, taken = 0; m_bSaved && cpu < CPU_SETSIZE && taken < count; ++cpu)
+            if (CPU_ISSET(cpu, &m_saved)) CPU_SET(cpu, &held), ++taken;
+        m_bHeld = m_bSaved && CPU_COUNT(&held) == count && sched_setaffinity(0, sizeof held, &held) == 0;
+    }
+    OnProcessors(const OnProcessors&) = delete;
+    OnProcessors& operator=(const OnProcessors&) = delete;
+    ~OnProcessors() {
+        if (m_bHeld) sched_setaffinity(0, sizeof m_saved, &m_saved);
+    }
+    bool Held() const { return m_bHeld; }
+
+private:
+    cpu_set_t m_saved{};
+    bool m_bSaved = false;
+    bool m_bHeld = false;
+};
+
+void ReopenOn(benchmark::State& state, int processors) {
+    OnProcessors held(processors);
+    if (!held.Held()) {
+        state.SkipWithError("the processors could not be held");
+        return;
+    }
+    BM_Reopen(state);
+}
+
+void BM_ReopenOnTwoProcessors(benchmark::State& state) { ReopenOn(state, 2); }
+BENCHMARK(BM_ReopenOnTwoProcessors)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ReopenOnOneProcessor(benchmark::State& state) { ReopenOn(state, 1); }
+BENCHMARK(BM_ReopenOnOneProcessor)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReopenDeep(benchmark::State& state) {
     const long objects = state.range(0);

@@ -11,12 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <thread>
 
 #include "ShellProcess.h"
+#include "platform/threads/Mutex.h"
 #include "WindowsCommandLine.h"
 
 namespace geo2d::shell::testing {
@@ -48,13 +48,14 @@ void CloseIfOpen(HANDLE* handle) {
 struct ShellProcess::Child {
     PROCESS_INFORMATION process{};
     HANDLE in = nullptr, out = nullptr, err = nullptr;
-    std::mutex lock;
-    // Guarded by lock: the readers append, Pump takes and clears. The
-    // handles and threads are the test's thread's alone.
-    std::string outBuffer, errBuffer;
+    geo2d::threads::Mutex lock;
+    // The readers append, Pump takes and clears. The handles and threads are
+    // the test's thread's alone.
+    std::string outBuffer GUARDED_BY(lock);
+    std::string errBuffer GUARDED_BY(lock);
     std::thread outReader, errReader;
 
-    void Read(HANDLE pipe, std::string* buffer) {
+    void Read(HANDLE pipe, bool errors) {
         char chunk[65536];
         for (;;) {
             const bool ended = Ended(0);
@@ -66,8 +67,8 @@ struct ShellProcess::Child {
                 continue;
             }
             if (!::ReadFile(pipe, chunk, waiting < sizeof chunk ? waiting : sizeof chunk, &got, nullptr)) return;
-            std::lock_guard<std::mutex> hold(lock);
-            buffer->append(chunk, got);
+            geo2d::threads::MutexLock hold(lock);
+            (errors ? errBuffer : outBuffer).append(chunk, got);
         }
     }
     bool Ended(DWORD waitMs) { return WaitForSingleObject(process.hProcess, waitMs) == WAIT_OBJECT_0; }
@@ -105,8 +106,8 @@ ShellProcess::ShellProcess(const std::vector<std::string>& args) : m_child(std::
     CloseHandle(childErr);
     if (!started) throw std::runtime_error("CreateProcessW");
     Child* child = m_child.get();
-    child->outReader = std::thread([child] { child->Read(child->out, &child->outBuffer); });
-    child->errReader = std::thread([child] { child->Read(child->err, &child->errBuffer); });
+    child->outReader = std::thread([child] { child->Read(child->out, false); });
+    child->errReader = std::thread([child] { child->Read(child->err, true); });
 }
 
 ShellProcess::~ShellProcess() {
@@ -133,7 +134,7 @@ void ShellProcess::Send(const std::string& line) {
 
 void ShellProcess::Pump(int timeoutMs) {
     if (timeoutMs > 0) Sleep(static_cast<DWORD>(timeoutMs < 20 ? timeoutMs : 20));
-    std::lock_guard<std::mutex> hold(m_child->lock);
+    geo2d::threads::MutexLock hold(m_child->lock);
     m_out += m_child->outBuffer;
     m_err += m_child->errBuffer;
     m_child->outBuffer.clear();
