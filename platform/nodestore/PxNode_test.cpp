@@ -261,7 +261,9 @@ TEST_P(PxNodeTest, CopiesNameTheSameNodeAndDestroyingThemChangesNothing) {
         assigned = copy;
         EXPECT_GT(copy.SetAliasName("from copy"), 0);
         EXPECT_GT(assigned.SetValue("k", "from assigned", nullptr), 0);
-        assigned = assigned;
+        // Assigned to itself through a reference, as generic code may.
+        CPxNode& same = assigned;
+        assigned = same;
         EXPECT_TRUE(assigned.IsBound());
     }
     CString alias, value;
