@@ -6,13 +6,17 @@
 
 #include "CommandRunner.h"
 #include "CoreModules.h"
+#include "CoreProperties.h"
 #include "MenuCommands.h"
+#include "NameTable.h"
 #include "TreeFacts.h"
 #include "UndoHistory.h"
 #include "UnshownObjects.h"
 #include "UnshownText.h"
 #include "WorkspaceHost.h"
 #include "mfc/afxwin.h"
+
+#include <unordered_map>
 
 namespace geo2d::desktop {
 namespace {
@@ -69,7 +73,9 @@ public:
     ObjectHandle Root() const override { return HandleOf(m_host.Root()); }
     ObjectFacts Facts(ObjectHandle handle) const override {
         const host::ObjectFacts facts = host::FactsOf(ObjectOf(handle), m_host.Index());
-        return ObjectFacts{facts.displayName, facts.alias, !facts.visible, facts.layer, facts.children, facts.hiddenAbove};
+        return ObjectFacts{facts.displayName, facts.alias,      !facts.visible,
+                           facts.layer,       facts.children, facts.hiddenAbove,
+                           facts.typeName};
     }
     ObjectHandle Parent(ObjectHandle handle) const override { return HandleOf(ParentOf(ObjectOf(handle))); }
     ObjectHandle RowBefore(ObjectHandle handle) const override {
@@ -107,6 +113,16 @@ public:
     }
     CommandOutcome Undo() override { return Outcome(m_runner->Undo(1), "undone"); }
     CommandOutcome Redo() override { return Outcome(m_runner->Redo(1), "redone"); }
+
+    // The table of names is made at the first filter and kept up to date
+    // from each command's changes after it.
+    std::vector<ObjectHandle> Matching(const TextFilter& filter) override {
+        if (!m_namesMade) MakeNames();
+        return m_names.Matching(filter);
+    }
+    std::vector<Property> Properties(ObjectHandle handle) override {
+        return PropertiesOf(ObjectOf(handle), m_host, m_systemText);
+    }
 
     std::vector<std::string> VisibleElements() override {
         std::vector<std::string> names;
@@ -155,7 +171,41 @@ private:
         return counts.empty() ? "; nothing changed" : counts;
     }
 
-    static CommandOutcome Outcome(const host::CommandResult& result, const std::string& done) {
+    void PutName(VESK::PluginBase* object) {
+        m_names.Put(object, object->getDisplayName(), host::AliasOf(object), TypeNameCached(object));
+    }
+    // Type names by GUID, looked up once per type rather than per object.
+    const std::string& TypeNameCached(VESK::PluginBase* object) {
+        auto found = m_typeNames.find(object->getGUID());
+        if (found == m_typeNames.end()) found = m_typeNames.emplace(object->getGUID(), host::TypeNameOf(object)).first;
+        return found->second;
+    }
+    void MakeNames() {
+        m_names.Clear();
+        std::vector<VESK::PluginBase*> next{m_host.Root()};
+        while (!next.empty()) {
+            VESK::PluginBase* object = next.back();
+            next.pop_back();
+            if (!object) continue;
+            PutName(object);
+            for (VESK::PluginBase* row : host::ChildrenOf(object)) next.push_back(row);
+        }
+        m_namesMade = true;
+    }
+    void FollowNames(const host::CommandResult& result) {
+        if (!m_namesMade) return;
+        if (result.kind == host::CommandResult::Kind::Failed) {
+            m_names.Clear();
+            m_namesMade = false;
+            return;
+        }
+        for (const VESK::PluginBase* object : result.changes.removed) m_names.Erase(object);
+        for (VESK::PluginBase* object : result.changes.added) PutName(object);
+        for (VESK::PluginBase* object : result.changes.changed) PutName(object);
+    }
+
+    CommandOutcome Outcome(const host::CommandResult& result, const std::string& done) {
+        FollowNames(result);
         using Kind = host::CommandResult::Kind;
         CommandOutcome outcome;
         outcome.succeeded = result.kind == Kind::Done;
@@ -183,6 +233,9 @@ private:
     host::SystemText m_systemText;
     std::unique_ptr<host::UndoHistory> m_undo;
     std::unique_ptr<host::CommandRunner> m_runner;
+    NameTable m_names;
+    bool m_namesMade = false;
+    std::unordered_map<std::string, std::string> m_typeNames;
 };
 
 }  // namespace
