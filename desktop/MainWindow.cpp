@@ -24,6 +24,9 @@ constexpr UINT kRunKeyMessage = WM_APP + 1;
 // Posted once the window is made: the refused modules are told once the
 // program's loop runs, over the window shown.
 constexpr UINT kTellModulesMessage = WM_APP + 2;
+// Posted when the tree's selection changed: the properties pane follows once
+// the tree is done with its items.
+constexpr UINT kSelectionMessage = WM_APP + 3;
 
 // The keys a person presses on a selected object and the menu items they
 // stand for, the first one the object offers taken.
@@ -74,7 +77,8 @@ HACCEL MakeShortcuts() {
     ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'N', kCommandNew},
                     {FVIRTKEY | FCONTROL, 'O', kCommandOpen},
                     {FVIRTKEY | FCONTROL, 'Z', kCommandUndo},
-                    {FVIRTKEY | FCONTROL, 'Y', kCommandRedo}};
+                    {FVIRTKEY | FCONTROL, 'Y', kCommandRedo},
+                    {FVIRTKEY | FCONTROL, 'F', kCommandFind}};
     return CreateAcceleratorTableW(keys, static_cast<int>(sizeof keys / sizeof keys[0]));
 }
 
@@ -96,6 +100,10 @@ MainWindow::MainWindow(WorkspaceOpener& opener, std::wstring recentKey)
     m_tree = std::make_unique<WorkspaceTree>(m_window, kTreeId);
     m_tree->OnToggle([this](ObjectHandle object) { ToggleVisibility(object); });
     m_infoBar = std::make_unique<InfoBar>(m_window, kInfoBarId, [this] { Layout(); });
+    m_filterBox = std::make_unique<FilterBox>(
+        m_window, kFilterBoxId, [this](const std::string& text) { m_tree->Filter(text); },
+        [this] { SetFocus(m_tree->Handle()); });
+    m_properties = std::make_unique<PropertiesPane>(m_window, kPropertiesTitleId, kPropertiesListId);
     m_visibleTitle = CreateWindowExW(0, L"STATIC", L"Visible elements", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_window,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVisibleTitleId)), instance, nullptr);
     m_visibleList = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
@@ -159,10 +167,14 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kRunKeyMessage:
         OnTreeKey(static_cast<WORD>(wParam));
         return 0;
+    case kSelectionMessage:
+        if (!m_inCommand) RefreshProperties();
+        return 0;
     case kTellModulesMessage:
         if (const ModuleReport* report = m_opener.Modules()) TellRefusedModules(m_window, *report);
         return 0;
     case WM_COMMAND:
+        if (m_filterBox && m_filterBox->Command(wParam, lParam)) return 0;
         if (lParam == 0) {
             OnCommand(LOWORD(wParam));
             return 0;
@@ -187,6 +199,8 @@ bool MainWindow::TranslateShortcut(MSG& msg) {
 
 bool MainWindow::OnNotify(NMHDR& header, LRESULT* result) {
     if (m_tree && m_tree->Notify(header, result)) return true;
+    if (m_tree && header.hwndFrom == m_tree->Handle() && header.code == TVN_SELCHANGEDW)
+        PostMessageW(m_window, kSelectionMessage, 0, 0);
     if (m_tree && header.hwndFrom == m_tree->Handle() && header.code == TVN_KEYDOWN) {
         const WORD key = reinterpret_cast<NMTVKEYDOWN&>(header).wVKey;
         const bool shifted = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
@@ -214,6 +228,7 @@ void MainWindow::OnCommand(UINT id) {
     case kCommandNew: ChooseAndOpen(true); return;
     case kCommandOpen: ChooseAndOpen(false); return;
     case kCommandExit: DestroyWindow(m_window); return;
+    case kCommandFind: m_filterBox->Focus(); return;
     case kCommandModules: {
         const ModuleReport* report = m_opener.Modules();
         ShowModulesWindow(m_window, report ? *report : ModuleReport{});
@@ -310,6 +325,7 @@ void MainWindow::AfterCommand(const CommandOutcome& outcome) {
     else m_tree->Apply(outcome.changes);
     ++m_commandsRun;
     RefreshVisible();
+    RefreshProperties();
     RefreshMenuBar();
     SetStatus(FromLibraryText(outcome.summary));
     RefreshUnshown(false);
@@ -324,10 +340,15 @@ void MainWindow::Layout() {
     GetWindowRect(m_statusBar, &status);
     const int bar = m_infoBar->Height(client.right);
     m_infoBar->Place(client.right, bar);
-    const int height = client.bottom - (status.bottom - status.top) - bar;
+    int height = client.bottom - (status.bottom - status.top) - bar;
     const int split = client.right * 3 / 5;
     const int title = 20;
-    MoveWindow(m_tree->Handle(), 0, bar, split - 2, height, TRUE);
+    const int box = m_filterBox->Height();
+    MoveWindow(m_filterBox->Handle(), 0, bar, split - 2, box, TRUE);
+    MoveWindow(m_tree->Handle(), 0, bar + box, split - 2, height - box, TRUE);
+    const int visible = (height - title) / 2;
+    m_properties->Place(RECT{split, bar + visible, client.right, bar + height}, title);
+    height = visible;
     MoveWindow(m_visibleTitle, split + 4, bar + 2, client.right - split - 4, title - 4, TRUE);
     MoveWindow(m_visibleList, split, bar + title, client.right - split, height - title, TRUE);
     ListView_SetColumnWidth(m_visibleList, 0, client.right - split - 8);
@@ -337,6 +358,11 @@ void MainWindow::RefreshVisible() {
     m_visible = m_workspace ? m_workspace->VisibleElements() : std::vector<std::string>();
     ListView_SetItemCountEx(m_visibleList, static_cast<int>(m_visible.size()), 0);
     InvalidateRect(m_visibleList, nullptr, TRUE);
+}
+
+void MainWindow::RefreshProperties() {
+    ObjectHandle selected = m_workspace && m_tree ? m_tree->Selected() : nullptr;
+    m_properties->Show(selected ? m_workspace->Properties(selected) : std::vector<Property>());
 }
 
 void MainWindow::RefreshMenuBar() {
@@ -386,6 +412,8 @@ void MainWindow::RefreshUnshown(bool opening) {
 void MainWindow::CloseWorkspace() {
     if (m_infoBar->Hide()) Layout();
     m_tree->Show(nullptr);
+    m_filterBox->Clear();
+    m_properties->Show({});
     m_workspace.reset();
     m_visible.clear();
     RefreshVisible();
@@ -411,6 +439,7 @@ bool MainWindow::OpenWorkspace(const std::wstring& path) {
     if (!full.empty()) m_recent.Add(full);
     m_tree->Show(m_workspace.get());
     RefreshVisible();
+    RefreshProperties();
     RefreshMenuBar();
     std::wstring opened = L"opened " + FromLibraryText(m_workspace->Description());
     const std::vector<UnshownObjects> unshown = m_workspace->Unshown();

@@ -26,7 +26,9 @@
 #include <vector>
 
 #include "DesktopWorkspace.h"
+#include "FilterBox.h"
 #include "InfoBar.h"
+#include "PropertiesPane.h"
 #include "RecentWorkspaces.h"
 #include "WorkspaceTree.h"
 
@@ -42,10 +44,12 @@ enum MainCommand : UINT {
     kCommandModules,
     kCommandAbout,
     kCommandRecentFirst = 200,  // + index in RecentWorkspaces
+    kCommandFind = 300,         // Ctrl+F: the caret into the filter box
 };
 
 // Child ids.
 enum MainChild : int { kTreeId = 1, kVisibleListId = 2, kStatusBarId = 3, kVisibleTitleId = 4, kInfoBarId = 5 };
+enum FilterChild : int { kFilterBoxId = 30, kPropertiesTitleId = 31, kPropertiesListId = 32 };
 
 class MainWindow {
 public:
@@ -68,6 +72,8 @@ public:
     HWND TreeHandle() const { return m_tree ? m_tree->Handle() : nullptr; }
     HWND VisibleList() const { return m_visibleList; }
     HWND StatusBar() const { return m_statusBar; }
+    HWND FilterBoxHandle() const { return m_filterBox ? m_filterBox->Handle() : nullptr; }
+    HWND PropertiesList() const { return m_properties ? m_properties->List() : nullptr; }
     const InfoBar& Bar() const { return *m_infoBar; }
     WorkspaceTree& Tree() { return *m_tree; }
     DesktopWorkspace* Workspace() const { return m_workspace.get(); }
@@ -96,6 +102,7 @@ private:
     void AfterCommand(const CommandOutcome& outcome);
     void Layout();
     void RefreshVisible();
+    void RefreshProperties();
     void RefreshMenuBar();
     void RefreshTitle(const std::wstring& path);
     void RefreshUnshown(bool opening);
@@ -115,6 +122,8 @@ private:
     HACCEL m_shortcuts = nullptr;
     std::unique_ptr<WorkspaceTree> m_tree;
     std::unique_ptr<InfoBar> m_infoBar;
+    std::unique_ptr<FilterBox> m_filterBox;
+    std::unique_ptr<PropertiesPane> m_properties;
     std::vector<std::string> m_visible;  // CP936, the side pane's rows
     std::wstring m_shownRow;             // the text handed out for one row
     bool m_inCommand = false;

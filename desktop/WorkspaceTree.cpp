@@ -111,6 +111,10 @@ bool WorkspaceTree::RequestToggle(HTREEITEM item) {
 }
 
 void WorkspaceTree::Show(DesktopWorkspace* workspace) {
+    if (!workspace) m_filtering = false;
+    m_savedExpanded.clear();
+    m_savedSelected = nullptr;
+    m_kept.clear();
     m_workspace = nullptr;
     m_pendingToggle = nullptr;
     TreeView_DeleteAllItems(m_window);
@@ -122,6 +126,7 @@ void WorkspaceTree::Show(DesktopWorkspace* workspace) {
     HTREEITEM root = Insert(TVI_ROOT, TVI_LAST, workspace->Root());
     TreeView_Expand(m_window, root, TVE_EXPAND);
     TreeView_SelectItem(m_window, root);
+    if (m_filtering) ShowFiltered();
 }
 
 std::string WorkspaceTree::Label(const ObjectFacts& facts) {
@@ -139,7 +144,8 @@ void WorkspaceTree::Describe(TVITEMW& item, ObjectHandle object, const ObjectFac
     item.state = (facts.hiddenAbove ? TVIS_CUT : 0) |
                  INDEXTOSTATEIMAGEMASK(root ? kNoBox : facts.hidden ? kClearBox : kCheckedBox);
     item.iImage = item.iSelectedImage = icon;
-    item.cChildren = facts.rows > 0 ? 1 : 0;
+    HTREEITEM shown = m_filtering ? ItemOf(object) : nullptr;
+    item.cChildren = m_filtering ? (shown && TreeView_GetChild(m_window, shown) ? 1 : 0) : facts.rows > 0 ? 1 : 0;
 }
 
 HTREEITEM WorkspaceTree::Insert(HTREEITEM parent, HTREEITEM after, ObjectHandle object) {
@@ -195,6 +201,7 @@ void WorkspaceTree::StaleBelow(HTREEITEM top, std::unordered_set<HTREEITEM>* wal
 }
 
 void WorkspaceTree::Apply(const TreeChanges& changes) {
+    if (m_filtering) return ApplyFiltered(changes);
     for (ObjectHandle object : changes.removed) Remove(object);
     for (ObjectHandle object : changes.added) Add(object);
     std::unordered_set<HTREEITEM> walked;
@@ -277,7 +284,7 @@ bool WorkspaceTree::Notify(NMHDR& header, LRESULT* result) {
     switch (header.code) {
     case TVN_ITEMEXPANDINGW: {
         const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
-        if ((change.action & TVE_EXPAND) && m_workspace) Fill(change.itemNew.hItem, ObjectOf(change.itemNew.lParam));
+        if ((change.action & TVE_EXPAND) && m_workspace && !m_filtering) Fill(change.itemNew.hItem, ObjectOf(change.itemNew.lParam));
         *result = FALSE;
         return true;
     }

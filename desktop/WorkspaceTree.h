@@ -30,8 +30,10 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "DesktopWorkspace.h"
+#include "TextFilter.h"
 
 namespace geo2d::desktop {
 
@@ -50,6 +52,16 @@ public:
     void Show(DesktopWorkspace* workspace);
     // Brings the items in line with what a command did.
     void Apply(const TreeChanges& changes);
+
+    // Shows only the objects whose display name, alias or type name
+    // contains text (CP936; TextFilter.h), with their ancestors, expanded;
+    // "" brings back the whole tree with the items the person had expanded
+    // before, the object selected meanwhile selected in it. The workspace
+    // is only read. While filtered, Apply shows what a command made or
+    // renamed to match, and keeps showing an object renamed so that it no
+    // longer matches until the text changes (WorkspaceTreeFilter.cpp).
+    void Filter(const std::string& text);
+    bool Filtered() const { return m_filtering; }
 
     // The parent's WM_NOTIFY from the tree view. Answers whether it was
     // handled and, then, *result.
@@ -90,6 +102,13 @@ private:
     void Fill(HTREEITEM item, ObjectHandle object);
     void Update(HTREEITEM item, ObjectHandle object);
     LRESULT CustomDraw(NMTVCUSTOMDRAW& draw) const;
+    void SaveExpansion();
+    void RestoreExpansion(ObjectHandle chosen);
+    void ShowFiltered();
+    HTREEITEM InsertShown(HTREEITEM parent, ObjectHandle object, bool expanded);
+    void ShowWithAncestors(ObjectHandle object);
+    void PruneUp(ObjectHandle object);
+    void ApplyFiltered(const TreeChanges& changes);
 
     HWND m_window;
     HIMAGELIST m_icons = nullptr;
@@ -104,6 +123,16 @@ private:
     // again, and filled containers whose items need sorting into row order.
     std::unordered_set<ObjectHandle> m_stale;
     std::unordered_set<ObjectHandle> m_unsorted;
+    // While filtered: the filter; the items expanded (top down) and the
+    // selection of the whole tree when the filter began; the objects shown
+    // though they no longer match.
+    bool m_filtering = false;
+    TextFilter m_filter;
+    std::vector<ObjectHandle> m_savedExpanded;
+    ObjectHandle m_savedSelected = nullptr;
+    std::unordered_set<ObjectHandle> m_kept;
+    // During Apply while filtered: items to expand once their rows are in.
+    std::vector<HTREEITEM> m_expandAfter;
 };
 
 }  // namespace geo2d::desktop

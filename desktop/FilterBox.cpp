@@ -1,0 +1,80 @@
+// The filter box (see FilterBox.h).
+#include "FilterBox.h"
+
+#include <commctrl.h>
+
+#include "WindowText.h"
+
+namespace geo2d::desktop {
+
+FilterBox::FilterBox(HWND parent, int id, std::function<void(const std::string&)> changed, std::function<void()> left)
+    : m_window(CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0,
+                               0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               GetModuleHandleW(nullptr), nullptr)),
+      m_changed(std::move(changed)),
+      m_left(std::move(left)) {
+    SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    // The cue is drawn also while the box has the focus, so that Ctrl+F
+    // shows what the caret is in.
+    SendMessageW(m_window, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Filter by name, alias or type (Ctrl+F)"));
+    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_procedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FilterBox::Procedure)));
+}
+
+FilterBox::~FilterBox() {
+    if (!IsWindow(m_window)) return;
+    SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_procedure));
+    SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+}
+
+LRESULT CALLBACK FilterBox::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<FilterBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    return self->OnMessage(message, wParam, lParam);
+}
+
+// Esc, Enter and Down leave the box; their characters never reach the
+// edit box, which would beep at them.
+LRESULT FilterBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS | CallWindowProcW(m_procedure, m_window, message, wParam, lParam);
+    if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_RETURN || wParam == VK_DOWN)) {
+        if (wParam == VK_ESCAPE) Clear();
+        if (m_left) m_left();
+        return 0;
+    }
+    if (message == WM_CHAR && (wParam == 0x1B || wParam == L'\r')) return 0;
+    return CallWindowProcW(m_procedure, m_window, message, wParam, lParam);
+}
+
+void FilterBox::Focus() {
+    SetFocus(m_window);
+    SendMessageW(m_window, EM_SETSEL, 0, -1);
+}
+
+void FilterBox::Clear() {
+    if (GetWindowTextLengthW(m_window) > 0) SetWindowTextW(m_window, L"");
+}
+
+int FilterBox::Height() const {
+    HDC screen = GetDC(m_window);
+    HGDIOBJ old = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, old);
+    ReleaseDC(m_window, screen);
+    return metrics.tmHeight + 2 * GetSystemMetrics(SM_CYEDGE) + 6;
+}
+
+bool FilterBox::Command(WPARAM wParam, LPARAM lParam) {
+    if (reinterpret_cast<HWND>(lParam) != m_window) return false;
+    if (HIWORD(wParam) != EN_CHANGE || !m_changed) return true;
+    const int length = GetWindowTextLengthW(m_window);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(m_window, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    m_changed(ToLibraryText(text));
+    return true;
+}
+
+}  // namespace geo2d::desktop
