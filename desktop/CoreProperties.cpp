@@ -48,7 +48,6 @@ std::vector<Property> PropertiesOf(VESK::PluginBase* object, const host::Workspa
     rows.push_back(Property{"URL", url.str()});
     rows.push_back(Property{"Alias", alias.str()});
     AddValues(*node, &rows);
-    rows.push_back(Property{"Sub-nodes", std::to_string(node->GetSubNodeNum(1))});
     return rows;
 }
 

@@ -1,7 +1,8 @@
 // What the desktop's properties pane shows of an object of the host core's
 // tree: its type (name and GUID) and the module that registered it, and
-// its node's path, URL, alias, values and sub-node count, as the shell's
-// `store` shows them. Compiled against the framework's headers (never
+// its node's path, URL, alias and values, as the shell's `store` shows
+// them (not its count of sub-nodes, which the store counts afresh each
+// time, and the tree shows). Compiled against the framework's headers (never
 // <windows.h>); the host's thread only.
 #pragma once
 

@@ -120,6 +120,9 @@ public:
         if (!m_namesMade) MakeNames();
         return m_names.Matching(filter);
     }
+    void PrepareMatching() override {
+        if (!m_namesMade) MakeNames();
+    }
     std::vector<Property> Properties(ObjectHandle handle) override {
         return PropertiesOf(ObjectOf(handle), m_host, m_systemText);
     }

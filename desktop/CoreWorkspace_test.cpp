@@ -281,11 +281,10 @@ TEST_F(CoreWorkspaceTest, PropertiesNameTheTypeItsModuleAndTheNodesPathUrlAliasA
     EXPECT_EQ(shown["Node path"], "/二维图层/Roads");
     EXPECT_EQ(shown["URL"], "rpk://_PxWorkSpace/二维图层/Roads");
     EXPECT_EQ(shown["Alias"], "Main roads");
-    EXPECT_EQ(shown["Sub-nodes"], "0");
     ASSERT_GE(order.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 6),
               (std::vector<std::string>{"Type", "Type GUID", "Module", "Node path", "URL", "Alias"}));
-    EXPECT_EQ(order.back(), "Sub-nodes");
+    for (size_t i = 6; i < order.size(); ++i) EXPECT_EQ(order[i].rfind("Value ", 0), 0u) << order[i];
 }
 
 // The program's opener tries its modules once: the report names what

@@ -132,6 +132,9 @@ public:
     // The objects whose display name, alias or type name the filter
     // matches (TextFilter.h), in no particular order; nothing changes.
     virtual std::vector<ObjectHandle> Matching(const TextFilter& filter) { return WalkMatching(*this, filter); }
+    // Readies what Matching reads, before the person types (the filter box
+    // took the focus), so that the first filter costs what the others do.
+    virtual void PrepareMatching() {}
     // What the properties pane shows of the object (in the tree): its type
     // and module, and its node's path, URL, alias and values; none when the
     // workspace does not tell.

@@ -68,6 +68,7 @@ int FilterBox::Height() const {
 
 bool FilterBox::Command(WPARAM wParam, LPARAM lParam) {
     if (reinterpret_cast<HWND>(lParam) != m_window) return false;
+    if (HIWORD(wParam) == EN_SETFOCUS && m_focused) m_focused();
     if (HIWORD(wParam) != EN_CHANGE || !m_changed) return true;
     const int length = GetWindowTextLengthW(m_window);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');

@@ -30,6 +30,9 @@ public:
     // The height the box takes, for its font.
     int Height() const;
 
+    // Called each time the box takes the keyboard focus.
+    void OnFocus(std::function<void()> focused) { m_focused = std::move(focused); }
+
     // The parent's WM_COMMAND; true when it came from the box.
     bool Command(WPARAM wParam, LPARAM lParam);
 
@@ -41,6 +44,7 @@ private:
     WNDPROC m_procedure = nullptr;
     std::function<void(const std::string&)> m_changed;
     std::function<void()> m_left;
+    std::function<void()> m_focused;
 };
 
 }  // namespace geo2d::desktop

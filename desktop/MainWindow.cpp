@@ -103,6 +103,9 @@ MainWindow::MainWindow(WorkspaceOpener& opener, std::wstring recentKey)
     m_filterBox = std::make_unique<FilterBox>(
         m_window, kFilterBoxId, [this](const std::string& text) { m_tree->Filter(text); },
         [this] { SetFocus(m_tree->Handle()); });
+    m_filterBox->OnFocus([this] {
+        if (m_workspace) m_workspace->PrepareMatching();
+    });
     m_properties = std::make_unique<PropertiesPane>(m_window, kPropertiesTitleId, kPropertiesListId);
     m_visibleTitle = CreateWindowExW(0, L"STATIC", L"Visible elements", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_window,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVisibleTitleId)), instance, nullptr);
@@ -167,6 +170,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kRunKeyMessage:
         OnTreeKey(static_cast<WORD>(wParam));
         return 0;
+    case WM_INITMENUPOPUP:
+        if (reinterpret_cast<HMENU>(wParam) == m_editMenu) RefreshEditMenu();
+        break;
     case kSelectionMessage:
         if (!m_inCommand) RefreshProperties();
         return 0;
@@ -324,9 +330,8 @@ void MainWindow::AfterCommand(const CommandOutcome& outcome) {
     if (outcome.treeRebuilt) m_tree->Show(m_workspace.get());
     else m_tree->Apply(outcome.changes);
     ++m_commandsRun;
-    RefreshVisible();
+    if (MayChangeVisible(outcome)) RefreshVisible();
     RefreshProperties();
-    RefreshMenuBar();
     SetStatus(FromLibraryText(outcome.summary));
     RefreshUnshown(false);
 }
@@ -354,6 +359,18 @@ void MainWindow::Layout() {
     ListView_SetColumnWidth(m_visibleList, 0, client.right - split - 8);
 }
 
+// The visible-elements query walks every element: it is asked again only
+// when the command may have changed its answer, which adding an empty
+// layer, the commonest command, cannot.
+bool MainWindow::MayChangeVisible(const CommandOutcome& outcome) const {
+    if (outcome.treeRebuilt || !outcome.changes.removed.empty() || !outcome.changes.changed.empty()) return true;
+    for (ObjectHandle object : outcome.changes.added) {
+        const ObjectFacts facts = m_workspace->Facts(object);
+        if (!facts.isContainer || facts.rows > 0) return true;
+    }
+    return false;
+}
+
 void MainWindow::RefreshVisible() {
     m_visible = m_workspace ? m_workspace->VisibleElements() : std::vector<std::string>();
     ListView_SetItemCountEx(m_visibleList, static_cast<int>(m_visible.size()), 0);
@@ -376,11 +393,17 @@ void MainWindow::RefreshMenuBar() {
     }
     AppendMenuW(m_fileMenu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(m_fileMenu, MF_STRING, kCommandExit, L"E&xit");
+    RefreshEditMenu();
+    DrawMenuBar(m_window);
+}
+
+// Asked as the Edit menu opens, not after every command: the history is
+// read from the store, and a command's update stays its own size.
+void MainWindow::RefreshEditMenu() {
     const bool canUndo = m_workspace && m_workspace->CanUndo();
     const bool canRedo = m_workspace && m_workspace->CanRedo();
     EnableMenuItem(m_editMenu, kCommandUndo, MF_BYCOMMAND | (canUndo ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(m_editMenu, kCommandRedo, MF_BYCOMMAND | (canRedo ? MF_ENABLED : MF_GRAYED));
-    DrawMenuBar(m_window);
 }
 
 // The title names the workspace by its file name first, as a person scans a

@@ -101,9 +101,11 @@ private:
     void RunFirstOffered(ObjectHandle object, const std::vector<std::string>& captions);
     void AfterCommand(const CommandOutcome& outcome);
     void Layout();
+    bool MayChangeVisible(const CommandOutcome& outcome) const;
     void RefreshVisible();
     void RefreshProperties();
     void RefreshMenuBar();
+    void RefreshEditMenu();
     void RefreshTitle(const std::wstring& path);
     void RefreshUnshown(bool opening);
     void SetStatus(const std::wstring& text);

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "WindowText.h"
@@ -37,7 +38,16 @@ PropertiesPane::PropertiesPane(HWND parent, int titleId, int listId)
     AddColumn(m_list, 1, L"Value", 200);
 }
 
+// The same rows again (a command that left the selected object as it was)
+// leave the list alone: filling it lays out and measures every row.
 void PropertiesPane::Show(const std::vector<Property>& rows) {
+    if (m_filled && rows.size() == m_shown.size() &&
+        std::equal(rows.begin(), rows.end(), m_shown.begin(), [](const Property& a, const Property& b) {
+            return a.name == b.name && a.value == b.value;
+        }))
+        return;
+    m_shown = rows;
+    m_filled = true;
     SendMessageW(m_list, WM_SETREDRAW, FALSE, 0);
     ListView_DeleteAllItems(m_list);
     for (size_t i = 0; i < rows.size(); ++i) {

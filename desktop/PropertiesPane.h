@@ -5,7 +5,7 @@
 // list view's rows.
 //
 // Its two controls are children of the main window, destroyed with it; the
-// pane owns nothing else. Every call comes on the user-interface thread.
+// pane keeps a copy of the rows it shows. Every call comes on the user-interface thread.
 #pragma once
 
 #include <windows.h>
@@ -34,6 +34,8 @@ private:
 
     HWND m_title = nullptr;
     HWND m_list = nullptr;
+    std::vector<Property> m_shown;  // what the list holds
+    bool m_filled = false;
 };
 
 }  // namespace geo2d::desktop

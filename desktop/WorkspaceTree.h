@@ -18,8 +18,8 @@
 // of the last Apply. The control never asks for texts (no callbacks), so it
 // never needs an object that went.
 //
-// The tree owns its image list and subclasses its control for its own
-// life. States: empty (no workspace) or showing one; Show switches. Every
+// The tree owns its image list and subclasses its controls (the whole
+// tree's and the filtered view's) for its own life. States: empty (no workspace) or showing one; Show switches. Every
 // call comes on the user-interface thread.
 #pragma once
 
@@ -101,11 +101,15 @@ private:
     HTREEITEM Insert(HTREEITEM parent, HTREEITEM after, ObjectHandle object);
     void Fill(HTREEITEM item, ObjectHandle object);
     void Update(HTREEITEM item, ObjectHandle object);
+    bool Shows(const TVITEMW& wanted) const;
     LRESULT CustomDraw(NMTVCUSTOMDRAW& draw) const;
-    void SaveExpansion();
-    void RestoreExpansion(ObjectHandle chosen);
+    void MakeFilterView(HWND parent, int id);
+    bool ShowsFilter() const { return m_window == m_filterView; }
+    void SwapViews();
+    void EnterFilterView();
+    void LeaveFilterView();
     void ShowFiltered();
-    HTREEITEM InsertShown(HTREEITEM parent, ObjectHandle object, bool expanded);
+    HTREEITEM InsertShown(HTREEITEM parent, ObjectHandle object, bool hasRows);
     void ShowWithAncestors(ObjectHandle object);
     void PruneUp(ObjectHandle object);
     void ApplyFiltered(const TreeChanges& changes);
@@ -123,13 +127,19 @@ private:
     // again, and filled containers whose items need sorting into row order.
     std::unordered_set<ObjectHandle> m_stale;
     std::unordered_set<ObjectHandle> m_unsorted;
-    // While filtered: the filter; the items expanded (top down) and the
-    // selection of the whole tree when the filter began; the objects shown
-    // though they no longer match.
+    // The filtered view is a control of its own, shown in the whole tree's
+    // place while filtered, so that the whole tree's items stay as the
+    // person left them and a filter costs what it shows. m_window is the
+    // control shown, m_other the other one (hidden), with its items; the
+    // whole tree's items follow each command while hidden.
+    HWND m_filterView = nullptr;
+    HWND m_other = nullptr;
+    std::unordered_map<ObjectHandle, HTREEITEM> m_otherItems;
+    std::unordered_set<ObjectHandle> m_otherFilled;
+    // While filtered: the filter, and the objects shown though they no
+    // longer match.
     bool m_filtering = false;
     TextFilter m_filter;
-    std::vector<ObjectHandle> m_savedExpanded;
-    ObjectHandle m_savedSelected = nullptr;
     std::unordered_set<ObjectHandle> m_kept;
     // During Apply while filtered: items to expand once their rows are in.
     std::vector<HTREEITEM> m_expandAfter;

@@ -1,8 +1,8 @@
 // The workspace tree's filtered view (see WorkspaceTree.h): the matching
-// objects and their ancestors, expanded, and nothing else, so that what it
-// costs follows what it shows; the whole tree's expanded items are kept
-// aside and brought back when the filter is cleared.
-#include <algorithm>
+// objects and their ancestors, expanded, and nothing else, in a control of
+// its own, so that what it costs follows what it shows and the whole tree
+// stays as the person left it.
+#include <utility>
 
 #include "WindowText.h"
 #include "WorkspaceTree.h"
@@ -17,56 +17,77 @@ ObjectHandle ObjectOfItem(HWND tree, HTREEITEM item) {
     return TreeView_GetItem(tree, &read) ? reinterpret_cast<ObjectHandle>(read.lParam) : nullptr;
 }
 
-bool IsExpanded(HWND tree, HTREEITEM item) {
-    return (TreeView_GetItemState(tree, item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}  // namespace
+
+// Made as the whole tree's control is, hidden until a filter shows it.
+void WorkspaceTree::MakeFilterView(HWND parent, int id) {
+    m_filterView = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
+                                   WS_CHILD | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                                       TVS_SHOWSELALWAYS,
+                                   0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   GetModuleHandleW(nullptr), nullptr);
+    m_other = m_filterView;
+    if (!m_filterView) return;
+    SetWindowLongPtrW(m_filterView, GWL_STYLE, GetWindowLongPtrW(m_filterView, GWL_STYLE) | TVS_CHECKBOXES);
+    if (m_icons) TreeView_SetImageList(m_filterView, m_icons, TVSIL_NORMAL);
+    SetWindowLongPtrW(m_filterView, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(m_filterView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WorkspaceTree::ControlProcedure));
 }
 
-}  // namespace
+// The other control takes the shown one's place, its items with it, and
+// the keyboard focus when the shown one had it. Each change of a window's
+// place or state is a round of the window system's own: the place is set
+// only when the window was laid out anew meanwhile, and the control that
+// goes is not drawn again, the one that comes covering it.
+void WorkspaceTree::SwapViews() {
+    RECT place{}, other{};
+    GetWindowRect(m_window, &place);
+    GetWindowRect(m_other, &other);
+    const bool moved = !EqualRect(&place, &other);
+    MapWindowPoints(nullptr, GetParent(m_window), reinterpret_cast<POINT*>(&place), 2);
+    const bool focused = GetFocus() == m_window;
+    std::swap(m_window, m_other);
+    std::swap(m_items, m_otherItems);
+    std::swap(m_filled, m_otherFilled);
+    const UINT keep = SWP_NOACTIVATE | SWP_NOZORDER | (moved ? 0 : SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(m_window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 keep | SWP_SHOWWINDOW);
+    SetWindowPos(m_other, nullptr, 0, 0, 0, 0,
+                 SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_HIDEWINDOW);
+    if (focused) SetFocus(m_window);
+}
+
+void WorkspaceTree::EnterFilterView() {
+    if (!m_filterView) return;
+    m_filtering = true;
+    if (!ShowsFilter()) SwapViews();
+    ShowFiltered();
+}
+
+// The whole tree back as the person left it; the filtered view emptied.
+void WorkspaceTree::LeaveFilterView() {
+    m_filtering = false;
+    m_kept.clear();
+    if (!ShowsFilter()) return;
+    TreeView_DeleteAllItems(m_window);
+    m_items.clear();
+    m_filled.clear();
+    SwapViews();
+}
 
 void WorkspaceTree::Filter(const std::string& text) {
     if (!m_workspace) return;
     const bool filtering = !text.empty();
     if (!filtering && !m_filtering) return;
-    const ObjectHandle chosen = Selected();
-    if (filtering && !m_filtering) SaveExpansion();
     m_filter = TextFilter(text);
     m_kept.clear();
-    m_filtering = filtering;
-    if (filtering) ShowFiltered();
-    else RestoreExpansion(chosen);
+    if (filtering) return EnterFilterView();
+    const ObjectHandle chosen = Selected();
+    LeaveFilterView();
+    if (chosen) Select(chosen);
 }
 
-// Only what the person sees is walked: items below a collapsed one are
-// not.
-void WorkspaceTree::SaveExpansion() {
-    m_savedExpanded.clear();
-    m_savedSelected = Selected();
-    std::vector<HTREEITEM> next{TreeView_GetRoot(m_window)};
-    while (!next.empty()) {
-        HTREEITEM item = next.back();
-        next.pop_back();
-        if (!item) continue;
-        next.push_back(TreeView_GetNextSibling(m_window, item));
-        if (!IsExpanded(m_window, item)) continue;
-        m_savedExpanded.push_back(ObjectOfItem(m_window, item));
-        next.push_back(TreeView_GetChild(m_window, item));
-    }
-}
-
-// The whole tree again, filled as it is opened: each item expanded before
-// is expanded again (its parent's came first), and the object selected in
-// the filtered view, or else the one selected before, is selected.
-void WorkspaceTree::RestoreExpansion(ObjectHandle chosen) {
-    const std::vector<ObjectHandle> expanded = std::move(m_savedExpanded);
-    const ObjectHandle selected = chosen ? chosen : m_savedSelected;
-    Show(m_workspace);
-    for (ObjectHandle object : expanded)
-        if (HTREEITEM item = ItemOf(object)) TreeView_Expand(m_window, item, TVE_EXPAND);
-    if (!selected || !Select(selected)) TreeView_SelectItem(m_window, TreeView_GetRoot(m_window));
-    TreeView_EnsureVisible(m_window, TreeView_GetSelection(m_window));
-}
-
-HTREEITEM WorkspaceTree::InsertShown(HTREEITEM parent, ObjectHandle object, bool expanded) {
+HTREEITEM WorkspaceTree::InsertShown(HTREEITEM parent, ObjectHandle object, bool hasRows) {
     const ObjectFacts facts = m_workspace->Facts(object);
     std::wstring label = FromLibraryText(Label(facts));
     TVINSERTSTRUCTW insert{};
@@ -76,9 +97,7 @@ HTREEITEM WorkspaceTree::InsertShown(HTREEITEM parent, ObjectHandle object, bool
     insert.item.pszText = label.data();
     insert.item.lParam = reinterpret_cast<LPARAM>(object);
     Describe(insert.item, object, facts);
-    insert.item.cChildren = expanded ? 1 : 0;
-    insert.item.stateMask |= TVIS_EXPANDED;
-    if (expanded) insert.item.state |= TVIS_EXPANDED;
+    insert.item.cChildren = hasRows ? 1 : 0;
     HTREEITEM item = TreeView_InsertItem(m_window, &insert);
     if (!item) return nullptr;
     m_items[object] = item;
@@ -86,9 +105,11 @@ HTREEITEM WorkspaceTree::InsertShown(HTREEITEM parent, ObjectHandle object, bool
     return item;
 }
 
-// Top down from the root, each shown container's rows in their order, the
-// items inserted expanded as they come, so that no expansion is asked of
-// the control afterwards. The object selected stays selected when it
+// Top down from the root, each shown container's rows in their order, into
+// collapsed items, which the control lays out at no cost; then expanded
+// from the bottom up, so that only the root's expansion, the last, lays
+// out the rows on the screen (an insertion or expansion on the screen lays
+// out every row shown). The object selected stays selected when it
 // matches; else the first match is (a leaf of the view matches: it is shown
 // for no object below it).
 void WorkspaceTree::ShowFiltered() {
@@ -105,6 +126,7 @@ void WorkspaceTree::ShowFiltered() {
     ObjectHandle root = m_workspace->Root();
     if (!shown.count(root)) return;
     HTREEITEM first = nullptr;
+    std::vector<HTREEITEM> containers;
     std::vector<std::pair<HTREEITEM, ObjectHandle>> next{{TVI_ROOT, root}};
     while (!next.empty()) {
         const auto [parent, object] = next.back();
@@ -113,10 +135,12 @@ void WorkspaceTree::ShowFiltered() {
         HTREEITEM item = InsertShown(parent, object, hasShownRows);
         if (item && !first && (!hasShownRows || m_filter.Matches(m_workspace->Facts(object)))) first = item;
         if (!item || !hasShownRows) continue;
+        containers.push_back(item);
         const std::vector<ObjectHandle> rows = m_workspace->Rows(object);
         for (auto row = rows.rbegin(); row != rows.rend(); ++row)
             if (shown.count(*row)) next.push_back({item, *row});
     }
+    for (auto item = containers.rbegin(); item != containers.rend(); ++item) TreeView_Expand(m_window, *item, TVE_EXPAND);
     HTREEITEM kept = ItemOf(selected);
     if (kept && !m_filter.Matches(m_workspace->Facts(selected))) kept = nullptr;
     TreeView_SelectItem(m_window, kept ? kept : first);
@@ -152,7 +176,16 @@ void WorkspaceTree::PruneUp(ObjectHandle object) {
     }
 }
 
+// The hidden whole tree follows the command as when shown; then the
+// filtered view.
 void WorkspaceTree::ApplyFiltered(const TreeChanges& changes) {
+    std::swap(m_window, m_other);
+    std::swap(m_items, m_otherItems);
+    std::swap(m_filled, m_otherFilled);
+    Apply(changes);
+    std::swap(m_window, m_other);
+    std::swap(m_items, m_otherItems);
+    std::swap(m_filled, m_otherFilled);
     std::unordered_set<ObjectHandle> removed(changes.removed.begin(), changes.removed.end());
     std::vector<ObjectHandle> parents;
     for (ObjectHandle object : changes.removed) {
@@ -162,8 +195,6 @@ void WorkspaceTree::ApplyFiltered(const TreeChanges& changes) {
         m_kept.erase(object);
     }
     auto gone = [&](ObjectHandle object) { return removed.count(object) > 0; };
-    m_savedExpanded.erase(std::remove_if(m_savedExpanded.begin(), m_savedExpanded.end(), gone), m_savedExpanded.end());
-    if (gone(m_savedSelected)) m_savedSelected = nullptr;
     for (ObjectHandle parent : parents)
         if (!gone(parent)) PruneUp(parent);
     for (ObjectHandle object : changes.added)
