@@ -6,6 +6,11 @@
 #include "WindowText.h"
 
 namespace geo2d::desktop {
+namespace {
+
+const wchar_t kCue[] = L"Filter by name, alias or type (Ctrl+F)";
+
+}  // namespace
 
 FilterBox::FilterBox(HWND parent, int id, std::function<void(const std::string&)> changed, std::function<void()> left)
     : m_window(CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0,
@@ -15,8 +20,9 @@ FilterBox::FilterBox(HWND parent, int id, std::function<void(const std::string&)
       m_left(std::move(left)) {
     SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     // The cue is drawn also while the box has the focus, so that Ctrl+F
-    // shows what the caret is in.
-    SendMessageW(m_window, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Filter by name, alias or type (Ctrl+F)"));
+    // shows what the caret is in; by the box itself where its class draws
+    // cues (the common controls' own edit box), else by this one.
+    m_drawsCue = !SendMessageW(m_window, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(kCue));
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_procedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FilterBox::Procedure)));
@@ -44,7 +50,22 @@ LRESULT FilterBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == WM_CHAR && (wParam == 0x1B || wParam == L'\r')) return 0;
-    return CallWindowProcW(m_procedure, m_window, message, wParam, lParam);
+    const LRESULT result = CallWindowProcW(m_procedure, m_window, message, wParam, lParam);
+    if (message == WM_PAINT && m_drawsCue && GetWindowTextLengthW(m_window) == 0) DrawCue();
+    return result;
+}
+
+// In the colour of grey text, where the box's own text starts.
+void FilterBox::DrawCue() const {
+    RECT area{};
+    SendMessageW(m_window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    HDC dc = GetDC(m_window);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(m_window, WM_GETFONT, 0, 0)));
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, kCue, -1, &area, DT_SINGLELINE | DT_LEFT | DT_TOP | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, old);
+    ReleaseDC(m_window, dc);
 }
 
 void FilterBox::Focus() {

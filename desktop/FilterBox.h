@@ -39,9 +39,11 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void DrawCue() const;
 
     HWND m_window = nullptr;
     WNDPROC m_procedure = nullptr;
+    bool m_drawsCue = false;
     std::function<void(const std::string&)> m_changed;
     std::function<void()> m_left;
     std::function<void()> m_focused;

@@ -64,14 +64,16 @@ void PropertiesPane::Show(const std::vector<Property>& rows) {
     InvalidateRect(m_list, nullptr, TRUE);
 }
 
-// The property column as wide as its longest name, the value the rest.
+// The property column as wide as its longest name, but no more than
+// two fifths of the list (the root's values have long names); the value
+// the rest.
 void PropertiesPane::FitColumns() {
     RECT client{};
     GetClientRect(m_list, &client);
     ListView_SetColumnWidth(m_list, 0, LVSCW_AUTOSIZE_USEHEADER);
-    const int first = ListView_GetColumnWidth(m_list, 0);
-    const int rest = client.right - first;
-    ListView_SetColumnWidth(m_list, 1, rest > 60 ? rest : 60);
+    const int first = std::min(ListView_GetColumnWidth(m_list, 0), static_cast<int>(client.right * 2 / 5));
+    ListView_SetColumnWidth(m_list, 0, first);
+    ListView_SetColumnWidth(m_list, 1, std::max(client.right - first, 60L));
 }
 
 void PropertiesPane::Place(const RECT& area, int titleHeight) {

@@ -1,6 +1,7 @@
 // Pictures of the desktop host as a person sees it, made by
 // tools/render-desktop-screenshots: the main window with a populated tree,
-// an object's popup menu open over it, each of the library's three dialogs
+// the tree filtered by a text typed into the filter box, an object's
+// properties in the properties pane, an object's popup menu open over it, each of the library's three dialogs
 // and the deletion question over the main window, the modules (the box that
 // tells of a refused one at the start and the Modules window), and the same
 // workspace opened without the module its objects came from, the
@@ -13,7 +14,7 @@
 // folder, gone again at the end.
 //
 //   geo2d_desktop_screenshots.exe <folder>
-// writes desktop-main.bmp, desktop-popup-menu.bmp,
+// writes desktop-main.bmp, desktop-filter.bmp, desktop-properties.bmp, desktop-popup-menu.bmp,
 // desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp,
 // desktop-question.bmp, desktop-modules-refused.bmp, desktop-modules.bmp,
 // desktop-unshown.bmp and desktop-icons.bmp there. Exit status 0 when every one was made.
@@ -115,6 +116,14 @@ int main(int argc, char** argv) {
     session.Tree();  // everything opened
     Check(session.Press({root, "Roads (Main roads)", "Ring road"}, Key::Menu, ""), "selecting Ring road");
     Save("desktop-main");
+    // The filter typed into its box, an object of the filtered tree chosen;
+    // then the whole tree back and Labels chosen, its properties in the pane.
+    Check(session.TypeFilter("road"), "typing the filter");
+    Check(!session.Properties({root, "Roads (Main roads)", "Ring road"}).empty(), "choosing Ring road, filtered");
+    Save("desktop-filter");
+    Check(session.TypeFilter("") && session.EscapeFilter(), "clearing the filter");
+    Check(!session.Properties({root, "Roads (Main roads)", "Labels"}).empty(), "choosing Labels");
+    Save("desktop-properties");
     session.OnMenuShown([] { Save("desktop-popup-menu"); });
     Check(session.Pick({root, "Roads (Main roads)"}, ""), "the popup menu");
     session.OnMenuShown(nullptr);
