@@ -13,6 +13,7 @@
 #include "UndoHistory.h"
 #include "UnshownObjects.h"
 #include "UnshownText.h"
+#include "WorkspaceRecord.h"
 #include "WorkspaceHost.h"
 #include "mfc/afxwin.h"
 
@@ -71,11 +72,20 @@ public:
     }
 
     ObjectHandle Root() const override { return HandleOf(m_host.Root()); }
+    // What a tree item shows and no more: asked for every row a tree
+    // inserts, so the type's name is looked up once per type.
     ObjectFacts Facts(ObjectHandle handle) const override {
-        const host::ObjectFacts facts = host::FactsOf(ObjectOf(handle), m_host.Index());
-        return ObjectFacts{facts.displayName, facts.alias,      !facts.visible,
-                           facts.layer,       facts.children, facts.hiddenAbove,
-                           facts.typeName};
+        VESK::PluginBase* object = ObjectOf(handle);
+        auto* container = dynamic_cast<VESK::Container*>(object);
+        ObjectFacts facts;
+        facts.displayName = object->getDisplayName();
+        facts.alias = host::AliasOf(object);
+        facts.hidden = !host::IsVisibleItself(object);
+        facts.isContainer = container != nullptr;
+        facts.rows = container ? container->getChildCount() + container->getElementCount() : 0;
+        facts.hiddenAbove = host::IsHiddenAbove(object);
+        facts.typeName = TypeNameCached(object);
+        return facts;
     }
     ObjectHandle Parent(ObjectHandle handle) const override { return HandleOf(ParentOf(ObjectOf(handle))); }
     ObjectHandle RowBefore(ObjectHandle handle) const override {
@@ -178,7 +188,7 @@ private:
         m_names.Put(object, object->getDisplayName(), host::AliasOf(object), TypeNameCached(object));
     }
     // Type names by GUID, looked up once per type rather than per object.
-    const std::string& TypeNameCached(VESK::PluginBase* object) {
+    const std::string& TypeNameCached(VESK::PluginBase* object) const {
         auto found = m_typeNames.find(object->getGUID());
         if (found == m_typeNames.end()) found = m_typeNames.emplace(object->getGUID(), host::TypeNameOf(object)).first;
         return found->second;
@@ -238,7 +248,7 @@ private:
     std::unique_ptr<host::CommandRunner> m_runner;
     NameTable m_names;
     bool m_namesMade = false;
-    std::unordered_map<std::string, std::string> m_typeNames;
+    mutable std::unordered_map<std::string, std::string> m_typeNames;
 };
 
 }  // namespace

@@ -105,10 +105,13 @@ private:
     LRESULT CustomDraw(NMTVCUSTOMDRAW& draw) const;
     void MakeFilterView(HWND parent, int id);
     bool ShowsFilter() const { return m_window == m_filterView; }
+    void SwapState();
     void SwapViews();
     void EnterFilterView();
     void LeaveFilterView();
     void ShowFiltered();
+    void CollectShown(std::unordered_set<ObjectHandle>* shown, std::unordered_set<ObjectHandle>* parents) const;
+    void RemoveShown(const std::vector<ObjectHandle>& removed);
     HTREEITEM InsertShown(HTREEITEM parent, ObjectHandle object, bool hasRows);
     void ShowWithAncestors(ObjectHandle object);
     void PruneUp(ObjectHandle object);

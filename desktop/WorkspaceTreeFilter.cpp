@@ -34,6 +34,12 @@ void WorkspaceTree::MakeFilterView(HWND parent, int id) {
     SetWindowLongPtrW(m_filterView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WorkspaceTree::ControlProcedure));
 }
 
+void WorkspaceTree::SwapState() {
+    std::swap(m_window, m_other);
+    std::swap(m_items, m_otherItems);
+    std::swap(m_filled, m_otherFilled);
+}
+
 // The other control takes the shown one's place, its items with it, and
 // the keyboard focus when the shown one had it. Each change of a window's
 // place or state is a round of the window system's own: the place is set
@@ -46,9 +52,7 @@ void WorkspaceTree::SwapViews() {
     const bool moved = !EqualRect(&place, &other);
     MapWindowPoints(nullptr, GetParent(m_window), reinterpret_cast<POINT*>(&place), 2);
     const bool focused = GetFocus() == m_window;
-    std::swap(m_window, m_other);
-    std::swap(m_items, m_otherItems);
-    std::swap(m_filled, m_otherFilled);
+    SwapState();
     const UINT keep = SWP_NOACTIVATE | SWP_NOZORDER | (moved ? 0 : SWP_NOMOVE | SWP_NOSIZE);
     SetWindowPos(m_window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                  keep | SWP_SHOWWINDOW);
@@ -118,11 +122,7 @@ void WorkspaceTree::ShowFiltered() {
     m_items.clear();
     m_filled.clear();
     std::unordered_set<ObjectHandle> shown, parents;
-    for (ObjectHandle match : m_workspace->Matching(m_filter))
-        for (ObjectHandle at = match; at && shown.insert(at).second;) {
-            at = m_workspace->Parent(at);
-            parents.insert(at);
-        }
+    CollectShown(&shown, &parents);
     ObjectHandle root = m_workspace->Root();
     if (!shown.count(root)) return;
     HTREEITEM first = nullptr;
@@ -145,6 +145,16 @@ void WorkspaceTree::ShowFiltered() {
     if (kept && !m_filter.Matches(m_workspace->Facts(selected))) kept = nullptr;
     TreeView_SelectItem(m_window, kept ? kept : first);
     TreeView_EnsureVisible(m_window, kept ? kept : first);
+}
+
+// The matches with their ancestors, and the objects with rows among them.
+void WorkspaceTree::CollectShown(std::unordered_set<ObjectHandle>* shown,
+                                 std::unordered_set<ObjectHandle>* parents) const {
+    for (ObjectHandle match : m_workspace->Matching(m_filter))
+        for (ObjectHandle at = match; at && shown->insert(at).second;) {
+            at = m_workspace->Parent(at);
+            parents->insert(at);
+        }
 }
 
 // The object and the ancestors it lacks get their items, each at its row's
@@ -179,24 +189,10 @@ void WorkspaceTree::PruneUp(ObjectHandle object) {
 // The hidden whole tree follows the command as when shown; then the
 // filtered view.
 void WorkspaceTree::ApplyFiltered(const TreeChanges& changes) {
-    std::swap(m_window, m_other);
-    std::swap(m_items, m_otherItems);
-    std::swap(m_filled, m_otherFilled);
+    SwapState();
     Apply(changes);
-    std::swap(m_window, m_other);
-    std::swap(m_items, m_otherItems);
-    std::swap(m_filled, m_otherFilled);
-    std::unordered_set<ObjectHandle> removed(changes.removed.begin(), changes.removed.end());
-    std::vector<ObjectHandle> parents;
-    for (ObjectHandle object : changes.removed) {
-        if (HTREEITEM item = ItemOf(object))
-            if (HTREEITEM parent = TreeView_GetParent(m_window, item)) parents.push_back(ObjectOfItem(m_window, parent));
-        Remove(object);
-        m_kept.erase(object);
-    }
-    auto gone = [&](ObjectHandle object) { return removed.count(object) > 0; };
-    for (ObjectHandle parent : parents)
-        if (!gone(parent)) PruneUp(parent);
+    SwapState();
+    RemoveShown(changes.removed);
     for (ObjectHandle object : changes.added)
         if (m_filter.Matches(m_workspace->Facts(object))) ShowWithAncestors(object);
     std::unordered_set<HTREEITEM> walked;
@@ -216,6 +212,21 @@ void WorkspaceTree::ApplyFiltered(const TreeChanges& changes) {
     m_unsorted.clear();
     m_stale.clear();
     m_expandAfter.clear();
+}
+
+// The removed objects' items go, and the ancestors left with nothing to
+// show; only the parents still there are asked about.
+void WorkspaceTree::RemoveShown(const std::vector<ObjectHandle>& removed) {
+    const std::unordered_set<ObjectHandle> gone(removed.begin(), removed.end());
+    std::vector<ObjectHandle> parents;
+    for (ObjectHandle object : removed) {
+        if (HTREEITEM item = ItemOf(object))
+            if (HTREEITEM parent = TreeView_GetParent(m_window, item)) parents.push_back(ObjectOfItem(m_window, parent));
+        Remove(object);
+        m_kept.erase(object);
+    }
+    for (ObjectHandle parent : parents)
+        if (!gone.count(parent)) PruneUp(parent);
 }
 
 }  // namespace geo2d::desktop

@@ -72,19 +72,6 @@ double OpenTime(geo2d::desktop::WorkspaceOpener& opener, const std::string& file
     return Median(times);
 }
 
-// Opening the same file through the host core alone, no window: what the
-// window adds to the opening is the rest.
-double OpenWithoutWindowTime(geo2d::desktop::WorkspaceOpener& opener, const std::string& file) {
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        std::string error;
-        std::unique_ptr<geo2d::desktop::DesktopWorkspace> workspace;
-        times.push_back(Seconds([&] { workspace = opener.Open(file, &error); }));
-        if (!workspace) Die("cannot open " + file + ": " + error);
-    }
-    return Median(times);
-}
-
 // One layer added through the window, as a person adds it.
 double AddLayerTime(geo2d::desktop::WorkspaceOpener& opener, const std::string& file) {
     DesktopSession session(opener, file);
@@ -100,38 +87,54 @@ double AddLayerTime(geo2d::desktop::WorkspaceOpener& opener, const std::string& 
     return Median(times);
 }
 
-// The same layer added through the host core alone, no window: what the
-// window adds to a command is the rest (its items, the panes, the menus).
-double CoreAddLayerTime(geo2d::desktop::WorkspaceOpener& opener, const std::string& file) {
-    std::string error;
-    std::unique_ptr<geo2d::desktop::DesktopWorkspace> workspace = opener.Open(file, &error);
-    if (!workspace) Die("cannot open " + file + ": " + error);
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        geo2d::mfc::ScriptedModalAnswerer answerer;
-        answerer.ExpectDialog(IDD_ADDCONTAINER_DIALOG).ClickRow(0).Type("Added").Ok();
-        geo2d::desktop::CommandOutcome outcome;
-        times.push_back(Seconds([&] { outcome = workspace->Run(workspace->Root(), "创建数据层"); }));
-        if (!outcome.succeeded || !answerer.Satisfied()) Die("the core did not add the layer: " + answerer.Report());
+// Runs of the rows against the host core alone: each run times the window
+// and then the core, so that both meet the machine as it is then (the
+// file's pages in the system's cache, the durable commit's wait, the other
+// programs' load).
+constexpr int kPairedRuns = 7;
+
+// Opening the file in a new main window until its tree shows, and through
+// the host core alone, no window: what the window adds is the rest.
+void OpenOverCoreTimes(geo2d::desktop::WorkspaceOpener& opener, const std::string& file, double* window,
+                       double* core) {
+    std::vector<double> windowTimes, coreTimes;
+    for (int run = 0; run < kPairedRuns; ++run) {
+        {
+            std::unique_ptr<DesktopSession> session;
+            windowTimes.push_back(Seconds([&] { session = std::make_unique<DesktopSession>(opener, file); }));
+            if (!session->Opened()) Die("cannot open " + file + ": " + session->Status());
+        }
+        std::string error;
+        std::unique_ptr<geo2d::desktop::DesktopWorkspace> workspace;
+        coreTimes.push_back(Seconds([&] { workspace = opener.Open(file, &error); }));
+        if (!workspace) Die("cannot open " + file + ": " + error);
     }
-    return Median(times);
+    *window = Median(windowTimes);
+    *core = Median(coreTimes);
 }
 
-// The same layer added through the window's own command path (what a pick
-// in the popup menu runs once the menu is gone): the command and the
-// window's update after it, against CoreAddLayerTime.
-double WindowAddLayerTime(geo2d::desktop::WorkspaceOpener& opener, const std::string& file) {
+// A layer added to the root on one workspace, in turn through the window's
+// own command path (what a pick runs once its popup menu is gone: the
+// command and the window's update after it) and through the host core
+// alone, whose changes the tree is then shown, not timed.
+void CommandOverCoreTimes(geo2d::desktop::WorkspaceOpener& opener, const std::string& file, double* window,
+                          double* core) {
     DesktopSession session(opener, file);
     const geo2d::desktop::ObjectHandle root = session.Object({session.RootLabel()});
     if (!root) Die("no root item in " + file);
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
+    std::vector<double> windowTimes, coreTimes;
+    for (int run = 0; run < kPairedRuns; ++run) {
         geo2d::mfc::ScriptedModalAnswerer answerer;
-        answerer.ExpectDialog(IDD_ADDCONTAINER_DIALOG).ClickRow(0).Type("Added").Ok();
-        times.push_back(Seconds([&] { session.RunCommand(root, "创建数据层"); }));
-        if (!answerer.Satisfied()) Die("the window did not add the layer: " + answerer.Report());
+        answerer.ExpectDialog(IDD_ADDCONTAINER_DIALOG).ClickRow(0).Type("Window").Ok();
+        answerer.ExpectDialog(IDD_ADDCONTAINER_DIALOG).ClickRow(0).Type("Core").Ok();
+        windowTimes.push_back(Seconds([&] { session.RunCommand(root, "创建数据层"); }));
+        geo2d::desktop::CommandOutcome outcome;
+        coreTimes.push_back(Seconds([&] { outcome = session.Workspace()->Run(root, "创建数据层"); }));
+        if (!outcome.succeeded || !answerer.Satisfied()) Die("the layers were not added: " + answerer.Report());
+        session.ShowChanges(outcome);
     }
-    return Median(times);
+    *window = Median(windowTimes);
+    *core = Median(coreTimes);
 }
 
 // The filter: the text put into the box at once, as a paste puts it, with
@@ -205,14 +208,17 @@ double NameScanTime(geo2d::desktop::DesktopWorkspace& workspace, const std::stri
 // command's update (one layer added, as BM_DesktopAddLayer adds it), and
 // the filter, for one text that matches one layer and for one that
 // matches every tenth object (each point of one name), and the table of
-// names made by the first filter. `suffix` ends each row's name.
+// names made by the first filter. `held` ends each row's operation
+// ("OnTwoProcessors"), before its size.
 std::vector<Row> WindowOverCoreRows(geo2d::desktop::WorkspaceOpener& opener, const std::string& file,
-                                    const std::string& suffix) {
+                                    const std::string& held) {
+    const std::string suffix = held + "/" + std::to_string(kObjects);
     std::vector<Row> rows;
-    rows.push_back(Row{"BM_DesktopOpenOverCore" + suffix, OpenTime(opener, file), OpenWithoutWindowTime(opener, file),
-                       kObjects});
-    const double core = CoreAddLayerTime(opener, file);
-    rows.push_back(Row{"BM_DesktopCommandOverCore" + suffix, WindowAddLayerTime(opener, file), core, kObjects});
+    double window = 0, core = 0;
+    OpenOverCoreTimes(opener, file, &window, &core);
+    rows.push_back(Row{"BM_DesktopOpenOverCore" + suffix, window, core, kObjects});
+    CommandOverCoreTimes(opener, file, &window, &core);
+    rows.push_back(Row{"BM_DesktopCommandOverCore" + suffix, window, core, kObjects});
     struct Text {
         const char* row;
         const char* text;
@@ -234,7 +240,7 @@ std::vector<Row> WindowOverCoreRows(geo2d::desktop::WorkspaceOpener& opener, con
     for (const Text& text : texts) {
         size_t found = 0;
         rows.push_back(Row{text.row + suffix, text.window, HostNameScanTime(file, text.text, &found), kObjects});
-        rows.push_back(Row{std::string(text.row) + "OverNameArray" + suffix, text.window, text.array, kObjects});
+        rows.push_back(Row{text.row + ("OverNameArray" + suffix), text.window, text.array, kObjects});
     }
     return rows;
 }
@@ -272,9 +278,9 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     rows.push_back(Row{"BM_DesktopOpen" + suffix, OpenTime(opener, large), OpenTime(opener, empty), kObjects});
     rows.push_back(Row{"BM_DesktopAddLayer" + suffix, AddLayerTime(opener, large), AddLayerTime(opener, empty), kObjects});
-    for (const Row& row : WindowOverCoreRows(opener, large, suffix)) rows.push_back(row);
+    for (const Row& row : WindowOverCoreRows(opener, large, "")) rows.push_back(row);
     if (geo2d::desktop::bench::HoldToProcessors(2)) {
-        for (const Row& row : WindowOverCoreRows(opener, large, suffix + "/processors:2")) rows.push_back(row);
+        for (const Row& row : WindowOverCoreRows(opener, large, "OnTwoProcessors")) rows.push_back(row);
         geo2d::desktop::bench::ReleaseProcessors();
     }
     Report(rows, json);

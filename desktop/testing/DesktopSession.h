@@ -127,6 +127,8 @@ public:
     // window runs a pick, everything after it shown, without the menu.
     ObjectHandle Object(const std::vector<std::string>& path);
     void RunCommand(ObjectHandle object, const std::string& caption);
+    // The tree brought in line with a command run on the workspace itself.
+    void ShowChanges(const CommandOutcome& outcome);
     // The workspace the window shows; null when none.
     DesktopWorkspace* Workspace() const;
     // The root item's label.

@@ -34,6 +34,11 @@ void DesktopSession::RunCommand(ObjectHandle object, const std::string& caption)
     m_window->RunCommand(object, caption);
 }
 
+void DesktopSession::ShowChanges(const CommandOutcome& outcome) {
+    if (outcome.treeRebuilt) m_window->Tree().Show(m_window->Workspace());
+    else m_window->Tree().Apply(outcome.changes);
+}
+
 DesktopWorkspace* DesktopSession::Workspace() const { return m_window->Workspace(); }
 
 std::string DesktopSession::ShownTree() const { return m_driver->TreeText(); }
