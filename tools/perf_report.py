@@ -99,7 +99,8 @@ for held, words in (("", ""), ("OnTwoProcessors", ", on two processors")):
         (r"^DesktopOpenOverCore%s$" % held, "desktop: opening in the window, against the host core's reopening alone"
          + words, (1.3, 10 ** 5), True,
          "" if held else "(under Wine) the host core's reopening, as the floor; the window inserts the root's 10^4 "
-         "items (each one's facts read from its object and node) and fills the visible elements' list"),
+         "items, most of its part each item's alias read from its node in the store (about 8 µs an item "
+         "under Wine), and fills the visible elements' list"),
         (r"^DesktopCommandOverCore%s$" % held, "desktop: a command's window update (a layer added), against the "
          "host core's command alone" + words, (1.2, 10 ** 5), False,
          "" if held else "(under Wine) the command itself, as the floor; the window inserts one item among the "
