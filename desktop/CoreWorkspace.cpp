@@ -7,15 +7,20 @@
 #include "CommandRunner.h"
 #include "CommandWords.h"
 #include "CoreModules.h"
+#include "CoreProperties.h"
 #include "MenuCommands.h"
 #include "MoveRules.h"
 #include "ObjectMove.h"
+#include "NameTable.h"
 #include "TreeFacts.h"
 #include "UndoHistory.h"
 #include "UnshownObjects.h"
 #include "UnshownText.h"
+#include "WorkspaceRecord.h"
 #include "WorkspaceHost.h"
 #include "mfc/afxwin.h"
+
+#include <unordered_map>
 
 namespace geo2d::desktop {
 namespace {
@@ -72,9 +77,20 @@ public:
     }
 
     ObjectHandle Root() const override { return HandleOf(m_host.Root()); }
+    // What a tree item shows and no more: asked for every row a tree
+    // inserts, so the type's name is looked up once per type.
     ObjectFacts Facts(ObjectHandle handle) const override {
-        const host::ObjectFacts facts = host::FactsOf(ObjectOf(handle), m_host.Index());
-        return ObjectFacts{facts.displayName, facts.alias, !facts.visible, facts.layer, facts.children, facts.hiddenAbove};
+        VESK::PluginBase* object = ObjectOf(handle);
+        auto* container = dynamic_cast<VESK::Container*>(object);
+        ObjectFacts facts;
+        facts.displayName = object->getDisplayName();
+        facts.alias = host::AliasOf(object);
+        facts.hidden = !host::IsVisibleItself(object);
+        facts.isContainer = container != nullptr;
+        facts.rows = container ? container->getChildCount() + container->getElementCount() : 0;
+        facts.hiddenAbove = host::IsHiddenAbove(object);
+        facts.typeName = TypeNameCached(object);
+        return facts;
     }
     ObjectHandle Parent(ObjectHandle handle) const override { return HandleOf(ParentOf(ObjectOf(handle))); }
     ObjectHandle RowBefore(ObjectHandle handle) const override {
@@ -127,6 +143,19 @@ public:
     }
     CommandOutcome Undo() override { return Outcome(m_runner->Undo(1), "", true); }
     CommandOutcome Redo() override { return Outcome(m_runner->Redo(1), "", false); }
+
+    // The table of names is made at the first filter and kept up to date
+    // from each command's changes after it.
+    std::vector<ObjectHandle> Matching(const TextFilter& filter) override {
+        if (!m_namesMade) MakeNames();
+        return m_names.Matching(filter);
+    }
+    void PrepareMatching() override {
+        if (!m_namesMade) MakeNames();
+    }
+    std::vector<Property> Properties(ObjectHandle handle) override {
+        return PropertiesOf(ObjectOf(handle), m_host, m_systemText);
+    }
 
     std::vector<std::string> VisibleElements() override {
         std::vector<std::string> names;
@@ -215,9 +244,43 @@ private:
         return false;
     }
 
+    void PutName(VESK::PluginBase* object) {
+        m_names.Put(object, object->getDisplayName(), host::AliasOf(object), TypeNameCached(object));
+    }
+    // Type names by GUID, looked up once per type rather than per object.
+    const std::string& TypeNameCached(VESK::PluginBase* object) const {
+        auto found = m_typeNames.find(object->getGUID());
+        if (found == m_typeNames.end()) found = m_typeNames.emplace(object->getGUID(), host::TypeNameOf(object)).first;
+        return found->second;
+    }
+    void MakeNames() {
+        m_names.Clear();
+        std::vector<VESK::PluginBase*> next{m_host.Root()};
+        while (!next.empty()) {
+            VESK::PluginBase* object = next.back();
+            next.pop_back();
+            if (!object) continue;
+            PutName(object);
+            for (VESK::PluginBase* row : host::ChildrenOf(object)) next.push_back(row);
+        }
+        m_namesMade = true;
+    }
+    void FollowNames(const host::CommandResult& result) {
+        if (!m_namesMade) return;
+        if (result.kind == host::CommandResult::Kind::Failed) {
+            m_names.Clear();
+            m_namesMade = false;
+            return;
+        }
+        for (const VESK::PluginBase* object : result.changes.removed) m_names.Erase(object);
+        for (VESK::PluginBase* object : result.changes.added) PutName(object);
+        for (VESK::PluginBase* object : result.changes.changed) PutName(object);
+    }
+
     // done: the pick's status line; for an undo or a redo (undo says
     // which) the commands it took back or brought back are named instead.
-    static CommandOutcome Outcome(const host::CommandResult& result, const std::string& done, bool undo = false) {
+    CommandOutcome Outcome(const host::CommandResult& result, const std::string& done, bool undo = false) {
+        FollowNames(result);
         using Kind = host::CommandResult::Kind;
         CommandOutcome outcome;
         outcome.succeeded = result.kind == Kind::Done;
@@ -248,6 +311,9 @@ private:
     std::unique_ptr<host::UndoHistory> m_undo;
     std::unique_ptr<host::CommandRunner> m_runner;
     std::unique_ptr<host::ObjectMover> m_mover;
+    NameTable m_names;
+    bool m_namesMade = false;
+    mutable std::unordered_map<std::string, std::string> m_typeNames;
 };
 
 }  // namespace

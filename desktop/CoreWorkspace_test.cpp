@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "SystemLibrary.h"
+#include "TextFilter.h"
 #include "platform/mfc/ScriptedModalAnswerer.h"
 #include "platform/testing/ScratchDir.h"
 #include "plugin/Geo2DConstants.h"
@@ -249,6 +251,82 @@ TEST_F(CoreWorkspaceTest, SeveralObjectsAreHiddenAndDeletedAsOneCommand) {
     const std::vector<UnshownObjects> below = workspace->UnshownBelow({root, root});
     ASSERT_EQ(below.size(), 1u);
     EXPECT_EQ(below[0].objects, 4u);
+}
+
+std::vector<ObjectHandle> Sorted(std::vector<ObjectHandle> objects) {
+    std::sort(objects.begin(), objects.end());
+    return objects;
+}
+
+// The filter's table of names is made once and then follows the commands:
+// after each, it answers as a walk of the whole tree does, for names,
+// aliases and type names, across a rename, a deletion and its undo.
+TEST_F(CoreWorkspaceTest, TheFilterAnswersAsAWalkOfTheTreeAfterEveryCommand) {
+    Open();
+    ObjectHandle root = workspace->Root();
+    Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
+    ObjectHandle roads = Row(root, "Roads");
+    Add(roads, "添加节点", IDD_ADDELEMENT_DIALOG, 0, "Bridge");
+    const std::string layerType = workspace->Facts(roads).typeName;
+    const std::string pointType = workspace->Facts(Row(roads, "Bridge")).typeName;
+    ASSERT_FALSE(layerType.empty());
+    ASSERT_NE(layerType, pointType);
+    const std::vector<std::string> texts = {"road", "BRIDGE", "main", "sat", layerType, pointType, "", "北京"};
+    auto agree = [&](const std::string& step) {
+        for (const std::string& text : texts)
+            EXPECT_EQ(Sorted(workspace->Matching(TextFilter(text))), Sorted(WalkMatching(*workspace, TextFilter(text))))
+                << "filter \"" << text << "\" after " << step;
+    };
+    EXPECT_EQ(workspace->Matching(TextFilter("road")), (std::vector<ObjectHandle>{roads}));
+    EXPECT_EQ(workspace->Matching(TextFilter(layerType)), (std::vector<ObjectHandle>{roads}));
+
+    Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Sat");
+    Add(Row(root, "Sat"), "添加节点", IDD_ADDELEMENT_DIALOG, 0, "北京");
+    agree("adding");
+    {
+        ScriptedModalAnswerer answerer;
+        answerer.ExpectDialog(IDD_CHANGENAME_DIALOG).Clear().Type("Main roads").Ok();
+        workspace->Run(roads, "重命名");
+    }
+    EXPECT_EQ(workspace->Matching(TextFilter("MAIN")), (std::vector<ObjectHandle>{roads}));
+    agree("renaming");
+    Delete(Row(root, "Sat"), "删除图层", IDYES);
+    EXPECT_TRUE(workspace->Matching(TextFilter("北京")).empty());
+    agree("deleting");
+    workspace->Undo();
+    EXPECT_EQ(workspace->Matching(TextFilter("北京")).size(), 1u);
+    agree("undoing");
+}
+
+// The properties pane's lines: the type and its module, then the node as
+// the shell's `store` shows it.
+TEST_F(CoreWorkspaceTest, PropertiesNameTheTypeItsModuleAndTheNodesPathUrlAliasAndValues) {
+    Open();
+    ObjectHandle root = workspace->Root();
+    Add(root, "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
+    ObjectHandle roads = Row(root, "Roads");
+    {
+        ScriptedModalAnswerer answerer;
+        answerer.ExpectDialog(IDD_CHANGENAME_DIALOG).Clear().Type("Main roads").Ok();
+        workspace->Run(roads, "重命名");
+    }
+    std::map<std::string, std::string> shown;
+    std::vector<std::string> order;
+    for (const Property& property : workspace->Properties(roads)) {
+        shown[property.name] = property.value;
+        order.push_back(property.name);
+    }
+    const std::string module = std::string(GEO2D_EXAMPLES_MODULE).substr(std::string(GEO2D_EXAMPLES_MODULE).find_last_of("/\\") + 1);
+    EXPECT_EQ(shown["Type"], workspace->Facts(roads).typeName);
+    EXPECT_EQ(shown["Type GUID"], "{6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F1}");
+    EXPECT_EQ(shown["Module"], module);
+    EXPECT_EQ(shown["Node path"], "/二维图层/Roads");
+    EXPECT_EQ(shown["URL"], "rpk://_PxWorkSpace/二维图层/Roads");
+    EXPECT_EQ(shown["Alias"], "Main roads");
+    ASSERT_GE(order.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 6),
+              (std::vector<std::string>{"Type", "Type GUID", "Module", "Node path", "URL", "Alias"}));
+    for (size_t i = 6; i < order.size(); ++i) EXPECT_EQ(order[i].rfind("Value ", 0), 0u) << order[i];
 }
 
 // The program's opener tries its modules once: the report names what

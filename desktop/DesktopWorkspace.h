@@ -24,6 +24,11 @@ namespace geo2d::desktop {
 // windows); null is no object.
 using ObjectHandle = const void*;
 
+class DesktopWorkspace;
+class TextFilter;
+// The default of DesktopWorkspace::Matching (TextFilter.h).
+std::vector<ObjectHandle> WalkMatching(DesktopWorkspace& workspace, const TextFilter& filter);
+
 // What a tree item shows of an object.
 struct ObjectFacts {
     std::string displayName;
@@ -34,6 +39,14 @@ struct ObjectFacts {
     // A layer above it is hidden, so a person does not see it whatever its
     // own state: drawn greyed.
     bool hiddenAbove = false;
+    std::string typeName;  // its factory's; "" when no factory is known
+};
+
+// One line of what the properties pane shows of an object: what it is and
+// its text (CP936).
+struct Property {
+    std::string name;
+    std::string value;
 };
 
 // One item of an object's menu, as its registerFunctions published it.
@@ -158,6 +171,17 @@ public:
     // What deleting the objects (each with everything below it) also
     // removes of the objects not shown, by type; empty when nothing.
     virtual std::vector<UnshownObjects> UnshownBelow(const std::vector<ObjectHandle>&) const { return {}; }
+
+    // The objects whose display name, alias or type name the filter
+    // matches (TextFilter.h), in no particular order; nothing changes.
+    virtual std::vector<ObjectHandle> Matching(const TextFilter& filter) { return WalkMatching(*this, filter); }
+    // Readies what Matching reads, before the person types (the filter box
+    // took the focus), so that the first filter costs what the others do.
+    virtual void PrepareMatching() {}
+    // What the properties pane shows of the object (in the tree): its type
+    // and module, and its node's path, URL, alias and values; none when the
+    // workspace does not tell.
+    virtual std::vector<Property> Properties(ObjectHandle) { return {}; }
 };
 
 // How a host opens workspaces for its windows.

@@ -29,6 +29,9 @@ constexpr UINT kRunKeyMessage = WM_APP + 1;
 // Posted once the window is made: the refused modules are told once the
 // program's loop runs, over the window shown.
 constexpr UINT kTellModulesMessage = WM_APP + 2;
+// Posted when the tree's selection changed: the properties pane follows once
+// the tree is done with its items.
+constexpr UINT kSelectionMessage = WM_APP + 3;
 
 // The keys a person presses on a selected object and the menu items they
 // stand for, the first one the object offers taken.
@@ -92,7 +95,8 @@ HACCEL MakeShortcuts() {
                     {FVIRTKEY | FCONTROL | FSHIFT, 'E', kCommandExpandAll},
                     {FVIRTKEY | FCONTROL | FSHIFT, 'C', kCommandCollapseAll},
                     {FVIRTKEY | FALT, VK_UP, kCommandMoveUp},
-                    {FVIRTKEY | FALT, VK_DOWN, kCommandMoveDown}};
+                    {FVIRTKEY | FALT, VK_DOWN, kCommandMoveDown},
+                    {FVIRTKEY | FCONTROL, 'F', kCommandFind}};
     return CreateAcceleratorTableW(keys, static_cast<int>(sizeof keys / sizeof keys[0]));
 }
 
@@ -118,6 +122,13 @@ MainWindow::MainWindow(WorkspaceOpener& opener, std::wstring recentKey)
         [this](const std::wstring& text) { SetStatus(text); });
     m_infoBar = std::make_unique<InfoBar>(m_window, kInfoBarId, [this] { Layout(); });
     m_splitter = std::make_unique<Splitter>(m_window, kSplitterId, [this] { Layout(); });
+    m_filterBox = std::make_unique<FilterBox>(
+        m_window, kFilterBoxId, [this](const std::string& text) { m_tree->Filter(text); },
+        [this] { SetFocus(m_tree->Handle()); });
+    m_filterBox->OnFocus([this] {
+        if (m_workspace) m_workspace->PrepareMatching();
+    });
+    m_properties = std::make_unique<PropertiesPane>(m_window, kPropertiesTitleId, kPropertiesListId);
     m_visibleTitle = CreateWindowExW(0, L"STATIC", L"Visible elements", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_window,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVisibleTitleId)), instance, nullptr);
     m_visibleList = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
@@ -181,10 +192,17 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kRunKeyMessage:
         OnTreeKey(static_cast<WORD>(wParam));
         return 0;
+    case WM_INITMENUPOPUP:
+        if (reinterpret_cast<HMENU>(wParam) == m_editMenu) RefreshEditMenu();
+        break;
+    case kSelectionMessage:
+        if (!m_inCommand) RefreshProperties();
+        return 0;
     case kTellModulesMessage:
         if (const ModuleReport* report = m_opener.Modules()) TellRefusedModules(m_window, *report);
         return 0;
     case WM_COMMAND:
+        if (m_filterBox && m_filterBox->Command(wParam, lParam)) return 0;
         if (lParam == 0) {
             OnCommand(LOWORD(wParam));
             return 0;
@@ -224,6 +242,8 @@ bool MainWindow::OnNotify(NMHDR& header, LRESULT* result) {
         *result = 0;
         return true;
     }
+    if (m_tree && header.hwndFrom == m_tree->Handle() && header.code == TVN_SELCHANGEDW)
+        PostMessageW(m_window, kSelectionMessage, 0, 0);
     if (m_tree && header.hwndFrom == m_tree->Handle() && header.code == TVN_KEYDOWN) {
         const WORD key = reinterpret_cast<NMTVKEYDOWN&>(header).wVKey;
         const bool shifted = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
@@ -262,6 +282,7 @@ void MainWindow::OnCommand(UINT id) {
         if (m_tree) CollapseAll(*m_tree);
         return;
     case kCommandMoveSplitter: m_splitter->TakeKeyboard(); return;
+    case kCommandFind: m_filterBox->Focus(); return;
     case kCommandModules: {
         const ModuleReport* report = m_opener.Modules();
         ShowModulesWindow(m_window, report ? *report : ModuleReport{});
@@ -370,8 +391,8 @@ void MainWindow::AfterCommand(const CommandOutcome& outcome) {
     if (outcome.treeRebuilt) m_tree->Show(m_workspace.get());
     else m_tree->Apply(outcome.changes);
     ++m_commandsRun;
-    RefreshVisible();
-    RefreshMenuBar();
+    if (MayChangeVisible(outcome)) RefreshVisible();
+    RefreshProperties();
     SetStatus(FromLibraryText(outcome.summary));
     RefreshUnshown(false);
 }
@@ -379,7 +400,7 @@ void MainWindow::AfterCommand(const CommandOutcome& outcome) {
 // The body between the information bar and the status bar holds two
 // columns, the splitter between them, each laid out by its own function.
 void MainWindow::Layout() {
-    if (!m_tree || !m_infoBar || !m_splitter) return;
+    if (!m_tree || !m_infoBar || !m_splitter || !m_filterBox || !m_properties) return;
     RECT client{};
     GetClientRect(m_window, &client);
     SendMessageW(m_statusBar, WM_SIZE, 0, 0);
@@ -389,11 +410,12 @@ void MainWindow::Layout() {
     m_infoBar->Place(client.right, bar);
     const RECT body{0, bar, client.right, std::max<LONG>(bar, client.bottom - (status.bottom - status.top))};
     const Splitter::Columns columns = m_splitter->Place(body, m_dpi);
-    m_layout = BeginDeferWindowPos(4);
+    m_layout = BeginDeferWindowPos(8);
     LayOutLeft(columns.left);
     LayOutRight(columns.right);
     if (m_layout) EndDeferWindowPos(m_layout);
     m_layout = nullptr;
+    m_properties->FitColumns();
 }
 
 // The panes move together, each drawn afresh where it lands: moved one by
@@ -405,16 +427,25 @@ void MainWindow::Put(HWND control, int x, int y, int width, int height) {
     if (!m_layout) SetWindowPos(control, nullptr, x, y, width, height, flags);
 }
 
+// The filter box above the tree.
 void MainWindow::LayOutLeft(const RECT& column) {
-    Put(m_tree->Handle(), column.left, column.top, column.right - column.left, column.bottom - column.top);
+    const int width = column.right - column.left;
+    const int box = std::min<int>(m_filterBox->Height(), column.bottom - column.top);
+    Put(m_filterBox->Handle(), column.left, column.top, width, box);
+    Put(m_tree->Handle(), column.left, column.top + box, width, column.bottom - column.top - box);
 }
 
+// The visible elements above, the properties pane below, half each.
 void MainWindow::LayOutRight(const RECT& column) {
     const int title = ScaledTo(20, m_dpi), gap = ScaledTo(4, m_dpi);
     const int width = column.right - column.left;
+    const int visible = (column.bottom - column.top) / 2;
     Put(m_visibleTitle, column.left + gap, column.top + gap / 2, width - gap, title - gap);
-    Put(m_visibleList, column.left, column.top + title, width, column.bottom - column.top - title);
+    Put(m_visibleList, column.left, column.top + title, width, std::max<int>(0, visible - title));
     ListView_SetColumnWidth(m_visibleList, 0, std::max(0, width - ScaledTo(8, m_dpi)));
+    const int top = column.top + visible;
+    Put(m_properties->Title(), column.left + gap, top + gap / 2, width - gap, title - gap);
+    Put(m_properties->List(), column.left, top + title, width, std::max<int>(0, column.bottom - top - title));
 }
 
 // Sizes, fonts and the tree's icons follow the DPI; the window takes the
@@ -422,7 +453,8 @@ void MainWindow::LayOutRight(const RECT& column) {
 void MainWindow::OnDpiChanged(int dpi, const RECT* suggested) {
     m_dpi = dpi > 0 ? dpi : 96;
     HFONT font = MakeMessageFont(m_dpi);
-    for (HWND control : {m_tree->Handle(), m_visibleTitle, m_visibleList, m_statusBar})
+    for (HWND control : {m_tree->Handle(), m_visibleTitle, m_visibleList, m_statusBar, m_filterBox->Handle(),
+                         m_properties->Title(), m_properties->List()})
         SendMessageW(control, WM_SETFONT,
                      reinterpret_cast<WPARAM>(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
                      TRUE);
@@ -449,10 +481,27 @@ void MainWindow::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
     SendMessageW(m_statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(help.c_str()));
 }
 
+// The visible-elements query walks every element: it is asked again only
+// when the command may have changed its answer, which adding an empty
+// layer, the commonest command, cannot.
+bool MainWindow::MayChangeVisible(const CommandOutcome& outcome) const {
+    if (outcome.treeRebuilt || !outcome.changes.removed.empty() || !outcome.changes.changed.empty()) return true;
+    for (ObjectHandle object : outcome.changes.added) {
+        const ObjectFacts facts = m_workspace->Facts(object);
+        if (!facts.isContainer || facts.rows > 0) return true;
+    }
+    return false;
+}
+
 void MainWindow::RefreshVisible() {
     m_visible = m_workspace ? m_workspace->VisibleElements() : std::vector<std::string>();
     ListView_SetItemCountEx(m_visibleList, static_cast<int>(m_visible.size()), 0);
     InvalidateRect(m_visibleList, nullptr, TRUE);
+}
+
+void MainWindow::RefreshProperties() {
+    ObjectHandle selected = m_workspace && m_tree ? m_tree->Selected() : nullptr;
+    m_properties->Show(selected ? m_workspace->Properties(selected) : std::vector<Property>());
 }
 
 void MainWindow::RefreshMenuBar() {
@@ -466,6 +515,13 @@ void MainWindow::RefreshMenuBar() {
     }
     AppendMenuW(m_fileMenu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(m_fileMenu, MF_STRING, kCommandExit, L"E&xit");
+    RefreshEditMenu();
+    DrawMenuBar(m_window);
+}
+
+// Asked as the Edit menu opens, not after every command: the history is
+// read from the store, and a command's update stays its own size.
+void MainWindow::RefreshEditMenu() {
     const bool canUndo = m_workspace && m_workspace->CanUndo();
     const bool canRedo = m_workspace && m_workspace->CanRedo();
     EnableMenuItem(m_editMenu, kCommandUndo, MF_BYCOMMAND | (canUndo ? MF_ENABLED : MF_GRAYED));
@@ -507,6 +563,8 @@ void MainWindow::CloseWorkspace() {
     m_path.clear();
     if (m_infoBar->Hide()) Layout();
     m_tree->Show(nullptr);
+    m_filterBox->Clear();
+    m_properties->Show({});
     m_workspace.reset();
     m_visible.clear();
     RefreshVisible();
@@ -534,6 +592,7 @@ bool MainWindow::OpenWorkspace(const std::wstring& path) {
     m_tree->Show(m_workspace.get());
     RestoreView();
     RefreshVisible();
+    RefreshProperties();
     RefreshMenuBar();
     std::wstring opened = L"opened " + FromLibraryText(m_workspace->Description());
     const std::vector<UnshownObjects> unshown = m_workspace->Unshown();

@@ -37,7 +37,9 @@
 #include <vector>
 
 #include "DesktopWorkspace.h"
+#include "FilterBox.h"
 #include "InfoBar.h"
+#include "PropertiesPane.h"
 #include "RecentWorkspaces.h"
 #include "SeveralObjects.h"
 #include "Splitter.h"
@@ -64,11 +66,13 @@ enum MainCommand : UINT {
     kCommandMoveUp,
     kCommandMoveDown,
     kCommandRecentFirst = 200,  // + index in RecentWorkspaces
+    kCommandFind = 300,         // Ctrl+F: the caret into the filter box
 };
 
 // Child ids.
 enum MainChild : int { kTreeId = 1, kVisibleListId = 2, kStatusBarId = 3, kVisibleTitleId = 4, kInfoBarId = 5,
                        kSplitterId = 6 };
+enum FilterChild : int { kFilterBoxId = 30, kPropertiesTitleId = 31, kPropertiesListId = 32 };
 
 class MainWindow {
 public:
@@ -99,6 +103,8 @@ public:
     HWND SplitterHandle() const { return m_splitter->Handle(); }
     // The DPI the window is laid out for.
     int Dpi() const { return m_dpi; }
+    HWND FilterBoxHandle() const { return m_filterBox ? m_filterBox->Handle() : nullptr; }
+    HWND PropertiesList() const { return m_properties ? m_properties->List() : nullptr; }
     const InfoBar& Bar() const { return *m_infoBar; }
     WorkspaceTree& Tree() { return *m_tree; }
     DesktopWorkspace* Workspace() const { return m_workspace.get(); }
@@ -139,8 +145,11 @@ private:
     void OnMenuSelect(UINT item, UINT flags, HMENU menu);
     void KeepView();
     void RestoreView();
+    bool MayChangeVisible(const CommandOutcome& outcome) const;
     void RefreshVisible();
+    void RefreshProperties();
     void RefreshMenuBar();
+    void RefreshEditMenu();
     void RefreshTitle(const std::wstring& path);
     void RefreshUnshown(bool opening);
     void SetStatus(const std::wstring& text);
@@ -175,6 +184,8 @@ private:
     const ObjectMenu* m_openMenu = nullptr;  // the object menu being tracked
     std::wstring m_status;  // the status line, which menu help stands in for
     std::unique_ptr<TreeDrag> m_drag;
+    std::unique_ptr<FilterBox> m_filterBox;
+    std::unique_ptr<PropertiesPane> m_properties;
     std::vector<std::string> m_visible;  // CP936, the side pane's rows
     std::wstring m_shownRow;             // the text handed out for one row
     bool m_inCommand = false;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,8 +57,9 @@ public:
         const FakeObject* object = Of(handle);
         bool hiddenAbove = false;
         for (const FakeObject* above = object->parent; above; above = above->parent) hiddenAbove |= above->hidden;
-        return ObjectFacts{object->name, object->alias, object->hidden, object->container, object->rows.size(),
-                           hiddenAbove};
+        return ObjectFacts{object->name,        object->alias, object->hidden,
+                           object->container,   object->rows.size(), hiddenAbove,
+                           object->container ? "Fake layer" : "Fake point"};
     }
     ObjectHandle Parent(ObjectHandle handle) const override { return Of(handle)->parent; }
     ObjectHandle RowBefore(ObjectHandle handle) const override {
@@ -77,14 +79,15 @@ public:
             object->hidden = caption == "关闭";
             changes.changed.push_back(object);
         } else if (caption == "重命名") {
-            object->alias = "renamed";
+            (renameTo.empty() ? object->alias : object->name) = renameTo.empty() ? "renamed" : renameTo;
             changes.changed.push_back(object);
         } else if (caption == "添加节点") {
-            Add(object, "new");
+            Add(object, addName);
         } else if (caption == "删除节点") {
             Remove(object);
             unshown.clear();
         }
+        if (alsoDo) alsoDo();
         return CommandOutcome{true, "did " + std::to_string(picks.size()), false, changes};
     }
     // Each pick as Run carries it out, the changes of all of them together.
@@ -105,6 +108,9 @@ public:
     CommandOutcome Undo() override { return {}; }
     CommandOutcome Redo() override { return {}; }
     std::string Description() const override { return "fake"; }
+    std::vector<Property> Properties(ObjectHandle handle) override {
+        return {{"Type", Facts(handle).typeName}, {"Name", Of(handle)->name}};
+    }
     std::vector<UnshownObjects> Unshown() const override { return unshown; }
     std::vector<UnshownObjects> UnshownBelow(const std::vector<ObjectHandle>&) const override { return unshown; }
 
@@ -115,6 +121,11 @@ public:
     std::vector<std::string> groups;  // the labels of the commands of several
     std::vector<UnshownObjects> unshown;
     TreeChanges changes;  // the last command's
+    // What a rename makes the display name (else it sets the alias), what
+    // an add names its element, and what a command does besides.
+    std::string renameTo;
+    std::string addName = "new";
+    std::function<void()> alsoDo;
 };
 
 // Hands out the workspace the test made, once.
@@ -317,7 +328,8 @@ TEST_F(MainWindowTest, TheInformationBarSitsAboveTheTreeUntilNothingIsLeftUnshow
               std::string::npos)
         << text;
     EXPECT_EQ(driver->Status(), "opened fake; 4 objects not shown: no loaded module provides their types");
-    EXPECT_EQ(top(window.TreeHandle()), barHeight());
+    EXPECT_EQ(top(window.FilterBoxHandle()), barHeight());
+    EXPECT_GT(top(window.TreeHandle()), barHeight());
     EXPECT_GE(top(window.VisibleList()), barHeight());
 
     // Narrower, the text wraps: a taller bar, the tree still below it.
@@ -325,7 +337,7 @@ TEST_F(MainWindowTest, TheInformationBarSitsAboveTheTreeUntilNothingIsLeftUnshow
     SetWindowPos(window.Handle(), nullptr, 0, 0, 420, 500, SWP_NOMOVE | SWP_NOZORDER);
     driver->Settle();
     EXPECT_GT(barHeight(), wide);
-    EXPECT_EQ(top(window.TreeHandle()), barHeight());
+    EXPECT_EQ(top(window.FilterBoxHandle()), barHeight());
 
     ASSERT_TRUE(driver->PickFromMenu(driver->Reach({u8"root", u8"e"}), u8"关闭"));
     EXPECT_EQ(driver->InfoBarText(), text);
@@ -334,9 +346,149 @@ TEST_F(MainWindowTest, TheInformationBarSitsAboveTheTreeUntilNothingIsLeftUnshow
     ASSERT_TRUE(driver->RunKey(VK_DELETE));
     EXPECT_EQ(driver->InfoBarText(), "");
     EXPECT_FALSE(IsWindowVisible(window.Bar().Handle()));
-    EXPECT_EQ(top(window.TreeHandle()), 0);
+    EXPECT_EQ(top(window.FilterBoxHandle()), 0);
     EXPECT_TRUE(element->hidden);
     EXPECT_EQ(workspace->picks, (std::vector<std::string>{"e:关闭", "f:删除节点"}));
+}
+
+// The filter box, reached with Ctrl+F and typed into key by key: the
+// tree shows the matching objects (by display name, alias or type name,
+// Latin letters in either case) with their ancestors, expanded; Esc
+// clears it and the whole tree comes back as the person had opened it,
+// with the object chosen in the filtered view selected. No command runs.
+TEST_F(MainWindowTest, TheFilterShowsTheMatchesWithTheirAncestorsAndEscBringsTheTreeBack) {
+    FakeObject* roads = workspace->Make(workspace->root, "Roads", true);
+    workspace->Make(roads, "Bridge", false);
+    workspace->Make(roads, "Ring road", false);
+    FakeObject* water = workspace->Make(workspace->root, "Water", true);
+    workspace->Make(water, "Lake", false)->alias = "Mere";
+    workspace->Make(workspace->Make(water, "Labels", true), "北京", false);
+    workspace->Make(workspace->root, "Rail", true);
+    Open();
+    ASSERT_NE(driver->Reach({u8"root", u8"Water", u8"Labels", u8"北京"}), nullptr);
+    ASSERT_TRUE(driver->Click(driver->Reach({u8"root", u8"Water", u8"Lake (Mere)"})));
+    const std::string whole = u8"root\n  Roads +\n  Water\n    Lake (Mere)\n    Labels\n      北京\n  Rail\n";
+    ASSERT_EQ(driver->TreeText(), whole);
+
+    struct Typed {
+        const char* text;
+        const char* tree;
+    };
+    const Typed cases[] = {
+        {"ROAD", "root\n  Roads\n    Ring road\n"},
+        {"mere", "root\n  Water\n    Lake (Mere)\n"},
+        {"point", u8"root\n  Roads\n    Bridge\n    Ring road\n  Water\n    Lake (Mere)\n    Labels\n      北京\n"},
+        {"fake layer", "root\n  Roads\n  Water\n    Labels\n  Rail\n"},
+        {u8"京", u8"root\n  Water\n    Labels\n      北京\n"},
+        {"zzz", ""},
+    };
+    for (const Typed& typed : cases) {
+        ASSERT_TRUE(driver->TypeFilter(typed.text)) << typed.text;
+        EXPECT_TRUE(driver->FilterHasFocus()) << typed.text;
+        EXPECT_EQ(driver->TreeText(), typed.tree) << typed.text;
+    }
+    driver->TypeToFocus(VK_ESCAPE);
+    EXPECT_EQ(driver->FilterText(), "");
+    EXPECT_TRUE(driver->TreeHasFocus());
+    EXPECT_EQ(driver->TreeText(), whole);
+    EXPECT_EQ(window.Tree().Selected(), water->rows[0]);
+
+    // The first match is selected; Down goes to the tree with it, and it
+    // stays selected when the filter is cleared, its layer opened for it.
+    ASSERT_TRUE(driver->TypeFilter("bridge"));
+    driver->TypeToFocus(VK_DOWN);
+    EXPECT_TRUE(driver->TreeHasFocus());
+    EXPECT_EQ(window.Tree().Selected(), roads->rows[0]);
+    ASSERT_TRUE(driver->TypeFilter(""));
+    driver->TypeToFocus(VK_ESCAPE);
+    EXPECT_EQ(driver->TreeText(), u8"root\n  Roads\n    Bridge\n    Ring road\n  Water\n    Lake (Mere)\n    Labels\n"
+                                  u8"      北京\n  Rail\n");
+    EXPECT_EQ(window.Tree().Selected(), roads->rows[0]);
+    EXPECT_TRUE(workspace->picks.empty());
+    EXPECT_EQ(window.CommandsRun(), 0);
+}
+
+// Commands run as ever while the tree is filtered, and the filtered tree
+// follows them: what a command makes or renames to match comes in with its
+// ancestors, what it deletes goes with the ancestors shown only for it, and
+// an object renamed so that it no longer matches stays where the person
+// is looking until the text changes.
+TEST_F(MainWindowTest, CommandsWhileFilteredKeepWorkingAndTheFilteredTreeFollowsThem) {
+    FakeObject* roads = workspace->Make(workspace->root, "Roads", true);
+    workspace->Make(roads, "Bridge", false);
+    workspace->Make(roads, "Ring road", false);
+    FakeObject* water = workspace->Make(workspace->root, "Water", true);
+    workspace->Make(water, "Lake", false);
+    workspace->menu = {Command("添加节点"), Command("删除节点"), Command("关闭"), Command("打开"), Command("重命名")};
+    Open();
+    ASSERT_TRUE(driver->TypeFilter("road"));
+    ASSERT_EQ(driver->TreeText(), "root\n  Roads\n    Ring road\n");
+
+    workspace->renameTo = "Street";
+    ASSERT_TRUE(driver->Click(driver->Reach({"root", "Roads", "Ring road"})));
+    ASSERT_TRUE(driver->RunKey(VK_F2));
+    EXPECT_EQ(driver->TreeText(), "root\n  Roads\n    Street\n");
+    workspace->addName = "Side road";
+    ASSERT_TRUE(driver->PickFromMenu(driver->Reach({"root", "Roads"}), u8"添加节点"));
+    workspace->addName = "Pole";
+    ASSERT_TRUE(driver->PickFromMenu(driver->Reach({"root", "Roads"}), u8"添加节点"));
+    EXPECT_EQ(driver->TreeText(), "root\n  Roads\n    Street\n    Side road\n");
+
+    // Hiding Roads by its box; the same command puts a matching element
+    // under Water, which comes in with it.
+    workspace->alsoDo = [&] { workspace->changes.added.push_back(workspace->Make(water, "Road sign", false)); };
+    ASSERT_TRUE(driver->ClickCheckBox(driver->Reach({"root", "Roads"})));
+    workspace->alsoDo = nullptr;
+    EXPECT_EQ(driver->TreeText(),
+              "root\n  Roads (hidden)\n    Street (greyed)\n    Side road (greyed)\n  Water\n    Road sign\n");
+    ASSERT_TRUE(driver->Click(driver->Reach({"root", "Water", "Road sign"})));
+    ASSERT_TRUE(driver->RunKey(VK_DELETE));
+    EXPECT_EQ(driver->TreeText(), "root\n  Roads (hidden)\n    Street (greyed)\n    Side road (greyed)\n");
+    EXPECT_EQ(workspace->picks, (std::vector<std::string>{"Ring road:重命名", "Roads:添加节点", "Roads:添加节点",
+                                                          "Roads:关闭", "Road sign:删除节点"}));
+
+    // A new text drops what was kept; clearing it shows everything the
+    // commands did, the person's Street selected.
+    ASSERT_TRUE(driver->TypeFilter("ROAD"));
+    EXPECT_EQ(driver->TreeText(), "root\n  Roads (hidden)\n    Side road (greyed)\n");
+    ASSERT_TRUE(driver->TypeFilter("street"));
+    driver->TypeToFocus(VK_DOWN);
+    ASSERT_TRUE(driver->TypeFilter(""));
+    driver->TypeToFocus(VK_ESCAPE);
+    EXPECT_EQ(driver->TreeText(), "root\n  Roads (hidden)\n    Bridge (greyed)\n    Street (greyed)\n"
+                                  "    Side road (greyed)\n    Pole (greyed)\n  Water +\n");
+    EXPECT_EQ(window.Tree().Selected(), roads->rows[1]);
+}
+
+// The properties pane, below the visible elements on the right, shows the
+// selected object's properties as its workspace tells them, after a click
+// and after a command.
+TEST_F(MainWindowTest, ThePropertiesPaneFollowsTheSelectionAndTheCommands) {
+    FakeObject* roads = workspace->Make(workspace->root, "Roads", true);
+    workspace->Make(roads, "Bridge", false);
+    workspace->menu = {Command("重命名")};
+    Open();
+    using Rows = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(driver->PropertiesTitle(), "Properties");
+    EXPECT_EQ(testing::DesktopDriver::ListHeadings(window.PropertiesList()),
+              (std::vector<std::string>{"Property", "Value"}));
+    EXPECT_TRUE(driver->WaitUntil([&] { return driver->PropertiesRows() == Rows{{"Type", "Fake layer"}, {"Name", "root"}}; }));
+    ASSERT_TRUE(driver->Click(driver->Reach({"root", "Roads", "Bridge"})));
+    EXPECT_TRUE(driver->WaitUntil([&] { return driver->PropertiesRows() == Rows{{"Type", "Fake point"}, {"Name", "Bridge"}}; }));
+    workspace->renameTo = "Pier";
+    ASSERT_TRUE(driver->RunKey(VK_F2));
+    driver->Settle();
+    EXPECT_EQ(driver->PropertiesRows(), (Rows{{"Type", "Fake point"}, {"Name", "Pier"}}));
+
+    // On the right, below the visible elements, and read-only.
+    RECT tree{}, visible{}, properties{};
+    GetWindowRect(window.TreeHandle(), &tree);
+    GetWindowRect(window.VisibleList(), &visible);
+    GetWindowRect(window.PropertiesList(), &properties);
+    EXPECT_GE(properties.left, tree.right);
+    EXPECT_GE(properties.top, visible.bottom);
+    EXPECT_GT(properties.bottom - properties.top, 40);
+    EXPECT_FALSE(GetWindowLongPtrW(window.PropertiesList(), GWL_STYLE) & LVS_EDITLABELS);
 }
 
 }  // namespace

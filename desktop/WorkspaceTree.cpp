@@ -42,13 +42,15 @@ WorkspaceTree::WorkspaceTree(HWND parent, int id)
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_controlProcedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WorkspaceTree::ControlProcedure)));
+    MakeFilterView(parent, id);
 }
 
 WorkspaceTree::~WorkspaceTree() {
-    if (IsWindow(m_window)) {
-        SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_controlProcedure));
-        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
-        TreeView_SetImageList(m_window, nullptr, TVSIL_NORMAL);
+    for (HWND control : {m_window, m_other}) {
+        if (!IsWindow(control)) continue;
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_controlProcedure));
+        SetWindowLongPtrW(control, GWLP_USERDATA, 0);
+        TreeView_SetImageList(control, nullptr, TVSIL_NORMAL);
     }
     if (m_icons) ImageList_Destroy(m_icons);
 }
@@ -64,6 +66,8 @@ void WorkspaceTree::UseDpi(int dpi) {
 LRESULT CALLBACK WorkspaceTree::ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<WorkspaceTree*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    // The view not shown (the whole tree while filtered) takes no input.
+    if (window != self->m_window) return CallWindowProcW(self->m_controlProcedure, window, message, wParam, lParam);
     return self->OnControlMessage(message, wParam, lParam);
 }
 
@@ -166,6 +170,8 @@ bool WorkspaceTree::RequestToggle(HTREEITEM item) {
 }
 
 void WorkspaceTree::Show(DesktopWorkspace* workspace) {
+    const bool filtering = m_filtering && workspace;
+    LeaveFilterView();
     m_workspace = nullptr;
     m_pendingToggle = nullptr;
     TreeView_DeleteAllItems(m_window);
@@ -178,6 +184,7 @@ void WorkspaceTree::Show(DesktopWorkspace* workspace) {
     HTREEITEM root = Insert(TVI_ROOT, TVI_LAST, workspace->Root());
     TreeView_Expand(m_window, root, TVE_EXPAND);
     TreeView_SelectItem(m_window, root);
+    if (filtering) EnterFilterView();
 }
 
 std::string WorkspaceTree::Label(const ObjectFacts& facts) {
@@ -195,7 +202,8 @@ void WorkspaceTree::Describe(TVITEMW& item, ObjectHandle object, const ObjectFac
     item.state = (facts.hiddenAbove ? TVIS_CUT : 0) |
                  INDEXTOSTATEIMAGEMASK(root ? kNoBox : facts.hidden ? kClearBox : kCheckedBox);
     item.iImage = item.iSelectedImage = icon;
-    item.cChildren = facts.rows > 0 ? 1 : 0;
+    HTREEITEM shown = ShowsFilter() ? ItemOf(object) : nullptr;
+    item.cChildren = ShowsFilter() ? (shown && TreeView_GetChild(m_window, shown) ? 1 : 0) : facts.rows > 0 ? 1 : 0;
 }
 
 HTREEITEM WorkspaceTree::Insert(HTREEITEM parent, HTREEITEM after, ObjectHandle object) {
@@ -221,6 +229,8 @@ void WorkspaceTree::Fill(HTREEITEM item, ObjectHandle object) {
     for (ObjectHandle row : m_workspace->Rows(object)) Insert(item, TVI_LAST, row);
 }
 
+// An item that would show the same is left alone: setting it lays out
+// every row shown (a parent of many rows is named stale by each addition).
 void WorkspaceTree::Update(HTREEITEM item, ObjectHandle object) {
     const ObjectFacts facts = m_workspace->Facts(object);
     std::wstring label = FromLibraryText(Label(facts));
@@ -229,7 +239,21 @@ void WorkspaceTree::Update(HTREEITEM item, ObjectHandle object) {
     update.hItem = item;
     update.pszText = label.data();
     Describe(update, object, facts);
-    TreeView_SetItem(m_window, &update);
+    if (!Shows(update)) TreeView_SetItem(m_window, &update);
+}
+
+bool WorkspaceTree::Shows(const TVITEMW& wanted) const {
+    wchar_t text[512] = {0};
+    TVITEMW shown{};
+    shown.mask = wanted.mask;
+    shown.hItem = wanted.hItem;
+    shown.stateMask = wanted.stateMask;
+    shown.pszText = text;
+    shown.cchTextMax = 511;
+    if (!TreeView_GetItem(m_window, &shown)) return false;
+    return (shown.state & wanted.stateMask) == (wanted.state & wanted.stateMask) && shown.iImage == wanted.iImage &&
+           shown.iSelectedImage == wanted.iSelectedImage && (shown.cChildren != 0) == (wanted.cChildren != 0) &&
+           wanted.pszText && lstrcmpW(text, wanted.pszText) == 0;
 }
 
 // Every item below a changed layer may be greyed or not now, though its
@@ -251,6 +275,7 @@ void WorkspaceTree::StaleBelow(HTREEITEM top, std::unordered_set<HTREEITEM>* wal
 }
 
 void WorkspaceTree::Apply(const TreeChanges& changes) {
+    if (ShowsFilter()) return ApplyFiltered(changes);
     for (ObjectHandle object : changes.removed) Remove(object);
     for (ObjectHandle object : changes.added) Add(object);
     std::unordered_set<HTREEITEM> walked;
@@ -345,7 +370,7 @@ bool WorkspaceTree::Notify(NMHDR& header, LRESULT* result) {
     switch (header.code) {
     case TVN_ITEMEXPANDINGW: {
         const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
-        if ((change.action & TVE_EXPAND) && m_workspace) Fill(change.itemNew.hItem, ObjectOf(change.itemNew.lParam));
+        if ((change.action & TVE_EXPAND) && m_workspace && !ShowsFilter()) Fill(change.itemNew.hItem, ObjectOf(change.itemNew.lParam));
         *result = FALSE;
         return true;
     }

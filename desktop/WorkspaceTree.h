@@ -23,7 +23,7 @@
 // selection is the focused item.
 //
 // The tree owns its image list and its selection, and subclasses its
-// control for its own life. States: empty (no workspace) or showing one; Show switches. Every
+// controls (the whole tree's and the filtered view's) for its own life. States: empty (no workspace) or showing one; Show switches. Every
 // call comes on the user-interface thread.
 #pragma once
 
@@ -38,6 +38,7 @@
 
 #include "DesktopWorkspace.h"
 #include "TreeSelection.h"
+#include "TextFilter.h"
 
 namespace geo2d::desktop {
 
@@ -59,6 +60,16 @@ public:
     void Show(DesktopWorkspace* workspace);
     // Brings the items in line with what a command did.
     void Apply(const TreeChanges& changes);
+
+    // Shows only the objects whose display name, alias or type name
+    // contains text (CP936; TextFilter.h), with their ancestors, expanded;
+    // "" brings back the whole tree with the items the person had expanded
+    // before, the object selected meanwhile selected in it. The workspace
+    // is only read. While filtered, Apply shows what a command made or
+    // renamed to match, and keeps showing an object renamed so that it no
+    // longer matches until the text changes (WorkspaceTreeFilter.cpp).
+    void Filter(const std::string& text);
+    bool Filtered() const { return m_filtering; }
 
     // The parent's WM_NOTIFY from the tree view. Answers whether it was
     // handled and, then, *result.
@@ -108,7 +119,21 @@ private:
     HTREEITEM Insert(HTREEITEM parent, HTREEITEM after, ObjectHandle object);
     void Fill(HTREEITEM item, ObjectHandle object);
     void Update(HTREEITEM item, ObjectHandle object);
+    bool Shows(const TVITEMW& wanted) const;
     LRESULT CustomDraw(NMTVCUSTOMDRAW& draw) const;
+    void MakeFilterView(HWND parent, int id);
+    bool ShowsFilter() const { return m_window == m_filterView; }
+    void SwapState();
+    void SwapViews();
+    void EnterFilterView();
+    void LeaveFilterView();
+    void ShowFiltered();
+    void CollectShown(std::unordered_set<ObjectHandle>* shown, std::unordered_set<ObjectHandle>* parents) const;
+    void RemoveShown(const std::vector<ObjectHandle>& removed);
+    HTREEITEM InsertShown(HTREEITEM parent, ObjectHandle object, bool hasRows);
+    void ShowWithAncestors(ObjectHandle object);
+    void PruneUp(ObjectHandle object);
+    void ApplyFiltered(const TreeChanges& changes);
 
     HWND m_window;
     HIMAGELIST m_icons = nullptr;
@@ -125,6 +150,22 @@ private:
     std::unordered_set<ObjectHandle> m_unsorted;
     // After the control and the map of items, which it borrows.
     TreeSelection m_selection{m_window, m_items};
+    // The filtered view is a control of its own, shown in the whole tree's
+    // place while filtered, so that the whole tree's items stay as the
+    // person left them and a filter costs what it shows. m_window is the
+    // control shown, m_other the other one (hidden), with its items; the
+    // whole tree's items follow each command while hidden.
+    HWND m_filterView = nullptr;
+    HWND m_other = nullptr;
+    std::unordered_map<ObjectHandle, HTREEITEM> m_otherItems;
+    std::unordered_set<ObjectHandle> m_otherFilled;
+    // While filtered: the filter, and the objects shown though they no
+    // longer match.
+    bool m_filtering = false;
+    TextFilter m_filter;
+    std::unordered_set<ObjectHandle> m_kept;
+    // During Apply while filtered: items to expand once their rows are in.
+    std::vector<HTREEITEM> m_expandAfter;
 };
 
 }  // namespace geo2d::desktop

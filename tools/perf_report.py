@@ -104,6 +104,44 @@ OPERATIONS = [
      "the walk of the element manager's map, as the floor"),
 ]
 
+# The desktop host's rows (geo2d_desktop_benchmark of the Windows build, run
+# under Wine; its JSON given with --json), each also held to two processors
+# ("OnTwoProcessors"). Matched before OPERATIONS, whose words ("show",
+# "reopen") some of their names contain, and listed after them.
+DESKTOP_OPERATIONS = [
+    (r"^DesktopOpen$", "desktop: opening in the window, against an empty workspace", None, True,
+     "(under Wine) the host core's reopening, then the root's 10^4 items and the visible elements' list"),
+    (r"^DesktopAddLayer$", "desktop: adding a layer through the popup menu and its dialog, against an empty workspace",
+     None, False, "the popup menu and the dialog as a person goes through them, then the command"),
+]
+for held, words in (("", ""), ("OnTwoProcessors", ", on two processors")):
+    DESKTOP_OPERATIONS += [
+        (r"^DesktopOpenOverCore%s$" % held, "desktop: opening in the window, against the host core's reopening alone"
+         + words, (1.3, 10 ** 5), True,
+         "" if held else "(under Wine) the host core's reopening, as the floor; the window inserts the root's 10^4 "
+         "items, most of its part each item's alias read from its node in the store (about 8 µs an item "
+         "under Wine), and fills the visible elements' list"),
+        (r"^DesktopCommandOverCore%s$" % held, "desktop: a command's window update (a layer added), against the "
+         "host core's command alone" + words, (1.2, 10 ** 5), False,
+         "" if held else "(under Wine) the command itself, as the floor; the window inserts one item among the "
+         "root's 10^4 and reads the selected object's properties again; the visible elements and the history "
+         "are not read, as adding an empty layer cannot change them"),
+        (r"^DesktopFilter%s$" % held, "desktop: the filter box, one layer matching, against one pass over the "
+         "host's names" + words, (2.0, 10 ** 5), True,
+         "" if held else "(under Wine; the floor: every object's display name, alias and type name read from "
+         "the host and matched) the table of names matched, then the filtered view put in the tree's place: "
+         "two placements of a window, about a millisecond each under Wine"),
+        (r"^DesktopFilterOverNameArray%s$" % held, "desktop: the filter box, one layer matching, against the "
+         "names matched in one array" + words, None, True,
+         "" if held else "(the floor: the names held in one array, as the table holds them) what the window "
+         "adds to the match"),
+        (r"^DesktopFilterManyShown%s$" % held, "desktop: the filter box, every point of one name matching "
+         "(2·10^4 items shown), against one pass over the host's names" + words, None, True,
+         "" if held else "inserting and laying out the items shown"),
+        (r"^DesktopFilterManyShownOverNameArray%s$" % held, "desktop: the filter box, 2·10^4 items shown, "
+         "against the names matched in one array" + words, None, True, ""),
+    ]
+
 # Why the visible-elements query's cost per object grows with the size: a
 # cache simulation of one query at each size, the figures of which are kept
 # here since the run itself cannot count cache misses on this machine.
@@ -241,7 +279,7 @@ def describe(operation):
     base = deep_base(operation)
     if base:
         return describe(base)[0] + ", a deep tree against as many siblings", DEEP_GOAL, True, ""
-    for pattern, label, goal, per_object, note in OPERATIONS:
+    for pattern, label, goal, per_object, note in DESKTOP_OPERATIONS + OPERATIONS:
         if re.search(pattern, operation, re.IGNORECASE):
             return label, goal, per_object, note
     return operation, None, True, ""
@@ -249,10 +287,13 @@ def describe(operation):
 
 def order_key(operation):
     base = deep_base(operation) or operation
+    for index, (pattern, *_rest) in enumerate(DESKTOP_OPERATIONS):
+        if re.search(pattern, base, re.IGNORECASE):
+            return (len(OPERATIONS) + index, operation)
     for index, (pattern, *_rest) in enumerate(OPERATIONS):
         if re.search(pattern, base, re.IGNORECASE):
             return (index, operation)
-    return (len(OPERATIONS), operation)
+    return (len(OPERATIONS) + len(DESKTOP_OPERATIONS), operation)
 
 
 def size_text(objects):

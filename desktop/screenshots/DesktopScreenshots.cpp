@@ -1,9 +1,11 @@
 // Pictures of the desktop host as a person sees it, made by
 // tools/render-desktop-screenshots: the main window with a populated tree,
-// an object's popup menu open over it, each of the library's three dialogs
-// and the deletion question over the main window, several objects selected
-// with the menu of one of them and the one question of their deletion, a
-// drag held over where it would drop (and over where it may not), the modules (the box that
+// the tree filtered by a text typed into the filter box, an object's
+// properties in the properties pane, an object's popup menu open over it,
+// each of the library's three dialogs and the deletion question over the
+// main window, several objects selected with the menu of one of them and the
+// one question of their deletion, a drag held over where it would drop (and
+// over where it may not), the modules (the box that
 // tells of a refused one at the start and the Modules window), and the same
 // workspace opened without the module its objects came from, the
 // information bar above the tree; the window with its splitter dragged,
@@ -17,7 +19,7 @@
 // folder, gone again at the end.
 //
 //   geo2d_desktop_screenshots.exe <folder>
-// writes desktop-main.bmp, desktop-popup-menu.bmp,
+// writes desktop-main.bmp, desktop-filter.bmp, desktop-properties.bmp, desktop-popup-menu.bmp,
 // desktop-add-container.bmp, desktop-add-element.bmp, desktop-rename.bmp,
 // desktop-question.bmp, desktop-several-selected.bmp,
 // desktop-several-question.bmp, desktop-drag.bmp, desktop-drag-between.bmp,
@@ -128,6 +130,14 @@ int main(int argc, char** argv) {
     Save("desktop-maximized");
     Check(session.Maximize(false), "restoring");
     Save("desktop-restored");
+    // The filter typed into its box, an object of the filtered tree chosen;
+    // then the whole tree back and Labels chosen, its properties in the pane.
+    Check(session.TypeFilter("road"), "typing the filter");
+    Check(!session.Properties({root, "Roads (Main roads)", "Ring road"}).empty(), "choosing Ring road, filtered");
+    Save("desktop-filter");
+    Check(session.TypeFilter("") && session.EscapeFilter(), "clearing the filter");
+    Check(!session.Properties({root, "Roads (Main roads)", "Labels"}).empty(), "choosing Labels");
+    Save("desktop-properties");
     session.OnMenuShown([] { Save("desktop-popup-menu"); });
     Check(session.Pick({root, "Roads (Main roads)"}, ""), "the popup menu");
     session.OnMenuShown(nullptr);

@@ -153,6 +153,22 @@ public:
     // system input; the messages it causes are run.
     bool TypeWith(const std::vector<WORD>& modifiers, WORD key);
     static std::string TextOf(HWND window);
+    // Ctrl+F typed on the keyboard, then each character of text (UTF-8) as
+    // a key of its own, all as system input; waits until the filter box
+    // holds the text. False when the caret did not go into the box or the
+    // text did not come (DesktopDriverFilter.cpp).
+    bool TypeFilter(const std::string& text);
+    // A key typed on the keyboard, to the control with the focus; waits
+    // until the window has handled it.
+    void TypeToFocus(WORD key);
+    std::string FilterText() const;
+    // The control with the keyboard focus is the filter box; the tree.
+    bool FilterHasFocus() const;
+    bool TreeHasFocus() const;
+    // The properties pane's title and rows (property, value), read from its
+    // controls.
+    std::string PropertiesTitle() const;
+    std::vector<std::vector<std::string>> PropertiesRows() const;
 
     // The items of the last popup menu, in order: captions, "-" for a
     // separator, "caption >" for a submenu, "caption (greyed)" for one that

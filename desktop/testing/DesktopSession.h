@@ -152,6 +152,30 @@ public:
     void OnMenuShown(std::function<void()> shown);
     // Called while a menu is open, once the item to be chosen is highlighted.
     void OnItemHighlighted(std::function<void()> highlighted);
+    // The filter box: Ctrl+F and the text typed key by key (UTF-8); the
+    // text put in at once, as a paste puts it; Esc typed in it. False when
+    // the caret did not reach the box, or Esc left text in it or the focus
+    // out of the tree (DesktopSessionFilter.cpp).
+    bool TypeFilter(const std::string& text);
+    void PasteFilter(const std::string& text);
+    // The keyboard focus put into the box, as a click puts it.
+    void FocusFilter();
+    bool EscapeFilter();
+    // The tree as the control shows it now, nothing opened first.
+    std::string ShownTree() const;
+    // The object's item clicked, and the properties pane's rows (property,
+    // value) once it has followed. Empty when the item was not there.
+    std::vector<std::vector<std::string>> Properties(const std::vector<std::string>& path);
+
+    // The object of the item at path, reached as Pick reaches it; null when
+    // it is not there. Then its menu item caption run as one command as the
+    // window runs a pick, everything after it shown, without the menu.
+    ObjectHandle Object(const std::vector<std::string>& path);
+    void RunCommand(ObjectHandle object, const std::string& caption);
+    // The tree brought in line with a command run on the workspace itself.
+    void ShowChanges(const CommandOutcome& outcome);
+    // The workspace the window shows; null when none.
+    DesktopWorkspace* Workspace() const;
     // The root item's label.
     std::string RootLabel() const;
     // How many items the tree view holds.
