@@ -120,8 +120,7 @@ TEST_F(DesktopFilterTest, PropertiesAndCommandsWhileFilteredReachTheStore) {
     ASSERT_TRUE(session->EscapeFilter());
     // The one undo step is the hiding; the next one is the rename.
     ASSERT_TRUE(session->Shortcut(Key::Undo));
-    EXPECT_EQ(session->Status().find(u8"undone"), 0u) << session->Status();
-    EXPECT_NE(session->Status().find(u8"关闭"), std::string::npos) << session->Status();
+    EXPECT_EQ(session->Status(), u8"Undid: Hid element 北京");
     ASSERT_TRUE(session->Shortcut(Key::Redo));
 
     Start();

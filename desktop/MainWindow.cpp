@@ -338,11 +338,13 @@ bool MainWindow::OnTreeKey(WORD key) {
     if (!m_workspace || !object || m_inCommand) return false;
     switch (key) {
     case VK_F2: RunFirstOffered(object, kRenameItems); return true;
-    case VK_DELETE:
-        if (m_tree->SelectedCount() > 1) RunOnSelection(GroupAction::Delete);
-        else if (m_tree->SelectedCount() == 1) RunFirstOffered(m_tree->SelectedObjects()[0], kDeleteItems);
+    case VK_DELETE: {
+        const std::vector<ObjectHandle> selected = m_tree->SelectedObjects();
+        if (selected.size() > 1) RunOnSelection(GroupAction::Delete);
+        else if (selected.size() == 1) RunFirstOffered(selected[0], kDeleteItems);
         else MessageBeep(MB_OK);
         return true;
+    }
     default: OnContextMenu(m_tree->Handle(), -1); return true;
     }
 }

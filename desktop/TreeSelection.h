@@ -26,7 +26,8 @@ namespace geo2d::desktop {
 
 class TreeSelection final {
 public:
-    TreeSelection(HWND tree, const std::unordered_map<ObjectHandle, HTREEITEM>& items) : m_tree(tree), m_items(items) {}
+    TreeSelection(const HWND& tree, const std::unordered_map<ObjectHandle, HTREEITEM>& items)
+        : m_tree(tree), m_items(items) {}
     TreeSelection(const TreeSelection&) = delete;
     TreeSelection& operator=(const TreeSelection&) = delete;
 
@@ -54,7 +55,9 @@ private:
     void MoveCaret(HTREEITEM item);
     void Mark();
 
-    HWND m_tree;
+    // The control shown, which the filtered view and the whole tree take
+    // turns to be, and its items: both borrowed from the tree.
+    const HWND& m_tree;
     const std::unordered_map<ObjectHandle, HTREEITEM>& m_items;
     std::unordered_set<ObjectHandle> m_selected;
     // The objects whose items show TVIS_SELECTED as this set them.

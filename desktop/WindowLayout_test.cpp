@@ -172,7 +172,8 @@ TEST(WindowLayoutBarTest, TheInformationBarIsLaidOutForTheDpi) {
     SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&frame));
     EXPECT_EQ(width(window.Bar().CloseButton()), 2 * button);
     EXPECT_GT(InParent(window.Bar().Handle()).bottom, bar);
-    EXPECT_EQ(InParent(window.TreeHandle()).top, InParent(window.Bar().Handle()).bottom);
+    EXPECT_EQ(InParent(window.FilterBoxHandle()).top, InParent(window.Bar().Handle()).bottom);
+    EXPECT_EQ(InParent(window.TreeHandle()).top, InParent(window.FilterBoxHandle()).bottom);
 }
 
 // The help is read while the menu is open, its item highlighted by the

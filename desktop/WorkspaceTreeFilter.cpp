@@ -34,10 +34,15 @@ void WorkspaceTree::MakeFilterView(HWND parent, int id) {
     SetWindowLongPtrW(m_filterView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WorkspaceTree::ControlProcedure));
 }
 
+// The selection is of the control shown: the one that goes keeps its
+// caret alone, and the one that comes starts from its own caret.
 void WorkspaceTree::SwapState() {
+    if (HTREEITEM caret = TreeView_GetSelection(m_window)) m_selection.SelectAlone(caret);
+    m_selection.Clear();
     std::swap(m_window, m_other);
     std::swap(m_items, m_otherItems);
     std::swap(m_filled, m_otherFilled);
+    if (HTREEITEM caret = TreeView_GetSelection(m_window)) m_selection.SelectAlone(caret);
 }
 
 // The other control takes the shown one's place, its items with it, and
