@@ -150,6 +150,12 @@ TEST_F(WindowLayoutTest, AtTwiceTheDpiSizesAndIconsAreTwiceAsLarge) {
     ImageList_GetIconSize(TreeView_GetImageList(window.TreeHandle(), TVSIL_NORMAL), &cx, &cy);
     EXPECT_EQ(cx, 32);
     ExpectBothPanesDrawn("at 192 DPI");
+    // The filtered view, shown in the tree's place, draws the same icons.
+    ASSERT_TRUE(driver->TypeFilter("Roads"));
+    cx = 0;
+    ImageList_GetIconSize(TreeView_GetImageList(window.TreeHandle(), TVSIL_NORMAL), &cx, &cy);
+    EXPECT_EQ(cx, 32);
+    ASSERT_TRUE(driver->TypeFilter(""));
     SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&frame));
     ImageList_GetIconSize(TreeView_GetImageList(window.TreeHandle(), TVSIL_NORMAL), &cx, &cy);
     EXPECT_EQ(cx, 16);

@@ -58,7 +58,9 @@ WorkspaceTree::~WorkspaceTree() {
 void WorkspaceTree::UseDpi(int dpi) {
     HIMAGELIST icons = MakeTreeIcons(TreeIconSize(dpi));
     if (!icons) return;
-    TreeView_SetImageList(m_window, icons, TVSIL_NORMAL);
+    // Both views, the whole tree and the filtered one, draw from the list.
+    for (HWND view : {m_window, m_other})
+        if (view) TreeView_SetImageList(view, icons, TVSIL_NORMAL);
     if (m_icons) ImageList_Destroy(m_icons);
     m_icons = icons;
 }
