@@ -29,6 +29,7 @@
 #include "TreeFacts.h"
 #include "UndoHistory.h"
 #include "WorkspaceHost.h"
+#include "YesAnswerer.h"
 #include "platform/mfc/ModalSeam.h"
 #include "plugin/Geo2DConstants.h"
 
@@ -43,20 +44,7 @@ double TimeOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Answers every add dialog with its first row and a name, and every
-// question with Yes.
-class Answerer : public geo2d::mfc::ModalAnswerer {
-public:
-    void RunDialog(geo2d::mfc::RunningDialog& dialog) override {
-        dialog.Perform(geo2d::mfc::DialogAction::ClickRow(0));
-        dialog.Perform(geo2d::mfc::DialogAction::Type("n" + std::to_string(++m_nNames)));
-        dialog.Perform(geo2d::mfc::DialogAction::Ok());
-    }
-    int AnswerMessageBox(const geo2d::mfc::MessageBoxRequest&) override { return IDYES; }
-
-private:
-    long m_nNames = 0;
-};
+using Answerer = geo2d::bench::YesAnswerer;
 
 const fs::path& Scratch() {
     static const fs::path folder = [] {

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "WorkspaceHost.h"
+#include "YesAnswerer.h"
 #include "platform/mfc/ModalSeam.h"
 #include "plugin/Geo2DConstants.h"
 
@@ -51,20 +52,7 @@ double TimeOf(const std::function<void()>& work) {
     return Seconds(Clock::now() - start);
 }
 
-// Answers every add dialog with its first row and a name, and every
-// question with Yes.
-class Answerer : public geo2d::mfc::ModalAnswerer {
-public:
-    void RunDialog(geo2d::mfc::RunningDialog& dialog) override {
-        dialog.Perform(geo2d::mfc::DialogAction::ClickRow(0));
-        dialog.Perform(geo2d::mfc::DialogAction::Type("n" + std::to_string(++m_nNames)));
-        dialog.Perform(geo2d::mfc::DialogAction::Ok());
-    }
-    int AnswerMessageBox(const geo2d::mfc::MessageBoxRequest&) override { return IDYES; }
-
-private:
-    long m_nNames = 0;
-};
+using Answerer = geo2d::bench::YesAnswerer;
 
 // A scratch folder for the process, removed at its end.
 const fs::path& Scratch() {

@@ -19,6 +19,7 @@
 #include "platform/testing/ScratchDir.h"
 #include "resources/resource.h"
 #include "testing/DesktopSession.h"
+#include "testing/SessionFixture.h"
 
 namespace geo2d::desktop {
 namespace {
@@ -31,23 +32,8 @@ using Path = std::vector<std::string>;
 
 const std::string kRoot = u8"二维图层";
 
-class DesktopEndToEndTest : public ::testing::Test {
+class DesktopEndToEndTest : public testing::SessionFixture {
 protected:
-    DesktopEndToEndTest() { answerer.SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; }); }
-
-    void Start(WorkspaceOpener* with = nullptr) {
-        session.reset();
-        session = std::make_unique<DesktopSession>(with ? *with : opener, folder.File("w.geo2d"));
-        ASSERT_TRUE(session->Opened()) << session->Status();
-    }
-
-    // An add dialog answered: row `row` of its type list, then the name.
-    void Add(const Path& object, const std::string& caption, UINT dialog, int row, const std::string& name) {
-        answerer.ExpectDialog(dialog).ClickRow(row).Type(name).Ok();
-        ASSERT_TRUE(session->Pick(object, caption)) << caption;
-        EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
-    }
-
     void Build() {
         Add({kRoot}, u8"创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
         Add({kRoot}, u8"创建数据层", IDD_ADDCONTAINER_DIALOG, 1, "Sat");
@@ -55,11 +41,6 @@ protected:
         Add({kRoot, "Roads"}, u8"添加图层", IDD_ADDCONTAINER_DIALOG, 2, "Labels");
         Add({kRoot, "Roads", "Labels"}, u8"添加节点", IDD_ADDELEMENT_DIALOG, 0, "t1");
     }
-
-    geo2d::test_system::ScratchDir folder;
-    CoreWorkspaceOpener opener = OpenerWithModule(GEO2D_EXAMPLES_MODULE);
-    ScriptedModalAnswerer answerer;
-    std::unique_ptr<DesktopSession> session;
 };
 
 TEST_F(DesktopEndToEndTest, BuildsATreeThroughTheWindowAndReopensItUnchanged) {

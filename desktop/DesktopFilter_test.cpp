@@ -18,6 +18,7 @@
 #include "platform/testing/ScratchDir.h"
 #include "resources/resource.h"
 #include "testing/DesktopSession.h"
+#include "testing/SessionFixture.h"
 
 namespace geo2d::desktop {
 namespace {
@@ -29,23 +30,8 @@ using Path = std::vector<std::string>;
 
 const std::string kRoot = u8"二维图层";
 
-class DesktopFilterTest : public ::testing::Test {
+class DesktopFilterTest : public testing::SessionFixture {
 protected:
-    DesktopFilterTest() { answerer.SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; }); }
-
-    void Start() {
-        session.reset();
-        session = std::make_unique<DesktopSession>(opener, folder.File("w.geo2d"));
-        ASSERT_TRUE(session->Opened()) << session->Status();
-    }
-
-    // An add dialog answered: row `row` of its type list, then the name (CP936).
-    void Add(const Path& object, const std::string& caption, UINT dialog, int row, const std::string& name) {
-        answerer.ExpectDialog(dialog).ClickRow(row).Type(name).Ok();
-        ASSERT_TRUE(session->Pick(object, caption)) << caption;
-        EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
-    }
-
     // Roads (a vector layer, renamed Main roads) with the point p1 and the
     // annotation layer Labels holding the label 北京; Sat, a raster layer.
     void Build() {
@@ -57,11 +43,6 @@ protected:
         answerer.ExpectDialog(IDD_CHANGENAME_DIALOG).Clear().Type("Main roads").Ok();
         ASSERT_TRUE(session->Press({kRoot, "Roads"}, Key::Rename));
     }
-
-    geo2d::test_system::ScratchDir folder;
-    CoreWorkspaceOpener opener = OpenerWithModule(GEO2D_EXAMPLES_MODULE);
-    ScriptedModalAnswerer answerer;
-    std::unique_ptr<DesktopSession> session;
 };
 
 // Typed into the box: by alias, by a Chinese name, by a type name (the

@@ -19,6 +19,7 @@
 #include "platform/testing/ScratchDir.h"
 #include "resources/resource.h"
 #include "testing/DesktopSession.h"
+#include "testing/SessionFixture.h"
 
 namespace geo2d::desktop {
 namespace {
@@ -31,20 +32,8 @@ using Path = std::vector<std::string>;
 
 const std::string kRoot = u8"二维图层";
 
-class DesktopMoveTest : public ::testing::Test {
+class DesktopMoveTest : public testing::SessionFixture {
 protected:
-    DesktopMoveTest() { answerer.SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; }); }
-
-    void Start() {
-        session.reset();
-        session = std::make_unique<DesktopSession>(opener, folder.File("w.geo2d"));
-        ASSERT_TRUE(session->Opened()) << session->Status();
-    }
-    void Add(const Path& object, const std::string& caption, UINT dialog, int row, const std::string& name) {
-        answerer.ExpectDialog(dialog).ClickRow(row).Type(name).Ok();
-        ASSERT_TRUE(session->Pick(object, caption)) << caption;
-        EXPECT_TRUE(answerer.Satisfied()) << answerer.Report();
-    }
     // Roads (vector) with Local (vector, holding lane) and p1, p2; Sat
     // (raster, which takes nothing); Names (annotation, labels only).
     void Build() {
@@ -56,11 +45,6 @@ protected:
         Add({kRoot}, u8"创建数据层", IDD_ADDCONTAINER_DIALOG, 1, "Sat");
         Add({kRoot}, u8"创建数据层", IDD_ADDCONTAINER_DIALOG, 2, "Names");
     }
-
-    geo2d::test_system::ScratchDir folder;
-    CoreWorkspaceOpener opener = OpenerWithModule(GEO2D_EXAMPLES_MODULE);
-    ScriptedModalAnswerer answerer;
-    std::unique_ptr<DesktopSession> session;
 };
 
 const std::string kBuilt = u8"二维图层\n  Roads\n    Local\n      lane\n    p1\n    p2\n  Sat\n  Names\n";

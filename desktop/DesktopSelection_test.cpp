@@ -20,6 +20,7 @@
 #include "platform/testing/ScratchDir.h"
 #include "resources/resource.h"
 #include "testing/DesktopSession.h"
+#include "testing/SessionFixture.h"
 
 namespace geo2d::desktop {
 namespace {
@@ -37,16 +38,8 @@ constexpr int kLeftKey = 0x25, kUpKey = 0x26, kDownKey = 0x28, kEndKey = 0x23, k
 // Every item opened; what each command leaves is compared with it.
 const std::string kBuilt = u8"二维图层\n  Roads\n    Labels\n      t1\n    p1\n  Sat\n    s1\n  Water\n";
 
-class DesktopSelectionTest : public ::testing::Test {
+class DesktopSelectionTest : public testing::SessionFixture {
 protected:
-    DesktopSelectionTest() { answerer.SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; }); }
-
-    void Start() {
-        session.reset();
-        session = std::make_unique<DesktopSession>(opener, folder.File("w.geo2d"));
-        ASSERT_TRUE(session->Opened()) << session->Status();
-    }
-
     void Add(const Path& object, const std::string& caption, UINT dialog, const std::string& name) {
         answerer.ExpectDialog(dialog).ClickRow(0).Type(name).Ok();
         ASSERT_TRUE(session->Pick(object, caption)) << caption;
@@ -70,11 +63,6 @@ protected:
         for (size_t i = 0; i < objects.size(); ++i) ASSERT_TRUE(session->ClickWith(objects[i], i > 0, false));
         ASSERT_EQ(session->Selected().size(), objects.size());
     }
-
-    geo2d::test_system::ScratchDir folder;
-    CoreWorkspaceOpener opener = OpenerWithModule(GEO2D_EXAMPLES_MODULE);
-    ScriptedModalAnswerer answerer;
-    std::unique_ptr<DesktopSession> session;
 };
 
 TEST_F(DesktopSelectionTest, CtrlAndShiftSelectAsOnEveryTreeOfThePlatform) {

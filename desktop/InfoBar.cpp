@@ -4,6 +4,8 @@
 
 #include <cassert>
 
+#include "WindowClass.h"
+
 namespace geo2d::desktop {
 namespace {
 
@@ -17,14 +19,7 @@ constexpr int kCloseId = 1;
 void RegisterBarClass() {
     static bool registered = false;
     if (registered) return;
-    WNDCLASSEXW barClass{};
-    barClass.cbSize = sizeof barClass;
-    barClass.lpfnWndProc = DefWindowProcW;  // replaced by the bar's once it exists
-    barClass.hInstance = GetModuleHandleW(nullptr);
-    barClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    barClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1);
-    barClass.lpszClassName = kBarClass;
-    RegisterClassExW(&barClass);
+    RegisterChildClass(kBarClass, IDC_ARROW, COLOR_INFOBK);
     registered = true;
 }
 

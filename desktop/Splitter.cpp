@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "WindowClass.h"
+
 namespace geo2d::desktop {
 namespace {
 
@@ -19,14 +21,7 @@ constexpr int kBar = 6, kLeast = 120, kStep = 10, kLargeStep = 50;
 void RegisterSplitterClass() {
     static bool registered = false;
     if (registered) return;
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;  // replaced by the splitter's once it exists
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_SIZEWE);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kSplitterClass;
-    RegisterClassExW(&windowClass);
+    RegisterChildClass(kSplitterClass, IDC_SIZEWE, COLOR_BTNFACE);
     registered = true;
 }
 

@@ -3,17 +3,11 @@
 
 #include <vector>
 
+#include "TreeItemObject.h"
 #include "WindowText.h"
 
 namespace geo2d::desktop {
 namespace {
-
-ObjectHandle ObjectOfItem(HWND tree, HTREEITEM item) {
-    TVITEMW read{};
-    read.mask = TVIF_PARAM;
-    read.hItem = item;
-    return item && TreeView_GetItem(tree, &read) ? reinterpret_cast<ObjectHandle>(read.lParam) : nullptr;
-}
 
 // The position among parent's rows of object's kind that a place just
 // before (or after) the row `at` stands for, object itself left out.

@@ -14,6 +14,7 @@
 #include "MainWindow.h"
 #include "testing/DesktopDriver.h"
 #include "testing/LayersWorkspace.h"
+#include "testing/RoadsAndSat.h"
 
 namespace geo2d::desktop {
 namespace {
@@ -21,11 +22,7 @@ namespace {
 using testing::LayersWorkspace;
 
 std::unique_ptr<LayersWorkspace> MakeLayers() {
-    auto workspace = std::make_unique<LayersWorkspace>();
-    testing::LayersObject* roads = workspace->Make(workspace->root, "Roads", true);
-    workspace->Make(workspace->Make(roads, "Labels", true), "t1", false);
-    workspace->Make(roads, "r1", false);
-    workspace->Make(workspace->Make(workspace->root, "Sat", true), "s1", false);
+    std::unique_ptr<LayersWorkspace> workspace = testing::RoadsAndSat();
     workspace->Make(workspace->Make(workspace->root, "Sat", true), "s2", false);  // a second of that name
     return workspace;
 }

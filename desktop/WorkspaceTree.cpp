@@ -208,7 +208,9 @@ void WorkspaceTree::Describe(TVITEMW& item, ObjectHandle object, const ObjectFac
     item.cChildren = ShowsFilter() ? (shown && TreeView_GetChild(m_window, shown) ? 1 : 0) : facts.rows > 0 ? 1 : 0;
 }
 
-HTREEITEM WorkspaceTree::Insert(HTREEITEM parent, HTREEITEM after, ObjectHandle object) {
+// hasRows, when given, says whether the item gets a button, in place of
+// what Describe finds.
+HTREEITEM WorkspaceTree::Insert(HTREEITEM parent, HTREEITEM after, ObjectHandle object, std::optional<bool> hasRows) {
     const ObjectFacts facts = m_workspace->Facts(object);
     std::wstring label = FromLibraryText(Label(facts));
     TVINSERTSTRUCTW insert{};
@@ -218,6 +220,7 @@ HTREEITEM WorkspaceTree::Insert(HTREEITEM parent, HTREEITEM after, ObjectHandle 
     insert.item.pszText = label.data();
     insert.item.lParam = reinterpret_cast<LPARAM>(object);
     Describe(insert.item, object, facts);
+    if (hasRows) insert.item.cChildren = *hasRows ? 1 : 0;
     HTREEITEM item = TreeView_InsertItem(m_window, &insert);
     if (!item) return nullptr;
     m_items[object] = item;

@@ -31,6 +31,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -116,7 +117,7 @@ private:
     void Remove(ObjectHandle object);
     void Add(ObjectHandle object);
     void SortRows(HTREEITEM item, ObjectHandle object);
-    HTREEITEM Insert(HTREEITEM parent, HTREEITEM after, ObjectHandle object);
+    HTREEITEM Insert(HTREEITEM parent, HTREEITEM after, ObjectHandle object, std::optional<bool> hasRows = {});
     void Fill(HTREEITEM item, ObjectHandle object);
     void Update(HTREEITEM item, ObjectHandle object);
     bool Shows(const TVITEMW& wanted) const;

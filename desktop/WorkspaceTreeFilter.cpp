@@ -4,20 +4,10 @@
 // stays as the person left it.
 #include <utility>
 
-#include "WindowText.h"
+#include "TreeItemObject.h"
 #include "WorkspaceTree.h"
 
 namespace geo2d::desktop {
-namespace {
-
-ObjectHandle ObjectOfItem(HWND tree, HTREEITEM item) {
-    TVITEMW read{};
-    read.mask = TVIF_PARAM;
-    read.hItem = item;
-    return TreeView_GetItem(tree, &read) ? reinterpret_cast<ObjectHandle>(read.lParam) : nullptr;
-}
-
-}  // namespace
 
 // Made as the whole tree's control is, hidden until a filter shows it.
 void WorkspaceTree::MakeFilterView(HWND parent, int id) {
@@ -97,21 +87,7 @@ void WorkspaceTree::Filter(const std::string& text) {
 }
 
 HTREEITEM WorkspaceTree::InsertShown(HTREEITEM parent, ObjectHandle object, bool hasRows) {
-    const ObjectFacts facts = m_workspace->Facts(object);
-    std::wstring label = FromLibraryText(Label(facts));
-    TVINSERTSTRUCTW insert{};
-    insert.hParent = parent;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
-    insert.item.pszText = label.data();
-    insert.item.lParam = reinterpret_cast<LPARAM>(object);
-    Describe(insert.item, object, facts);
-    insert.item.cChildren = hasRows ? 1 : 0;
-    HTREEITEM item = TreeView_InsertItem(m_window, &insert);
-    if (!item) return nullptr;
-    m_items[object] = item;
-    if (!(insert.item.state & TVIS_STATEIMAGEMASK)) TreeView_SetItemState(m_window, item, 0, TVIS_STATEIMAGEMASK);
-    return item;
+    return Insert(parent, TVI_LAST, object, hasRows);
 }
 
 // Top down from the root, each shown container's rows in their order, into

@@ -19,43 +19,18 @@
 #include "platform/mfc/ScriptedModalAnswerer.h"
 #include "platform/testing/ScratchDir.h"
 #include "resources/resource.h"
+#include "testing/RunnerFixture.h"
 
 namespace geo2d::host {
 namespace {
 
-class Commands : public ::testing::Test {
+class Commands : public testing::RunnerFixture {
 protected:
-    void Open(const std::vector<std::string>& modules) {
-        runner.reset();
-        undo.reset();
-        host = std::make_unique<WorkspaceHost>();
-        HostOptions options;
-        options.workspacePath = folder.File("w.geo2d");
-        options.modules = modules;
-        std::string error;
-        ASSERT_TRUE(host->Open(options, &error)) << error;
-        undo = std::make_unique<UndoHistory>(*host, nodestore::HistoryBounds());
-        runner = std::make_unique<CommandRunner>(*host, *undo);
-    }
-
-    VESK::PluginBase* At(const std::string& path) {
-        std::string error;
-        VESK::PluginBase* object = host->Index().Resolve(host->Root(), path, &error);
-        EXPECT_TRUE(object) << error;
-        return object;
-    }
-
     // Adds a layer of the type in row `row` of the root's type list.
     CommandResult AddLayer(const std::string& name, int row = 0) {
         answerer.ExpectDialog(IDD_ADDCONTAINER_DIALOG).ClickRow(row).Type(name).Ok();
         return runner->Pick(host->Root(), "创建数据层", {});
     }
-
-    test_system::ScratchDir folder;
-    mfc::ScriptedModalAnswerer answerer;
-    std::unique_ptr<WorkspaceHost> host;
-    std::unique_ptr<UndoHistory> undo;
-    std::unique_ptr<CommandRunner> runner;
 };
 
 TEST_F(Commands, EachCommandSaysWhichObjectsItAddedRemovedAndChanged) {

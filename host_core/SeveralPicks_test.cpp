@@ -17,32 +17,13 @@
 #include "platform/mfc/ScriptedModalAnswerer.h"
 #include "platform/testing/ScratchDir.h"
 #include "resources/resource.h"
+#include "testing/RunnerFixture.h"
 
 namespace geo2d::host {
 namespace {
 
-class SeveralPicks : public ::testing::Test {
+class SeveralPicks : public testing::RunnerFixture {
 protected:
-    void Open(const std::vector<std::string>& modules) {
-        runner.reset();
-        undo.reset();
-        host = std::make_unique<WorkspaceHost>();
-        HostOptions options;
-        options.workspacePath = folder.File("w.geo2d");
-        options.modules = modules;
-        std::string error;
-        ASSERT_TRUE(host->Open(options, &error)) << error;
-        undo = std::make_unique<UndoHistory>(*host, nodestore::HistoryBounds());
-        runner = std::make_unique<CommandRunner>(*host, *undo);
-    }
-
-    VESK::PluginBase* At(const std::string& path) {
-        std::string error;
-        VESK::PluginBase* object = host->Index().Resolve(host->Root(), path, &error);
-        EXPECT_TRUE(object) << error;
-        return object;
-    }
-
     void Add(VESK::PluginBase* parent, const char* caption, UINT dialog, int row, const std::string& name) {
         answerer.ExpectDialog(dialog).ClickRow(row).Type(name).Ok();
         ASSERT_EQ(runner->Pick(parent, caption, {}).kind, CommandResult::Kind::Done);
@@ -85,12 +66,6 @@ protected:
         hooks.label = [label](const CommandChanges&) { return label; };
         return hooks;
     }
-
-    test_system::ScratchDir folder;
-    mfc::ScriptedModalAnswerer answerer;
-    std::unique_ptr<WorkspaceHost> host;
-    std::unique_ptr<UndoHistory> undo;
-    std::unique_ptr<CommandRunner> runner;
 };
 
 const char* const kBuilt = "/Roads\n/Roads/Labels\n/Roads/Labels/t1\n/Roads/p1\n/Sat\n/Sat/s1\n/Water\n";

@@ -17,6 +17,7 @@
 #include "platform/mfc/ScriptedModalAnswerer.h"
 #include "platform/testing/ScratchDir.h"
 #include "resources/resource.h"
+#include "testing/RunnerFixture.h"
 
 namespace geo2d::host {
 
@@ -36,29 +37,17 @@ const std::string kNowhere = "{00000000-0000-4000-8000-0000000000AA}";
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
 
-class Unshown : public ::testing::Test {
+class Unshown : public testing::RunnerFixture {
 protected:
+    // The host before is let go first, so that the file is closed before it
+    // is opened again.
     void Open(const std::vector<std::string>& modules) {
         runner.reset();
         undo.reset();
         host.reset();
-        host = std::make_unique<WorkspaceHost>();
-        HostOptions options;
-        options.workspacePath = folder.File("w.geo2d");
-        options.modules = modules;
-        std::string error;
-        ASSERT_TRUE(host->Open(options, &error)) << error;
-        undo = std::make_unique<UndoHistory>(*host, nodestore::HistoryBounds());
-        runner = std::make_unique<CommandRunner>(*host, *undo);
+        RunnerFixture::Open(modules);
     }
     void OpenWithModule() { Open({GEO2D_EXAMPLES_MODULE}); }
-
-    VESK::PluginBase* At(const std::string& path) {
-        std::string error;
-        VESK::PluginBase* object = host->Index().Resolve(host->Root(), path, &error);
-        EXPECT_TRUE(object) << error;
-        return object;
-    }
     // A layer of the type in row `row` of the type list, under the object.
     void AddLayer(const std::string& under, int row, const std::string& name) {
         answerer.ExpectDialog(IDD_ADDCONTAINER_DIALOG).ClickRow(row).Type(name).Ok();
@@ -83,12 +72,6 @@ protected:
         sqlite3_free(message);
         sqlite3_close(db);
     }
-
-    test_system::ScratchDir folder;
-    mfc::ScriptedModalAnswerer answerer;
-    std::unique_ptr<WorkspaceHost> host;
-    std::unique_ptr<UndoHistory> undo;
-    std::unique_ptr<CommandRunner> runner;
 };
 
 // The four objects of the example module, opened without it: two types,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "WindowText.h"
+#include "testing/KeyInput.h"
 
 namespace geo2d::desktop::testing {
 namespace {
@@ -38,18 +39,6 @@ std::string ItemText(HMENU menu, UINT position, UINT* type, UINT* state, HMENU* 
         caption += *at;
     }
     return ToUtf8(caption);
-}
-
-// Keys on the keyboard, as system input to the window in front: a virtual
-// key, or with KEYEVENTF_UNICODE a character; each with its flags.
-bool SendKeys(const std::vector<std::pair<WORD, DWORD>>& keys) {
-    std::vector<INPUT> input(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        input[i].type = INPUT_KEYBOARD;
-        input[i].ki.dwFlags = keys[i].second;
-        (keys[i].second & KEYEVENTF_UNICODE ? input[i].ki.wScan : input[i].ki.wVk) = keys[i].first;
-    }
-    return SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) == input.size();
 }
 
 // The edit box a combo box (or an extended one, around a combo box) types into.

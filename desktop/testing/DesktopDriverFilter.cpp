@@ -6,21 +6,10 @@
 
 #include "WindowText.h"
 #include "testing/DesktopDriver.h"
+#include "testing/KeyInput.h"
 
 namespace geo2d::desktop::testing {
 namespace {
-
-// Keys on the keyboard: a virtual key, or with KEYEVENTF_UNICODE a
-// character; each with its flags.
-bool Send(const std::vector<std::pair<WORD, DWORD>>& keys) {
-    std::vector<INPUT> input(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        input[i].type = INPUT_KEYBOARD;
-        input[i].ki.dwFlags = keys[i].second;
-        (keys[i].second & KEYEVENTF_UNICODE ? input[i].ki.wScan : input[i].ki.wVk) = keys[i].first;
-    }
-    return SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) == input.size();
-}
 
 std::wstring WideTextOf(HWND window) {
     const int length = GetWindowTextLengthW(window);
@@ -35,12 +24,12 @@ std::wstring WideTextOf(HWND window) {
 bool DesktopDriver::TypeFilter(const std::string& text) {
     HWND box = m_window.FilterBoxHandle();
     SetForegroundWindow(m_window.Handle());
-    if (!Send({{VK_CONTROL, 0}, {'F', 0}, {'F', KEYEVENTF_KEYUP}, {VK_CONTROL, KEYEVENTF_KEYUP}})) return false;
+    if (!SendKeys({{VK_CONTROL, 0}, {'F', 0}, {'F', KEYEVENTF_KEYUP}, {VK_CONTROL, KEYEVENTF_KEYUP}})) return false;
     if (!WaitUntil([box] { return GetFocus() == box; })) return false;
     std::wstring typed;
     for (wchar_t character : FromUtf8(text)) {
         typed += character;
-        if (!Send({{character, KEYEVENTF_UNICODE}, {character, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP}})) return false;
+        if (!SendKeys({{character, KEYEVENTF_UNICODE}, {character, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP}})) return false;
         if (!WaitUntil([&] { return WideTextOf(box) == typed; })) return false;
     }
     Settle();

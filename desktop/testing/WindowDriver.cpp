@@ -6,6 +6,7 @@
 
 #include "WindowText.h"
 #include "testing/DesktopDriver.h"
+#include "testing/KeyInput.h"
 
 namespace geo2d::desktop::testing {
 namespace {
@@ -19,16 +20,6 @@ bool SendMouse(POINT screen, DWORD flags) {
     input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
     input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     return SendInput(1, &input, sizeof input) == 1;
-}
-
-bool SendKeys(const std::vector<std::pair<WORD, DWORD>>& keys) {
-    std::vector<INPUT> input(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        input[i].type = INPUT_KEYBOARD;
-        input[i].ki.wVk = keys[i].first;
-        input[i].ki.dwFlags = keys[i].second;
-    }
-    return SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)) == input.size();
 }
 
 // The screen's pixels in rect, top row first, as 0x00RRGGBB.
