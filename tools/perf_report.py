@@ -113,14 +113,18 @@ DESKTOP_OPERATIONS = [
      "(under Wine) the host core's reopening, then the root's 10^4 items and the visible elements' list"),
     (r"^DesktopAddLayer$", "desktop: adding a layer through the popup menu and its dialog, against an empty workspace",
      None, False, "the popup menu and the dialog as a person goes through them, then the command"),
+    (r"^DesktopMoveLayer$", "desktop: a layer of 10^3 elements moved through the window's path, against the "
+     "store's own move in one transaction", (2.0, 10 ** 3), False,
+     "(under Wine) the move as the host core runs it: the moved branch checked, read back and built again "
+     "through the modules' factories, against the floor's one changed row and durable commit"),
 ]
 for held, words in (("", ""), ("OnTwoProcessors", ", on two processors")):
     DESKTOP_OPERATIONS += [
         (r"^DesktopOpenOverCore%s$" % held, "desktop: opening in the window, against the host core's reopening alone"
          + words, (1.3, 10 ** 5), True,
          "" if held else "(under Wine) the host core's reopening, as the floor; the window inserts the root's 10^4 "
-         "items, most of its part each item's alias read from its node in the store (about 8 µs an item "
-         "under Wine), and fills the visible elements' list"),
+         "items, reading each item's alias from its node in the store among them, and fills the visible "
+         "elements' list"),
         (r"^DesktopCommandOverCore%s$" % held, "desktop: a command's window update (a layer added), against the "
          "host core's command alone" + words, (1.2, 10 ** 5), False,
          "" if held else "(under Wine) the command itself, as the floor; the window inserts one item among the "

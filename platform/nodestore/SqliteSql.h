@@ -98,6 +98,30 @@ inline constexpr char kRemovalTrigger[] =
     " END";
 
 
+// ----------------------------------------------------------------- the move
+
+inline constexpr char kMoveLastOrder[] = "SELECT last_ord FROM node WHERE id = ?1";
+// A row when ?2 is ?1 or lies above it.
+inline constexpr char kMoveIsAbove[] =
+    "WITH RECURSIVE up(id) AS (SELECT ?1 UNION SELECT node.parent FROM node JOIN up ON node.id = up.id"
+    " WHERE node.parent <> 0) SELECT 1 FROM up WHERE id = ?2";
+inline constexpr char kMoveOrderUnder[] = "SELECT ord FROM node WHERE id = ?1 AND parent = ?2";
+inline constexpr char kMoveNode[] = "UPDATE node SET parent = ?2, ord = ?3, name = ?4 WHERE id = ?1";
+inline constexpr char kMoveShiftFollowing[] =
+    "UPDATE node SET ord = ord + ?3 WHERE parent = ?1 AND ord >= ?2 AND id <> ?4";
+inline constexpr char kMoveArrived[] = "UPDATE node SET last_ord = ?2, sub_count = sub_count + ?3 WHERE id = ?1";
+inline constexpr char kMoveLeft[] = "UPDATE node SET sub_count = sub_count - 1 WHERE id = ?1";
+// The ids of the branch of ?1: its subtree, and every node above it.
+#define GEO2D_BRANCH                                                                                            \
+    "WITH RECURSIVE below(id) AS (SELECT ?1 UNION ALL SELECT node.id FROM node JOIN below ON node.parent = below.id)," \
+    " above(id) AS (SELECT parent FROM node WHERE id = ?1 UNION SELECT node.parent FROM node JOIN above"            \
+    " ON node.id = above.id WHERE node.parent <> 0), branch(id) AS (SELECT id FROM below UNION SELECT id FROM above) "
+inline constexpr char kBranchNodes[] = GEO2D_BRANCH
+    "SELECT 1 FROM node WHERE id IN branch AND geo2d_take(id, parent, ord, name, alias, url, last_ord, sub_count)";
+inline constexpr char kBranchValues[] =
+    GEO2D_BRANCH "SELECT 1 FROM value WHERE node IN branch AND geo2d_take(id, node, name, value)";
+#undef GEO2D_BRANCH
+
 // --------------------------------------------------------------- the reading
 
 inline constexpr char kHighestNode[] = "SELECT max(id) FROM node";
