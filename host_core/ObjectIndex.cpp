@@ -1,6 +1,7 @@
 // Short ids and OBJECT lookup; see ObjectIndex.h.
 #include "ObjectIndex.h"
 
+#include <cassert>
 #include <cstdlib>
 
 
@@ -79,6 +80,11 @@ void ObjectIndex::Reserve(size_t count) {
 int ObjectIndex::Add(VESK::PluginBase* object, int wanted) {
     const uint32_t known = m_ids.Find(object);
     if (known != m_ids.kNone) return static_cast<int>(known);
+    return AddNew(object, wanted);
+}
+
+int ObjectIndex::AddNew(VESK::PluginBase* object, int wanted) {
+    assert(m_ids.Find(object) == m_ids.kNone);
     constexpr int kMaxWanted = 1 << 24;
     const bool free = wanted >= 0 && wanted < kMaxWanted &&
                       (static_cast<size_t>(wanted) >= m_objects.size() || m_objects[wanted] == nullptr);

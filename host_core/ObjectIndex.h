@@ -29,6 +29,9 @@ public:
     // dense (an array by id), so a wanted id from 2^24 on, which only a
     // damaged workspace holds, is taken as no wish and gets the next id.
     int Add(VESK::PluginBase* object, int wanted = -1);
+    // The same for an object just made, which cannot have an id yet (the
+    // rebuilding of a workspace): no look for one it has.
+    int AddNew(VESK::PluginBase* object, int wanted);
     // Makes room for count more objects (a workspace about to be rebuilt).
     void Reserve(size_t count);
     // Forgets a container with its whole subtree, or one element.

@@ -188,7 +188,7 @@ void WorkspaceLoader::Restore(VESK::PluginBase* object, size_t node, const std::
     handle.OpenReadNode(storeName.c_str(), m_tree.Rows().nodes[node].id);
     if (record.layer) static_cast<VESK::CGeo2DBaseLayer*>(object)->setCPxNode(handle);
     else static_cast<VESK::CGeo2DBaseElement*>(object)->setCPxNode(handle);
-    index.Add(object, record.keptId);
+    index.AddNew(object, record.keptId);
     object->setDisplayName(*record.display);
     // The object's kind is known here: no cast to find it, once per object.
     const bool visible = *record.visible != "0";

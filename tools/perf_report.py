@@ -59,12 +59,14 @@ OPERATIONS = [
      "the host's thread reading every node row, then every value row, on the store's own connection "
      "(each row handed to a function of the connection inside SQLite's scan, as the floor reads them), "
      "then building each object through the modules' factories, each added to the element manager's map "
-     "(a quarter of the building), bound to its node and indexed. The opening checks run meanwhile on one "
-     "read-only peek at the file and one thread of their own, where a processor is to spare (else on the "
-     "host's thread, after the reading): the file's pages (SQLite's quick check), the node indexes against "
-     "the node rows the reading took, and the value index summed as keyed hashes against the sum the "
-     "reading took of the value rows (\"cpu all threads\" is the processor time of the whole process, "
-     "theirs included); the rows are given back on a thread of their own afterwards"),
+     "(a quarter of the building), bound to its node and indexed (an object just made, with no look for an "
+     "id it has). The reading checks each row's kinds and takes no hash of a sound row. The opening checks "
+     "run meanwhile on one read-only peek at the file and one thread of their own, where a processor is to "
+     "spare (else on the host's thread, after the reading): the file's pages (SQLite's quick check), the "
+     "node indexes against the node rows the reading took, and the value index summed as keyed hashes "
+     "against the same sum of the value rows, which the checks take from the rows in memory once the "
+     "reading hands them over (\"cpu all threads\" is the processor time of the whole process, theirs "
+     "included); the rows are given back on a thread of their own afterwards"),
     (r"^UndoDeleteAll$", "undo of \"删除所有数据层\" (delete all layers)", None, True,
      "(the floor: the deletion itself, with undo recorded) applying the recorded changes backwards, "
      "then building the layers and elements again through their factories"),

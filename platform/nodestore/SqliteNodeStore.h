@@ -194,6 +194,8 @@ private:
 
     // Checking (SqliteStoreChecking.cpp). The checks waited for and their
     // problems taken: into rows when given and read, else as the error.
+    // valueHash is the reading's sum of the unsound value rows' hashes
+    // (ValueRowSink::Hash, SqliteRowReading.h).
     bool TakeOpeningChecks(StoreRows* rows, bool read, uint64_t valueHash);
     std::vector<std::string> RunChecks(const StoreRows* rows, uint64_t valueHash);
     void Refuse(const std::vector<std::string>& problems);
@@ -202,7 +204,8 @@ private:
     class ChecksJoined;
 
     // Reading (SqliteStoreReading.cpp): both scans in one read transaction,
-    // the node rows given to the checks beside as soon as they are read.
+    // the node rows given to the checks beside as soon as they are read, the
+    // value rows once they are.
     bool ReadAll(StoreRows& rows, const RowProgress& progress, uint64_t& valueHash);
     size_t RowsExpected(const char* highestSql, const char* countSql, size_t plausible);
     bool ReadNodeRows(StoreRows& rows);

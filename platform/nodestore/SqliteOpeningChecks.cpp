@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/nodestore/SqlitePeek.h"
+#include "platform/nodestore/SqliteRowReading.h"
 #include "platform/nodestore/SqliteScan.h"
 #include "platform/nodestore/SqliteSql.h"
 #include "platform/nodestore/StoreThreads.h"
@@ -296,12 +297,11 @@ void GivenRows::GiveNodes(const std::vector<NodeRow>& nodes) {
     m_changed.notify_all();
 }
 
-void GivenRows::GiveValues(size_t count, uint64_t hash) {
+void GivenRows::GiveValues(const std::vector<ValueRow>& values, uint64_t unsoundHash) {
     threads::MutexLock lock(m_mutex);
-    if (m_bClosed || m_bValuesGiven) return;
-    m_bValuesGiven = true;
-    m_nValues = count;
-    m_nValueHash = hash;
+    if (m_bClosed || m_pValues) return;
+    m_pValues = &values;
+    m_nUnsoundHash = unsoundHash;
     m_changed.notify_all();
 }
 
@@ -317,12 +317,20 @@ const std::vector<NodeRow>* GivenRows::TakeNodes() {
     return m_pNodes;
 }
 
+// The rows are summed outside the lock: they stay unchanged once given.
 bool GivenRows::TakeValues(size_t& count, uint64_t& hash) {
-    threads::MutexLock lock(m_mutex);
-    while (!m_bValuesGiven && !m_bClosed) lock.Wait(m_changed);
-    count = m_nValues;
-    hash = m_nValueHash;
-    return m_bValuesGiven;
+    const std::vector<ValueRow>* values = nullptr;
+    uint64_t unsound = 0;
+    {
+        threads::MutexLock lock(m_mutex);
+        while (!m_pValues && !m_bClosed) lock.Wait(m_changed);
+        values = m_pValues;
+        unsound = m_nUnsoundHash;
+    }
+    if (!values) return false;
+    count = values->size();
+    hash = ValueRowsHash(*values, unsound);
+    return true;
 }
 
 // The pages first, while the store reads the node rows; the value index is
@@ -336,12 +344,12 @@ std::vector<std::string> CheckOpenedFile(sqlite3* db, ScanFunction& function, Gi
 }
 
 std::vector<std::string> CompareIndexesWithRows(sqlite3* db, ScanFunction& function, const StoreRows& rows,
-                                                uint64_t valueHash) {
+                                                uint64_t unsoundHash) {
     std::vector<std::string> problems;
     Add(problems, CompareNodeIndexes(db, function, rows.nodes));
-    Add(problems, CheckValueIndex(db, function, [&rows, valueHash](HashSum& sum) {
+    Add(problems, CheckValueIndex(db, function, [&rows, unsoundHash](HashSum& sum) {
         sum.count = rows.values.size();
-        sum.hash = valueHash;
+        sum.hash = ValueRowsHash(rows.values, unsoundHash);
         return true;
     }));
     return problems;

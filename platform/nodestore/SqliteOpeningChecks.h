@@ -6,7 +6,8 @@
 // a thread of their own while the store reads the rows on its own
 // connection, and share that reading: the node indexes are compared with the
 // node rows the store read, and the value index, summed as keyed hashes
-// (EntryHash, SqliteScan.h), with the sum the store took of the value rows.
+// (EntryHash, SqliteScan.h), with the same sum of the value rows the store
+// read (taken here, on the checks' thread, from the rows in memory).
 // Whatever the store has not given by the time it waits is read by the
 // checks themselves. Only an index whose sum or count disagrees with the
 // rows', or that holds one key twice, is compared with them entry by entry,
@@ -37,8 +38,8 @@ namespace geo2d::nodestore {
 struct ScanFunction;
 
 // What the store's reading gives the checks, from the store's thread to the
-// checks' own. The node rows given stay unchanged until the checks are
-// waited for; Take... blocks until the store gives them or closes.
+// checks' own. The rows given stay unchanged until the checks are waited
+// for; Take... blocks until the store gives them or closes.
 class GivenRows {
 public:
     GivenRows() = default;
@@ -46,22 +47,24 @@ public:
     GivenRows& operator=(const GivenRows&) = delete;
 
     void GiveNodes(const std::vector<NodeRow>& nodes) EXCLUDES(m_mutex);
-    void GiveValues(size_t count, uint64_t hash) EXCLUDES(m_mutex);
+    // unsoundHash: the reading's sum of the unsound rows' hashes
+    // (ValueRowSink::Hash).
+    void GiveValues(const std::vector<ValueRow>& values, uint64_t unsoundHash) EXCLUDES(m_mutex);
     // Nothing more will be given.
     void Close() EXCLUDES(m_mutex);
     // The node rows given, or null when closed without them.
     const std::vector<NodeRow>* TakeNodes() EXCLUDES(m_mutex);
-    // False when closed without the value rows' count and sum.
+    // The value rows' count and the sum of all their hashes (ValueRowsHash),
+    // taken on the calling thread; false when closed without them.
     bool TakeValues(size_t& count, uint64_t& hash) EXCLUDES(m_mutex);
 
 private:
     threads::Mutex m_mutex;
     std::condition_variable m_changed;
     const std::vector<NodeRow>* m_pNodes GUARDED_BY(m_mutex) = nullptr;
-    bool m_bValuesGiven GUARDED_BY(m_mutex) = false;
+    const std::vector<ValueRow>* m_pValues GUARDED_BY(m_mutex) = nullptr;
     bool m_bClosed GUARDED_BY(m_mutex) = false;
-    size_t m_nValues GUARDED_BY(m_mutex) = 0;
-    uint64_t m_nValueHash GUARDED_BY(m_mutex) = 0;
+    uint64_t m_nUnsoundHash GUARDED_BY(m_mutex) = 0;
 };
 
 // Every check of the file open on db, in order, on the calling thread:
@@ -69,9 +72,10 @@ private:
 // is corrupt (...)"). function is db's scan function (SqliteScan.h).
 std::vector<std::string> CheckOpenedFile(sqlite3* db, ScanFunction& function, GivenRows& given);
 // The indexes alone compared with the rows read on db, for a file opened
-// only to be checked; problems as CheckOpenedFile's.
+// only to be checked (unsoundHash as GivenRows::GiveValues'); problems as
+// CheckOpenedFile's.
 std::vector<std::string> CompareIndexesWithRows(sqlite3* db, ScanFunction& function, const StoreRows& rows,
-                                                uint64_t valueHash);
+                                                uint64_t unsoundHash);
 
 class OpeningChecks {
 public:
@@ -86,7 +90,9 @@ public:
     // checks on its own connection.
     bool Start(const std::string& name);
     void GiveNodeRows(const std::vector<NodeRow>& nodes) { m_given.GiveNodes(nodes); }
-    void GiveValueRows(size_t count, uint64_t hash) { m_given.GiveValues(count, hash); }
+    void GiveValueRows(const std::vector<ValueRow>& values, uint64_t unsoundHash) {
+        m_given.GiveValues(values, unsoundHash);
+    }
     // Blocks until the checks are over; their problems, as CheckOpenedFile
     // gives them. An exception thrown in a check (out of memory) is thrown
     // again here.

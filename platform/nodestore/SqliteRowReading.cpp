@@ -48,14 +48,20 @@ constexpr ColumnKind kNodeColumns[] = {{1, SQLITE_INTEGER, false, "parent"},    
 constexpr ColumnKind kValueColumns[] = {
     {1, SQLITE_INTEGER, false, "node"}, {2, SQLITE_BLOB, false, "name"}, {3, SQLITE_BLOB, false, "value"}};
 
-// Every column checked, each wrong one described.
+// Every column checked, each wrong one described. Rows of the kinds the
+// store writes are all but every row: they are told apart by the kinds
+// alone before any is described.
 template <size_t N>
 bool ColumnsAre(sqlite3_value** row, const ColumnKind (&columns)[N], const char* table, long long id,
                 std::vector<std::string>& problems) {
     bool all = true;
-    for (const ColumnKind& c : columns)
-        all = ColumnIs(row[c.column], c.kind, c.nullAllowed, table, id, c.name, problems) && all;
-    return all;
+    for (const ColumnKind& c : columns) {
+        const int type = sqlite3_value_type(row[c.column]);
+        all = all && (type == c.kind || (c.nullAllowed && type == SQLITE_NULL));
+    }
+    if (all) return true;
+    for (const ColumnKind& c : columns) ColumnIs(row[c.column], c.kind, c.nullAllowed, table, id, c.name, problems);
+    return false;
 }
 
 void AssignBytes(std::string& to, sqlite3_value* column) {
@@ -85,13 +91,20 @@ void ValueRowSink::Fill(sqlite3_value** c) {
     ValueRow& value = m_values.emplace_back();
     value.row = sqlite3_value_int64(c[0]);
     value.sound = ColumnsAre(c, kValueColumns, "value", value.row, m_problems);
-    m_nHash += EntryHash::Of(c[1], c[2], c[0]);
+    if (!value.sound) m_nHash += EntryHash::Of(c[1], c[2], c[0]);
     value.node = sqlite3_value_int64(c[1]);
     AssignBytes(value.name, c[2]);
     AssignBytes(value.value, c[3]);
     const size_t read = m_values.size();
     if (m_progress && m_nTotal > 0 && read % kProgressEvery == 0)
         m_progress(static_cast<size_t>(static_cast<double>(m_nNodes) * read / m_nTotal), m_nNodes);
+}
+
+uint64_t ValueRowsHash(const std::vector<ValueRow>& values, uint64_t unsoundHash) {
+    uint64_t hash = unsoundHash;
+    for (const ValueRow& value : values)
+        if (value.sound) hash += EntryHash::OfKey(value.node, value.name, value.row);
+    return hash;
 }
 
 }  // namespace geo2d::nodestore

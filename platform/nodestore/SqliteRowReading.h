@@ -31,7 +31,8 @@ public:
     ValueRowSink(std::vector<ValueRow>& values, std::vector<std::string>& problems,
                  const RowProgress& progress = RowProgress(), size_t nodes = 0, size_t total = 0)
         : m_values(values), m_problems(problems), m_progress(progress), m_nNodes(nodes), m_nTotal(total) {}
-    // The sum of the rows' EntryHash, for the check of the value index.
+    // The sum of the EntryHash of the rows that are not sound; the sound
+    // rows' are taken from memory by the checks (ValueRowsHash).
     uint64_t Hash() const { return m_nHash; }
 
 private:
@@ -42,6 +43,12 @@ private:
     size_t m_nNodes, m_nTotal;
     uint64_t m_nHash = 0;
 };
+
+// The sum of every value row's EntryHash, for the check of the value index:
+// the sound rows' taken from memory, added to unsoundHash, the sum the
+// reading took of the others (ValueRowSink::Hash). Any thread, while the
+// rows stay unchanged.
+uint64_t ValueRowsHash(const std::vector<ValueRow>& values, uint64_t unsoundHash);
 
 // Beyond these many nodes, or values per node, a table's highest id is
 // checked against its number of rows.

@@ -166,6 +166,10 @@ inline bool IsBytes(sqlite3_value* entry, const std::string& value) { return IsB
 // (each step a bijection of what came before, so that no two inputs of one
 // length meet on the way), begun from the key, and one mix at the end
 // spreads the chain's state over every bit: one mix per row, not per column.
+//
+// OfKey is the same hash of a row kept in memory whose node is a whole
+// number and whose name is bytes (a sound value row): the checks sum the
+// rows the store read without the reading taking their hashes.
 class EntryHash {
 public:
     static uint64_t Of(sqlite3_value* node, sqlite3_value* name, sqlite3_value* id) noexcept {
@@ -173,6 +177,11 @@ public:
         chain = Column(node, chain);
         chain = Column(name, chain);
         return Mix(Column(id, chain));
+    }
+    static uint64_t OfKey(long long node, const std::string& name, long long id) noexcept {
+        uint64_t chain = Integer(Key(), node);
+        chain = Bytes(chain, SQLITE_BLOB, reinterpret_cast<const unsigned char*>(name.data()), name.size());
+        return Mix(Integer(chain, id));
     }
 
 private:
@@ -186,10 +195,28 @@ private:
         x *= 0x94d049bb133111ebULL;
         return x ^ (x >> 31);
     }
+    static uint64_t Integer(uint64_t chain, long long value) noexcept {
+        return Step(Step(chain, SQLITE_INTEGER), static_cast<uint64_t>(value));
+    }
+    // Whole words first, each one load; the last few bytes, padded with
+    // zeros, make one word more.
+    static uint64_t Bytes(uint64_t chain, int type, const unsigned char* bytes, size_t size) noexcept {
+        chain = Step(chain, static_cast<uint64_t>(type) << 56 ^ size);
+        if (!bytes) return chain;
+        size_t at = 0;
+        for (; at + 8 <= size; at += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + at, 8);
+            chain = Step(chain, word);
+        }
+        if (at == size) return chain;
+        uint64_t last = 0;
+        for (size_t shift = 0; at < size; ++at, shift += 8) last |= static_cast<uint64_t>(bytes[at]) << shift;
+        return Step(chain, last);
+    }
     static uint64_t Column(sqlite3_value* column, uint64_t chain) noexcept {
         const int type = sqlite3_value_type(column);
-        if (type == SQLITE_INTEGER)
-            return Step(Step(chain, SQLITE_INTEGER), static_cast<uint64_t>(sqlite3_value_int64(column)));
+        if (type == SQLITE_INTEGER) return Integer(chain, sqlite3_value_int64(column));
         if (type == SQLITE_FLOAT) {
             const double real = sqlite3_value_double(column);
             uint64_t bits = 0;
@@ -198,14 +225,7 @@ private:
         }
         if (type == SQLITE_NULL) return Step(chain, SQLITE_NULL);
         const unsigned char* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(column));
-        const size_t size = static_cast<size_t>(sqlite3_value_bytes(column));
-        chain = Step(chain, static_cast<uint64_t>(type) << 56 ^ size);
-        for (size_t at = 0; bytes && at < size; at += 8) {
-            uint64_t chunk = 0;
-            std::memcpy(&chunk, bytes + at, std::min<size_t>(8, size - at));
-            chain = Step(chain, chunk);
-        }
-        return chain;
+        return Bytes(chain, type, bytes, static_cast<size_t>(sqlite3_value_bytes(column)));
     }
 };
 

@@ -57,7 +57,7 @@ std::vector<std::string> SqliteNodeStore::RunChecks(const StoreRows* rows, uint6
     GivenRows given;
     if (rows) {
         given.GiveNodes(rows->nodes);
-        given.GiveValues(rows->values.size(), valueHash);
+        given.GiveValues(rows->values, valueHash);
     }
     given.Close();
     return CheckOpenedFile(m_pDb, *m_pScanFunction, given);

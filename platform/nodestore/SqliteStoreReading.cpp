@@ -70,7 +70,7 @@ bool SqliteNodeStore::ReadAll(StoreRows& rows, const RowProgress& progress, uint
     if (!ReadNodeRows(rows)) return false;
     if (m_pChecks) m_pChecks->GiveNodeRows(rows.nodes);
     if (!ReadValueRows(rows, progress, rows.nodes.size(), valueHash)) return false;
-    if (m_pChecks) m_pChecks->GiveValueRows(rows.values.size(), valueHash);
+    if (m_pChecks) m_pChecks->GiveValueRows(rows.values, valueHash);
     return true;
 }
 
