@@ -178,10 +178,30 @@ public:
     // Readies what Matching reads, before the person types (the filter box
     // took the focus), so that the first filter costs what the others do.
     virtual void PrepareMatching() {}
+    // Reads of many objects' facts together (a tree filling thousands of
+    // rows) between these two, which the workspace may make cheaper than
+    // each on its own (one transaction of its store for all). Each
+    // BeginReads is ended by one EndReads (ManyReads); they nest; no command
+    // runs in between.
+    virtual void BeginReads() {}
+    virtual void EndReads() {}
     // What the properties pane shows of the object (in the tree): its type
     // and module, and its node's path, URL, alias and values; none when the
     // workspace does not tell.
     virtual std::vector<Property> Properties(ObjectHandle) { return {}; }
+};
+
+// The reads of one scope together (DesktopWorkspace::BeginReads); borrows
+// the workspace for its life.
+class ManyReads final {
+public:
+    explicit ManyReads(DesktopWorkspace& workspace) : m_workspace(workspace) { m_workspace.BeginReads(); }
+    ManyReads(const ManyReads&) = delete;
+    ManyReads& operator=(const ManyReads&) = delete;
+    ~ManyReads() { m_workspace.EndReads(); }
+
+private:
+    DesktopWorkspace& m_workspace;
 };
 
 // How a host opens workspaces for its windows.
