@@ -257,7 +257,9 @@ private:
         if (found == m_typeNames.end()) found = m_typeNames.emplace(object->getGUID(), host::TypeNameOf(object)).first;
         return found->second;
     }
+    // Every alias is read from the store: in one transaction.
     void MakeNames() {
+        ManyReads reads(*this);
         m_names.Clear();
         std::vector<VESK::PluginBase*> next{m_host.Root()};
         while (!next.empty()) {
