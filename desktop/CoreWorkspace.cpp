@@ -153,13 +153,17 @@ public:
     void PrepareMatching() override {
         if (!m_namesMade) MakeNames();
     }
+    void BeginReads() override { m_host.BeginReads(); }
+    void EndReads() override { m_host.EndReads(); }
     std::vector<Property> Properties(ObjectHandle handle) override {
         return PropertiesOf(ObjectOf(handle), m_host, m_systemText);
     }
 
     std::vector<std::string> VisibleElements() override {
         std::vector<std::string> names;
-        for (VESK::Element* element : host::QueryVisibleElements()) names.push_back(element->getDisplayName());
+        const std::vector<VESK::Element*> elements = host::QueryVisibleElements();
+        names.reserve(elements.size());
+        for (VESK::Element* element : elements) names.push_back(element->getDisplayName());
         return names;
     }
     std::string MoveRefusal(ObjectHandle object, ObjectHandle newParent) const override {
@@ -253,7 +257,9 @@ private:
         if (found == m_typeNames.end()) found = m_typeNames.emplace(object->getGUID(), host::TypeNameOf(object)).first;
         return found->second;
     }
+    // Every alias is read from the store: in one transaction.
     void MakeNames() {
+        ManyReads reads(*this);
         m_names.Clear();
         std::vector<VESK::PluginBase*> next{m_host.Root()};
         while (!next.empty()) {

@@ -4,7 +4,8 @@
 // and pass through unchanged.
 //
 // Compiled against the framework's headers only (never <windows.h>): see
-// DesktopWorkspace.h. Every call comes on the user-interface thread.
+// DesktopWorkspace.h. Every call comes on the user-interface thread, but
+// the opening, which may run on a thread of its own (WorkspaceOpening.h).
 #pragma once
 
 #include <functional>

@@ -18,6 +18,7 @@
 #include "SystemLibrary.h"
 #include "TextFilter.h"
 #include "platform/mfc/ScriptedModalAnswerer.h"
+#include "platform/nodestore/NodeStore.h"
 #include "platform/testing/ScratchDir.h"
 #include "plugin/Geo2DConstants.h"
 #include "resources/resource.h"
@@ -106,6 +107,33 @@ TEST_F(CoreWorkspaceTest, AHiddenLayerHidesWhatLiesBelowItFromTheView) {
     workspace->Run(root, "隐藏所有数据层");
     EXPECT_EQ(Tree(root), "二维图层-[Roads-~[Labels-~[t1~],p1~],Sat-~[s1~]]");
     EXPECT_TRUE(workspace->VisibleElements().empty());
+}
+
+// A window reading the facts of many objects does so in one transaction of
+// the store: the answers are those of reads one by one, and the store is
+// free again afterwards, a command then kept as any.
+TEST_F(CoreWorkspaceTest, ReadsTogetherAnswerAsReadsAloneAndLeaveTheStoreToTheNextCommand) {
+    Open();
+    Add(workspace->Root(), "创建数据层", IDD_ADDCONTAINER_DIALOG, 0, "Roads");
+    Add(Row(workspace->Root(), "Roads"), "添加节点", IDD_ADDELEMENT_DIALOG, 0, "p1");
+    Open();
+    ObjectHandle root = workspace->Root();
+    const std::string alone = Tree(root);
+    workspace->BeginReads();
+    EXPECT_EQ(Tree(root), alone);
+    workspace->BeginReads();
+    EXPECT_EQ(Tree(root), alone);
+    workspace->EndReads();
+    workspace->EndReads();
+    EXPECT_EQ(geo2d::nodestore::AcquireDepth("_PxWorkSpace"), 0);
+    {
+        ScriptedModalAnswerer answerer;
+        answerer.ExpectDialog(IDD_CHANGENAME_DIALOG).Clear().Type("Main roads").Ok();
+        EXPECT_TRUE(workspace->Run(Row(root, "Roads"), "重命名").succeeded);
+    }
+    Open();
+    EXPECT_EQ(Tree(workspace->Root()), "二维图层[Roads(Main roads)[p1]]");
+    EXPECT_EQ(workspace->Undo().summary, "Undid: Renamed layer Roads to Main roads");
 }
 
 TEST_F(CoreWorkspaceTest, TheShellsScenarioThroughTheWindowsView) {

@@ -178,10 +178,30 @@ public:
     // Readies what Matching reads, before the person types (the filter box
     // took the focus), so that the first filter costs what the others do.
     virtual void PrepareMatching() {}
+    // Reads of many objects' facts together (a tree filling thousands of
+    // rows) between these two, which the workspace may make cheaper than
+    // each on its own (one transaction of its store for all). Each
+    // BeginReads is ended by one EndReads (ManyReads); they nest; no command
+    // runs in between.
+    virtual void BeginReads() {}
+    virtual void EndReads() {}
     // What the properties pane shows of the object (in the tree): its type
     // and module, and its node's path, URL, alias and values; none when the
     // workspace does not tell.
     virtual std::vector<Property> Properties(ObjectHandle) { return {}; }
+};
+
+// The reads of one scope together (DesktopWorkspace::BeginReads); borrows
+// the workspace for its life.
+class ManyReads final {
+public:
+    explicit ManyReads(DesktopWorkspace& workspace) : m_workspace(workspace) { m_workspace.BeginReads(); }
+    ManyReads(const ManyReads&) = delete;
+    ManyReads& operator=(const ManyReads&) = delete;
+    ~ManyReads() { m_workspace.EndReads(); }
+
+private:
+    DesktopWorkspace& m_workspace;
 };
 
 // How a host opens workspaces for its windows.
@@ -191,7 +211,10 @@ public:
     // Opens the workspace file at path (UTF-8, as SQLite opens it), made
     // when it does not exist; an empty path: an in-memory workspace. Null
     // with the reason (CP936) in *error when it cannot. The current
-    // workspace is closed before.
+    // workspace is closed before. Called on the user-interface thread, or
+    // on a thread of its own while nothing else uses the opener
+    // (WorkspaceOpening.h); the workspace is then handed to the
+    // user-interface thread, and used there alone.
     virtual std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) = 0;
     // The modules every workspace it opens is given, and those refused;
     // null when it does not tell. Owned by the opener, unchanged for its life.

@@ -572,39 +572,6 @@ void MainWindow::CloseWorkspace() {
     RefreshVisible();
 }
 
-bool MainWindow::OpenWorkspace(const std::wstring& path) {
-    if (m_inCommand) return false;
-    CloseWorkspace();
-    std::wstring full = path;
-    if (!path.empty()) {
-        wchar_t buffer[MAX_PATH * 2] = {0};
-        if (GetFullPathNameW(path.c_str(), MAX_PATH * 2, buffer, nullptr) > 0) full = buffer;
-    }
-    std::string error;
-    m_workspace = m_opener.Open(ToUtf8(full), &error);
-    RefreshTitle(full);
-    if (!m_workspace) {
-        SetStatus(L"cannot open " + (full.empty() ? std::wstring(L"an in-memory workspace") : full) + L": " +
-                  FromLibraryText(error));
-        RefreshMenuBar();
-        return false;
-    }
-    if (!full.empty()) m_recent.Add(full);
-    m_path = full;
-    m_tree->Show(m_workspace.get());
-    RestoreView();
-    RefreshVisible();
-    RefreshProperties();
-    RefreshMenuBar();
-    std::wstring opened = L"opened " + FromLibraryText(m_workspace->Description());
-    const std::vector<UnshownObjects> unshown = m_workspace->Unshown();
-    if (!unshown.empty())
-        opened += L"; " + FromUtf8(UnshownCount(unshown)) + L" not shown: no loaded module provides their types";
-    SetStatus(opened);
-    RefreshUnshown(true);
-    return true;
-}
-
 void MainWindow::ChooseAndOpen(bool create) {
     if (m_inCommand) return;
     wchar_t file[MAX_PATH * 2] = {0};
@@ -635,7 +602,10 @@ namespace geo2d::desktop {
 void MainWindow::KeepView() {
     if (!m_workspace || m_path.empty() || !m_tree) return;
     KeptView view;
-    ReadTreeView(*m_tree, *m_workspace, &view);
+    {
+        ManyReads reads(*m_workspace);
+        ReadTreeView(*m_tree, *m_workspace, &view);
+    }
     view.placement.length = sizeof view.placement;
     view.placed = GetWindowPlacement(m_window, &view.placement) != FALSE;
     if (!m_shown && m_showMaximized) view.placement.showCmd = SW_SHOWMAXIMIZED;
@@ -648,7 +618,10 @@ void MainWindow::KeepView() {
 void MainWindow::RestoreView() {
     KeptView view;
     if (m_path.empty() || !m_memory.Read(m_path, &view)) return;
-    RestoreTreeView(*m_tree, *m_workspace, view);
+    {
+        ManyReads reads(*m_workspace);
+        RestoreTreeView(*m_tree, *m_workspace, view);
+    }
     m_splitter->SetPosition(view.split);
     if (view.placed && !m_shown) {
         WINDOWPLACEMENT placement = OnAMonitor(view.placement);

@@ -44,6 +44,7 @@
 #include "SeveralObjects.h"
 #include "Splitter.h"
 #include "WorkspaceMemory.h"
+#include "WorkspaceOpening.h"
 #include "WorkspaceTree.h"
 
 namespace geo2d::desktop {
@@ -87,6 +88,12 @@ public:
     // False when it could not be opened; the status bar says why and the
     // window shows no workspace.
     bool OpenWorkspace(const std::wstring& path);
+    // The same as a program starts, from an opening begun before this
+    // window was made (WorkspaceOpening.h), so that making the window went
+    // on meanwhile: waits for it and shows the workspace. Only while no
+    // workspace is shown (false then, the opening left alone). An exception
+    // out of the opening comes out here.
+    bool OpenWorkspace(WorkspaceOpening& opening);
 
     // Shows the window for the first time: as the workspace's kept
     // placement left it (maximized too), else as show (ShowWindow's).
@@ -145,6 +152,9 @@ private:
     void OnMenuSelect(UINT item, UINT flags, HMENU menu);
     void KeepView();
     void RestoreView();
+    // The workspace just opened at full (null: it could not be, for the
+    // reason error) shown in the tree and the panes.
+    bool ShowWorkspace(const std::wstring& full, std::unique_ptr<DesktopWorkspace> workspace, const std::string& error);
     bool MayChangeVisible(const CommandOutcome& outcome) const;
     void RefreshVisible();
     void RefreshProperties();

@@ -102,7 +102,7 @@ public:
         groups.push_back(label + (confirmed ? " confirmed" : ""));
         return CommandOutcome{true, label, false, changes};
     }
-    std::vector<std::string> VisibleElements() override { return {"e1", "e2"}; }
+    std::vector<std::string> VisibleElements() override { return visible; }
     bool CanUndo() const override { return false; }
     bool CanRedo() const override { return false; }
     CommandOutcome Undo() override { return {}; }
@@ -120,6 +120,7 @@ public:
     std::vector<std::string> picks;
     std::vector<std::string> groups;  // the labels of the commands of several
     std::vector<UnshownObjects> unshown;
+    std::vector<std::string> visible = {"e1", "e2"};  // what the query answers
     TreeChanges changes;  // the last command's
     // What a rename makes the display name (else it sets the alias), what
     // an add names its element, and what a command does besides.
@@ -198,6 +199,41 @@ TEST_F(MainWindowTest, ACommandChangesOnlyTheItemsItsChangesName) {
     EXPECT_EQ(driver->Status(), "did 4");
     EXPECT_EQ(driver->VisiblePane(), (std::vector<std::string>{"e1", "e2"}));
     EXPECT_EQ(driver->LastMenuOwner(), window.Handle());
+}
+
+// The visible elements' list holds none of its rows: the control asks for
+// each text as it shows it. Scrolled to its end by a person, it shows the
+// last names there; after a command the rows and their count are those the
+// workspace answers then.
+TEST_F(MainWindowTest, TheVisibleListShowsTheRightNamesWhereverItIsScrolled) {
+    workspace->Make(workspace->root, "e", false);
+    workspace->menu = {Command("关闭")};
+    workspace->visible.clear();
+    for (int i = 0; i < 5000; ++i) workspace->visible.push_back("v" + std::to_string(i));
+    Open();
+    HWND list = window.VisibleList();
+    ASSERT_EQ(ListView_GetItemCount(list), 5000);
+    RECT row{};
+    ASSERT_TRUE(ListView_GetItemRect(list, 0, &row, LVIR_LABEL));
+    POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    ClientToScreen(list, &at);
+    ASSERT_TRUE(testing::DesktopDriver::ClickAt(at));
+    ASSERT_TRUE(driver->WaitUntil([&] { return GetFocus() == list; }));
+    ASSERT_TRUE(testing::DesktopDriver::TypeKey(VK_END));
+    ASSERT_TRUE(driver->WaitUntil([&] { return ListView_GetTopIndex(list) > 0; }));
+    const int top = ListView_GetTopIndex(list), shown = ListView_GetCountPerPage(list);
+    ASSERT_GT(shown, 1);
+    EXPECT_EQ(top + shown, 5000);
+    for (int i = top; i < 5000; ++i) {
+        wchar_t text[64] = {0};
+        ListView_GetItemText(list, i, 0, text, 63);
+        EXPECT_EQ(ToUtf8(text), "v" + std::to_string(i));
+    }
+
+    workspace->alsoDo = [this] { workspace->visible = {"a", "b", "c"}; };
+    ASSERT_TRUE(driver->PickFromMenu(driver->Reach({u8"root", u8"e"}), u8"关闭"));
+    EXPECT_EQ(driver->VisiblePane(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ListView_GetTopIndex(list), 0);
 }
 
 TEST_F(MainWindowTest, ThePopupMenuShowsTheObjectsItemsAndSeparatorsAsPublished) {

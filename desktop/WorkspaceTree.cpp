@@ -231,6 +231,7 @@ HTREEITEM WorkspaceTree::Insert(HTREEITEM parent, HTREEITEM after, ObjectHandle 
 
 void WorkspaceTree::Fill(HTREEITEM item, ObjectHandle object) {
     if (!m_filled.insert(object).second) return;
+    ManyReads reads(*m_workspace);
     for (ObjectHandle row : m_workspace->Rows(object)) Insert(item, TVI_LAST, row);
 }
 
@@ -280,6 +281,8 @@ void WorkspaceTree::StaleBelow(HTREEITEM top, std::unordered_set<HTREEITEM>* wal
 }
 
 void WorkspaceTree::Apply(const TreeChanges& changes) {
+    if (!m_workspace) return;
+    ManyReads reads(*m_workspace);
     if (ShowsFilter()) return ApplyFiltered(changes);
     for (ObjectHandle object : changes.removed) Remove(object);
     for (ObjectHandle object : changes.added) Add(object);

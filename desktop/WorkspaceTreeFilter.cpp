@@ -98,6 +98,7 @@ HTREEITEM WorkspaceTree::InsertShown(HTREEITEM parent, ObjectHandle object, bool
 // matches; else the first match is (a leaf of the view matches: it is shown
 // for no object below it).
 void WorkspaceTree::ShowFiltered() {
+    ManyReads reads(*m_workspace);
     const ObjectHandle selected = Selected();
     TreeView_DeleteAllItems(m_window);
     m_items.clear();

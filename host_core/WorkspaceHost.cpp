@@ -339,6 +339,18 @@ bool WorkspaceHost::AbandonCommand() {
     return AbandonWorkspaceBatch(kStoreName);
 }
 
+// A read of the store outside a transaction is one of its own, which costs
+// what the read itself does again; the batch here writes nothing.
+void WorkspaceHost::BeginReads() {
+    if (m_bStoreMounted && AcquirePlexor(kStoreName)) ++m_nReadDepth;
+}
+
+void WorkspaceHost::EndReads() {
+    if (m_nReadDepth == 0) return;
+    --m_nReadDepth;
+    ReleasePlexor(kStoreName);
+}
+
 // The observers go first, so that giving the tree back writes nothing.
 void WorkspaceHost::ReleaseRoot() {
     if (m_workspace) {

@@ -151,6 +151,12 @@ public:
     // Drops the batch where the store can (an SQLite workspace); false where
     // it cannot (in memory), when the changes stay.
     bool AbandonCommand();
+    // Many reads of the store together, between commands (a window reading
+    // the facts of thousands of objects): one transaction of the store for
+    // all of them rather than one each. Each BeginReads is ended by one
+    // EndReads; they nest; no command runs in between. Open only.
+    void BeginReads();
+    void EndReads();
     // Builds the tree again from the store, after a command failed with an
     // exception and left the objects in any state: the old tree is given
     // back to its factories and the root is rebuilt from its node. False
@@ -197,6 +203,7 @@ private:
     // What Open was given: reopening after a failed command reads the same.
     HostOptions m_options;
     int m_nBatchDepth = 0;
+    int m_nReadDepth = 0;  // BeginReads not ended yet
     bool m_bRefusedAsDamaged = false;
     // Gives back what the last reopening read (ReleaseLater).
     std::thread m_releaser;

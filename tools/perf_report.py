@@ -112,7 +112,8 @@ OPERATIONS = [
 # "reopen") some of their names contain, and listed after them.
 DESKTOP_OPERATIONS = [
     (r"^DesktopOpen$", "desktop: opening in the window, against an empty workspace", None, True,
-     "(under Wine) the host core's reopening, then the root's 10^4 items and the visible elements' list"),
+     "(under Wine) the host core's reopening on a thread of its own while the window is made, then the "
+     "root's 10^4 items and the visible elements' count"),
     (r"^DesktopAddLayer$", "desktop: adding a layer through the popup menu and its dialog, against an empty workspace",
      None, False, "the popup menu and the dialog as a person goes through them, then the command"),
     (r"^DesktopMoveLayer$", "desktop: a layer of 10^3 elements moved through the window's path, against the "
@@ -124,9 +125,10 @@ for held, words in (("", ""), ("OnTwoProcessors", ", on two processors")):
     DESKTOP_OPERATIONS += [
         (r"^DesktopOpenOverCore%s$" % held, "desktop: opening in the window, against the host core's reopening alone"
          + words, (1.3, 10 ** 5), True,
-         "" if held else "(under Wine) the host core's reopening, as the floor; the window inserts the root's 10^4 "
-         "items, reading each item's alias from its node in the store among them, and fills the visible "
-         "elements' list"),
+         "" if held else "(under Wine) the host core's reopening, as the floor, runs while the window is made; "
+         "then the window inserts the root's 10^4 items and lays them out, their facts read in one transaction "
+         "of the store, and gives its list of no rows of its own the visible elements' count, each text asked "
+         "for as it is shown"),
         (r"^DesktopCommandOverCore%s$" % held, "desktop: a command's window update (a layer added), against the "
          "host core's command alone" + words, (1.2, 10 ** 5), False,
          "" if held else "(under Wine) the command itself, as the floor; the window inserts one item among the "
