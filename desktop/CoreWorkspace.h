@@ -4,8 +4,7 @@
 // and pass through unchanged.
 //
 // Compiled against the framework's headers only (never <windows.h>): see
-// DesktopWorkspace.h. Every call comes on the user-interface thread, but
-// the opening, which may run on a thread of its own (WorkspaceOpening.h).
+// DesktopWorkspace.h. Every call comes on the user-interface thread.
 #pragma once
 
 #include <functional>

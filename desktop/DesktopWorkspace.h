@@ -211,10 +211,7 @@ public:
     // Opens the workspace file at path (UTF-8, as SQLite opens it), made
     // when it does not exist; an empty path: an in-memory workspace. Null
     // with the reason (CP936) in *error when it cannot. The current
-    // workspace is closed before. Called on the user-interface thread, or
-    // on a thread of its own while nothing else uses the opener
-    // (WorkspaceOpening.h); the workspace is then handed to the
-    // user-interface thread, and used there alone.
+    // workspace is closed before. Called on the user-interface thread.
     virtual std::unique_ptr<DesktopWorkspace> Open(const std::string& path, std::string* error) = 0;
     // The modules every workspace it opens is given, and those refused;
     // null when it does not tell. Owned by the opener, unchanged for its life.

@@ -44,7 +44,6 @@
 #include "SeveralObjects.h"
 #include "Splitter.h"
 #include "WorkspaceMemory.h"
-#include "WorkspaceOpening.h"
 #include "WorkspaceTree.h"
 
 namespace geo2d::desktop {
@@ -88,12 +87,6 @@ public:
     // False when it could not be opened; the status bar says why and the
     // window shows no workspace.
     bool OpenWorkspace(const std::wstring& path);
-    // The same as a program starts, from an opening begun before this
-    // window was made (WorkspaceOpening.h), so that making the window went
-    // on meanwhile: waits for it and shows the workspace. Only while no
-    // workspace is shown (false then, the opening left alone). An exception
-    // out of the opening comes out here.
-    bool OpenWorkspace(WorkspaceOpening& opening);
 
     // Shows the window for the first time: as the workspace's kept
     // placement left it (maximized too), else as show (ShowWindow's).

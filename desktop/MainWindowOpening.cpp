@@ -1,13 +1,21 @@
-// Opening a workspace in the main window (see MainWindow.h): at once, or,
-// as the program starts, from a WorkspaceOpening that ran while the window
-// was made.
-#include <cassert>
+// Opening a workspace in the main window (see MainWindow.h).
+#include <windows.h>
 
 #include "MainWindow.h"
 #include "UnshownText.h"
 #include "WindowText.h"
 
 namespace geo2d::desktop {
+namespace {
+
+// The full path of a workspace file (empty stays empty: in memory).
+std::wstring FullWorkspacePath(const std::wstring& path) {
+    if (path.empty()) return path;
+    wchar_t buffer[MAX_PATH * 2] = {0};
+    return GetFullPathNameW(path.c_str(), MAX_PATH * 2, buffer, nullptr) > 0 ? std::wstring(buffer) : path;
+}
+
+}  // namespace
 
 bool MainWindow::OpenWorkspace(const std::wstring& path) {
     if (m_inCommand) return false;
@@ -17,15 +25,6 @@ bool MainWindow::OpenWorkspace(const std::wstring& path) {
     std::unique_ptr<DesktopWorkspace> workspace;
     workspace = m_opener.Open(ToUtf8(full), &error);
     return ShowWorkspace(full, std::move(workspace), error);
-}
-
-bool MainWindow::OpenWorkspace(WorkspaceOpening& opening) {
-    assert(!m_workspace && "an opening starts while no workspace is open");
-    if (m_inCommand || m_workspace) return false;
-    std::string error;
-    std::unique_ptr<DesktopWorkspace> workspace;
-    workspace = opening.Take(&error);
-    return ShowWorkspace(opening.Path(), std::move(workspace), error);
 }
 
 bool MainWindow::ShowWorkspace(const std::wstring& full, std::unique_ptr<DesktopWorkspace> workspace,

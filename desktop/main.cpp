@@ -53,11 +53,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
         return options.help ? 0 : 1;
     }
     CoreWorkspaceOpener opener(ProgramWorkspaces(options));
-    // The workspace is read and built while the window is made.
-    WorkspaceOpening opening(opener, options.inMemory ? std::wstring() : options.workspacePath);
     MainWindow window(opener, L"Software\\Geo2D Layer Tree\\Desktop");
     window.OnClosed([] { PostQuitMessage(0); });
-    window.OpenWorkspace(opening);
+    window.OpenWorkspace(options.inMemory ? std::wstring() : options.workspacePath);
     window.Show(show);
     UpdateWindow(window.Handle());
     MSG msg;

@@ -112,7 +112,7 @@ OPERATIONS = [
 # "reopen") some of their names contain, and listed after them.
 DESKTOP_OPERATIONS = [
     (r"^DesktopOpen$", "desktop: opening in the window, against an empty workspace", None, True,
-     "(under Wine) the host core's reopening on a thread of its own while the window is made, then the "
+     "(under Wine) the host core's reopening, then the "
      "root's 10^4 items and the visible elements' count"),
     (r"^DesktopAddLayer$", "desktop: adding a layer through the popup menu and its dialog, against an empty workspace",
      None, False, "the popup menu and the dialog as a person goes through them, then the command"),
@@ -125,7 +125,7 @@ for held, words in (("", ""), ("OnTwoProcessors", ", on two processors")):
     DESKTOP_OPERATIONS += [
         (r"^DesktopOpenOverCore%s$" % held, "desktop: opening in the window, against the host core's reopening alone"
          + words, (1.3, 10 ** 5), True,
-         "" if held else "(under Wine) the host core's reopening, as the floor, runs while the window is made; "
+         "" if held else "(under Wine) the host core's reopening, as the floor; "
          "then the window inserts the root's 10^4 items and lays them out, their facts read in one transaction "
          "of the store, and gives its list of no rows of its own the visible elements' count, each text asked "
          "for as it is shown"),

@@ -8,11 +8,9 @@
 
 namespace geo2d::desktop::testing {
 
-// The workspace is opened while the window is made, as the program opens it.
-DesktopSession::DesktopSession(WorkspaceOpener& opener, const std::string& path) {
-    WorkspaceOpening opening(opener, FromUtf8(path));
-    m_window = std::make_unique<MainWindow>(opener, L"");
-    m_opened = m_window->OpenWorkspace(opening);
+DesktopSession::DesktopSession(WorkspaceOpener& opener, const std::string& path)
+    : m_window(std::make_unique<MainWindow>(opener, L"")) {
+    m_opened = m_window->OpenWorkspace(FromUtf8(path));
     m_driver = std::make_unique<DesktopDriver>(*m_window);
 }
 
