@@ -134,8 +134,9 @@ void WorkspaceLoader::CheckRecord(size_t node, size_t parent) {
     HostRecord& record = m_records[node];
     const size_t before = m_problems.size();
     auto problem = [&](const std::string& what) { m_problems.push_back(Where(node) + ": " + what); };
+    const bool layer = Is(record.kind, "layer");
     if (!record.kind) problem("it has no host:kind");
-    else if (!Is(record.kind, "layer") && !Is(record.kind, "element"))
+    else if (!layer && !Is(record.kind, "element"))
         problem("its host:kind is " + Quoted(record.kind) + ", neither \"layer\" nor \"element\"");
     const std::pair<const char*, const std::string*> needed[] = {
         {kValueType, record.type}, {kValueObject, record.object}, {kValueDisplay, record.display},
@@ -146,7 +147,7 @@ void WorkspaceLoader::CheckRecord(size_t node, size_t parent) {
         problem("its host:visible is " + Quoted(record.visible) + ", neither \"0\" nor \"1\"");
     record.keptId = record.id ? KeptId(*record.id) : -1;
     if (record.id && record.keptId < 0) problem("its host:id " + Quoted(record.id) + " is not a short id");
-    record.layer = Is(record.kind, "layer");
+    record.layer = layer;
     // Where it sits is no fault of its own: below an element it can still
     // be recovered elsewhere.
     record.sound = m_problems.size() == before;

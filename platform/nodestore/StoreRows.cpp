@@ -248,6 +248,9 @@ void StoreTree::PlaceValues(size_t end) {
     // The rows may still be read on another thread: their number is not looked at.
     assert(!m_bFinished && end >= m_owner.size());
     size_t last = m_owner.empty() ? kNone : m_owner.back();
+    // Room for the values given, growing as a vector would: most often they
+    // are every value of the workspace at once.
+    if (end > m_owner.capacity()) m_owner.reserve(std::max(end, 2 * m_owner.capacity()));
     for (size_t v = m_owner.size(); v < end; ++v) {
         const ValueRow& value = m_rows.values[v];
         size_t& owner = m_owner.emplace_back(kNone);
