@@ -451,7 +451,9 @@ void MainWindow::LayOutRight(const RECT& column) {
 }
 
 // Sizes, fonts and the tree's icons follow the DPI; the window takes the
-// rectangle the system suggests for the new one.
+// rectangle the system suggests for the new one. Before the window is
+// first shown nothing of it is on the screen to draw again: its first
+// show draws it all.
 void MainWindow::OnDpiChanged(int dpi, const RECT* suggested) {
     m_dpi = dpi > 0 ? dpi : 96;
     HFONT font = MakeMessageFont(m_dpi);
@@ -459,7 +461,7 @@ void MainWindow::OnDpiChanged(int dpi, const RECT* suggested) {
                          m_properties->Title(), m_properties->List()})
         SendMessageW(control, WM_SETFONT,
                      reinterpret_cast<WPARAM>(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
-                     TRUE);
+                     m_shown ? TRUE : FALSE);
     m_infoBar->UseDpi(m_dpi, font);
     if (m_font) DeleteObject(m_font);
     m_font = font;

@@ -158,6 +158,39 @@ TEST_F(WindowLayoutTest, AtTwiceTheDpiSizesAndIconsAreTwiceAsLarge) {
     EXPECT_EQ(cx, 16);
 }
 
+// The icons are drawn again only for a DPI that asks for another size,
+// and the filtered view, made when a filter is first typed, follows the
+// whole tree among the window's children (the tab order) and draws the
+// icons of the DPI then.
+TEST_F(WindowLayoutTest, IconsAndTheFilteredViewAreMadeOnlyWhenNeeded) {
+    Open();
+    auto tree = [this] { return TreeView_GetImageList(window.TreeHandle(), TVSIL_NORMAL); };
+    auto views = [this] {
+        int count = 0;
+        for (HWND child = GetWindow(window.Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t name[64] = {0};
+            GetClassNameW(child, name, 64);
+            count += lstrcmpiW(name, WC_TREEVIEWW) == 0;
+        }
+        return count;
+    };
+    const HIMAGELIST icons = tree();
+    RECT frame{};
+    GetWindowRect(window.Handle(), &frame);
+    SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(window.Dpi(), window.Dpi()), reinterpret_cast<LPARAM>(&frame));
+    EXPECT_EQ(tree(), icons);
+    EXPECT_EQ(views(), 1);
+    SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&frame));
+    const HWND whole = window.TreeHandle();
+    ASSERT_TRUE(driver->TypeFilter("Roads"));
+    EXPECT_EQ(views(), 2);
+    EXPECT_NE(window.TreeHandle(), whole);
+    EXPECT_EQ(GetWindow(whole, GW_HWNDNEXT), window.TreeHandle());
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(tree(), &cx, &cy);
+    EXPECT_EQ(cx, 32);
+}
+
 // The information bar above the tree follows the DPI as the rest does.
 TEST(WindowLayoutBarTest, TheInformationBarIsLaidOutForTheDpi) {
     testing::LayersOpener opener([] {

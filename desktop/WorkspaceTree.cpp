@@ -36,13 +36,12 @@ WorkspaceTree::WorkspaceTree(HWND parent, int id)
                                    TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                                0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                GetModuleHandleW(nullptr), nullptr)),
-      m_icons(MakeTreeIcons(TreeIconSize(ScreenDpi()))) {
+      m_parent(parent), m_id(id), m_iconSize(TreeIconSize(ScreenDpi())), m_icons(MakeTreeIcons(m_iconSize)) {
     SetWindowLongPtrW(m_window, GWL_STYLE, GetWindowLongPtrW(m_window, GWL_STYLE) | TVS_CHECKBOXES);
     if (m_icons) TreeView_SetImageList(m_window, m_icons, TVSIL_NORMAL);
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_controlProcedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WorkspaceTree::ControlProcedure)));
-    MakeFilterView(parent, id);
 }
 
 WorkspaceTree::~WorkspaceTree() {
@@ -55,9 +54,14 @@ WorkspaceTree::~WorkspaceTree() {
     if (m_icons) ImageList_Destroy(m_icons);
 }
 
+// Drawing the icons is most of what making the tree costs: a DPI that asks
+// for the size the list has already keeps it.
 void WorkspaceTree::UseDpi(int dpi) {
-    HIMAGELIST icons = MakeTreeIcons(TreeIconSize(dpi));
+    const int size = TreeIconSize(dpi);
+    if (m_icons && size == m_iconSize) return;
+    HIMAGELIST icons = MakeTreeIcons(size);
     if (!icons) return;
+    m_iconSize = size;
     // Both views, the whole tree and the filtered one, draw from the list.
     for (HWND view : {m_window, m_other})
         if (view) TreeView_SetImageList(view, icons, TVSIL_NORMAL);

@@ -122,8 +122,8 @@ private:
     void Update(HTREEITEM item, ObjectHandle object);
     bool Shows(const TVITEMW& wanted) const;
     LRESULT CustomDraw(NMTVCUSTOMDRAW& draw) const;
-    void MakeFilterView(HWND parent, int id);
-    bool ShowsFilter() const { return m_window == m_filterView; }
+    void MakeFilterView();
+    bool ShowsFilter() const { return m_filterView && m_window == m_filterView; }
     void SwapState();
     void SwapViews();
     void EnterFilterView();
@@ -137,6 +137,10 @@ private:
     void ApplyFiltered(const TreeChanges& changes);
 
     HWND m_window;
+    // Where the filtered view is made, once a filter first asks for it.
+    HWND m_parent;
+    int m_id;
+    int m_iconSize;  // the side of m_icons' images
     HIMAGELIST m_icons = nullptr;
     WNDPROC m_controlProcedure = nullptr;
     std::function<void(ObjectHandle)> m_toggle;
@@ -151,8 +155,8 @@ private:
     std::unordered_set<ObjectHandle> m_unsorted;
     // After the control and the map of items, which it borrows.
     TreeSelection m_selection{m_window, m_items};
-    // The filtered view is a control of its own, shown in the whole tree's
-    // place while filtered, so that the whole tree's items stay as the
+    // The filtered view is a control of its own, made when first filtered
+    // (null before) and shown in the whole tree's place while filtered, so that the whole tree's items stay as the
     // person left them and a filter costs what it shows. m_window is the
     // control shown, m_other the other one (hidden), with its items; the
     // whole tree's items follow each command while hidden.

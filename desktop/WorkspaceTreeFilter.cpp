@@ -9,12 +9,15 @@
 
 namespace geo2d::desktop {
 
-// Made as the whole tree's control is, hidden until a filter shows it.
-void WorkspaceTree::MakeFilterView(HWND parent, int id) {
+// Made as the whole tree's control is, hidden until a filter shows it, the
+// first time a filter is used: most openings never filter. It takes its
+// place right after the whole tree among the window's children, where it
+// would be had both been made together.
+void WorkspaceTree::MakeFilterView() {
     m_filterView = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
                                    WS_CHILD | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                                        TVS_SHOWSELALWAYS,
-                                   0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   0, 0, 0, 0, m_parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_id)),
                                    GetModuleHandleW(nullptr), nullptr);
     m_other = m_filterView;
     if (!m_filterView) return;
@@ -22,6 +25,7 @@ void WorkspaceTree::MakeFilterView(HWND parent, int id) {
     if (m_icons) TreeView_SetImageList(m_filterView, m_icons, TVSIL_NORMAL);
     SetWindowLongPtrW(m_filterView, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(m_filterView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WorkspaceTree::ControlProcedure));
+    SetWindowPos(m_filterView, m_window, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
 // The selection is of the control shown: the one that goes keeps its
@@ -57,6 +61,7 @@ void WorkspaceTree::SwapViews() {
 }
 
 void WorkspaceTree::EnterFilterView() {
+    if (!m_filterView) MakeFilterView();
     if (!m_filterView) return;
     m_filtering = true;
     if (!ShowsFilter()) SwapViews();
