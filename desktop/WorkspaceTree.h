@@ -156,10 +156,11 @@ private:
     // After the control and the map of items, which it borrows.
     TreeSelection m_selection{m_window, m_items};
     // The filtered view is a control of its own, made when first filtered
-    // (null before) and shown in the whole tree's place while filtered, so that the whole tree's items stay as the
-    // person left them and a filter costs what it shows. m_window is the
-    // control shown, m_other the other one (hidden), with its items; the
-    // whole tree's items follow each command while hidden.
+    // (null before) and shown in the whole tree's place while filtered, so
+    // that the whole tree's items stay as the person left them and a filter
+    // costs what it shows. m_window is the control shown, m_other the other
+    // one (hidden), with its items; the whole tree's items follow each
+    // command while hidden.
     HWND m_filterView = nullptr;
     HWND m_other = nullptr;
     std::unordered_map<ObjectHandle, HTREEITEM> m_otherItems;
